@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3;
+
+namespace brassmark {
+
+struct OpenOptions {
+    int busyTimeoutMs = 3000; // a second instance waits this long for a lock, then reports
+};
+
+// One open database file. Move-only; the connection closes with the object.
+class Database {
+public:
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    const QString& path() const { return path_; }
+    QSqlDatabase connection() const;
+    // The raw SQLite handle of the same connection, for bulk work QtSql is too slow for.
+    sqlite3* handle() const;
+
+    // Runs one statement with bound values; throws DatabaseError naming the file.
+    QSqlQuery exec(const QString& sql, const QVariantList& binds = {}) const;
+    // Throws DatabaseError "<file>: <what>: <reason>".
+    [[noreturn]] void fail(const QString& what, const QString& reason) const;
+
+private:
+    friend Database openTheDatabase(const QString&, OpenOptions);
+    friend Database createTheDatabase(const QString&, const QString&);
+    Database(QString path, QString connectionName);
+    void close();
+
+    QString path_;
+    QString connectionName_;
+};
+
+// The file name the store is kept in, and its default place (the user's data folder).
+inline constexpr const char* kDatabaseFileName = "KeySystem.mdb";
+QString defaultDatabasePath();
+
+// Opens an existing database file for reading and writing. A missing, locked or damaged file,
+// or one that is not ours, throws DatabaseError naming the file and the reason; the file is
+// never created, changed or overwritten by a failed open.
+Database openTheDatabase(const QString& path, OpenOptions options = {});
+
+// Prepares a new database file: the eleven tables, their indexes and the seed account
+// "Administrator" with every permission. Refuses (DatabaseError) when the file exists.
+Database createTheDatabase(const QString& path, const QString& adminPassword);
+
+// A write transaction opened with BEGIN IMMEDIATE: it happens whole or not at all. Rolled back
+// on destruction unless committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(const Database& db);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit();
+
+private:
+    const Database& db_;
+    bool open_ = false;
+};
+
+} // namespace brassmark

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+namespace brassmark {
+
+// Marks a file as ours ("BrMk") and gives the layout version, so that foreign or newer files are
+// refused instead of being misread.
+inline constexpr int kApplicationId = 0x42724D6B;
+inline constexpr int kSchemaVersion = 1;
+
+// CREATE statements of the eleven tables and their indexes. Rows are read back in insertion
+// (rowid) order, so no table declares its own key as the rowid.
+QStringList schemaStatements();
+
+} // namespace brassmark

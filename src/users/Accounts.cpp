@@ -1,0 +1,43 @@
+#include "users/Accounts.h"
+
+#include "store/PasswordHash.h"
+#include "store/RecordSet.h"
+
+namespace brassmark {
+
+Permissions Permissions::all() { return {true, true, true, true, true, true, true}; }
+
+QString invalidLogOnMessage() {
+    return QStringLiteral("Invalid Entry, please check User Name and Password");
+}
+
+std::optional<Account> logOn(const Database& db, const QString& userName, const QString& password) {
+    RecordSet users = RecordSet::table(db, QStringLiteral("ProgramUsers"));
+    for (users.moveFirst(); !users.atEnd(); users.moveNext()) {
+        const QString name = users.field(QStringLiteral("UserName")).toString();
+        if (name.compare(userName, Qt::CaseInsensitive) != 0)
+            continue;
+        const QByteArray stored = users.field(QStringLiteral("Password")).toByteArray();
+        if (!passwordMatches(password, stored))
+            continue;
+        if (!isPasswordHash(stored)) {
+            users.edit();
+            users.setField(QStringLiteral("Password"), hashPassword(password));
+            users.update();
+        }
+        auto flag = [&](const char* field) {
+            return users.field(QLatin1String(field)).toBool();
+        };
+        Account account;
+        account.programUserId = users.field(QStringLiteral("ProgramUserID")).toInt();
+        account.userName = name;
+        account.permissions = {flag("CreateSystem"),        flag("ReadPrintPinning"),
+                               flag("IssueKeys"),           flag("AddEditProgramUsers"),
+                               flag("AddEditKeyUsers"),     flag("AlterKeyInformation"),
+                               flag("RunReports")};
+        return account;
+    }
+    return std::nullopt;
+}
+
+} // namespace brassmark

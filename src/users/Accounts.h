@@ -1,0 +1,42 @@
+#pragma once
+
+#include "store/Database.h"
+
+#include <QString>
+#include <optional>
+
+namespace brassmark {
+
+// The seven permission flags of an account.
+struct Permissions {
+    bool createSystem = false;
+    bool readPrintPinning = false;
+    bool issueKeys = false;
+    bool addEditProgramUsers = false;
+    bool addEditKeyUsers = false;
+    bool alterKeyInformation = false;
+    bool runReports = false;
+
+    static Permissions all();
+    bool operator==(const Permissions&) const = default;
+};
+
+struct Account {
+    int programUserId = 0;
+    QString userName;
+    Permissions permissions;
+};
+
+// The password the seed account of a new database gets unless another one is chosen; the
+// first-run welcome text quotes it.
+inline constexpr const char* kDefaultAdminPassword = "brassmark";
+
+// The first account, in table order, whose user name equals the typed one without regard to case
+// and whose password matches exactly. A legacy scrambled password that matches is replaced by a
+// hash at once. No account: nullopt (all permissions false).
+std::optional<Account> logOn(const Database& db, const QString& userName, const QString& password);
+
+// The message shown for a failed log-on.
+QString invalidLogOnMessage();
+
+} // namespace brassmark

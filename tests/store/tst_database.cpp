@@ -1,0 +1,245 @@
+#include "store/Database.h"
+#include "store/Errors.h"
+#include "store/PasswordHash.h"
+#include "store/RecordSet.h"
+#include "store/Scramble.h"
+#include "store/Statements.h"
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace brassmark;
+using brassmark::test::TempDatabase;
+
+namespace {
+
+QByteArray fileDigest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void addPattern(const Database& db, int system, int page, int position, const QByteArray& cuts,
+                const QString& label) {
+    db.exec(QStringLiteral("INSERT INTO Patterns (SystemNumber, PageNumber, Position, Cuts, Master, "
+                           "Label, Department, Description) VALUES (?, ?, ?, ?, 0, ?, '', '')"),
+            {system, page, position, cuts, label});
+}
+
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { test::useTestHashLimits(); }
+
+    void newFileHasElevenTablesAndSeedAccount() {
+        TempDatabase temp;
+        temp.reopen();
+        const QStringList tables = temp.db().connection().tables();
+        const QStringList expected = {"KeySystem", "Patterns", "AllKeys",   "Doors",
+                                      "Department", "KeyUsers", "KeyUnit",  "UsertoUnit",
+                                      "ProgramUsers", "CompanyInfo", "Manufacturer"};
+        QCOMPARE(tables.size(), expected.size());
+        for (const QString& table : expected)
+            QVERIFY2(tables.contains(table), qPrintable(table));
+
+        const QSqlRecord manufacturer = temp.db().connection().record(QStringLiteral("Manufacturer"));
+        QCOMPARE(manufacturer.count(), 21);
+        QVERIFY(manufacturer.contains(QStringLiteral("Top9")));
+
+        RecordSet users = RecordSet::table(temp.db(), QStringLiteral("programusers"));
+        QCOMPARE(users.count(), 1);
+        QCOMPARE(users.field(QStringLiteral("PROGRAMUSERID")).toInt(), 1);
+        QCOMPARE(users.field(QStringLiteral("UserName")).toString(), QStringLiteral("Administrator"));
+        for (const char* flag : {"CreateSystem", "ReadPrintPinning", "IssueKeys",
+                                 "AddEditProgramUsers", "AddEditKeyUsers", "AlterKeyInformation",
+                                 "RunReports"})
+            QVERIFY2(users.field(QLatin1String(flag)).toBool(), flag);
+        const QByteArray stored = users.field(QStringLiteral("Password")).toByteArray();
+        QVERIFY(stored.startsWith("$argon2id$"));
+        QVERIFY(!stored.contains("admin"));
+        QVERIFY(passwordMatches(QStringLiteral("admin"), stored));
+        QVERIFY(!passwordMatches(QStringLiteral("Admin"), stored));
+    }
+
+    void namesMatchWithoutRegardToCase() {
+        TempDatabase temp;
+        temp.db().exec(QStringLiteral("INSERT INTO keysystem (SYSTEMID, systemname) VALUES (?, ?)"),
+                       {3, QStringLiteral("Town Hall")});
+        RecordSet set = RecordSet::select(temp.db(), statements::keySystem(3));
+        QCOMPARE(set.count(), 1);
+        QCOMPARE(set.field(QStringLiteral("SystemName")).toString(), QStringLiteral("Town Hall"));
+        QCOMPARE(set.field(QStringLiteral("systemid")).toInt(), 3);
+        QVERIFY(RecordSet::select(temp.db(), statements::keySystem(4)).isEmpty());
+    }
+
+    void createRefusesAnExistingFile() {
+        TempDatabase temp;
+        temp.close();
+        const QByteArray before = fileDigest(temp.path());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, createTheDatabase(temp.path(), QStringLiteral("x")));
+        QCOMPARE(fileDigest(temp.path()), before);
+        temp.reopen(); // still ours and whole
+    }
+
+    // Every way a file can be unusable is refused with the file and the reason named, and the
+    // file is left exactly as it was (or not created at all).
+    void badFilesAreRefusedAndUntouched_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing" << "does not exist";
+        QTest::newRow("junk bytes") << "junk" << "not a database";
+        QTest::newRow("empty file") << "empty" << "empty";
+        QTest::newRow("truncated") << "truncate" << "";
+        QTest::newRow("damaged page") << "page" << "";
+        QTest::newRow("foreign sqlite file") << "foreign" << "not a Brassmark database";
+        QTest::newRow("newer version") << "newer" << "newer version";
+        QTest::newRow("locked by another program") << "locked" << "locked";
+        QTest::newRow("a folder") << "folder" << "not a file";
+    }
+    void badFilesAreRefusedAndUntouched() {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        TempDatabase temp;
+        {
+            WriteTransaction transaction(temp.db());
+            for (int i = 0; i < 3000; ++i) // enough rows for several pages
+                addPattern(temp.db(), 1, i / 100 + 1, i % 109,
+                           scrambleText(QStringLiteral("010103  1")), QString(20, QLatin1Char(' ')));
+            transaction.commit();
+        }
+        temp.close();
+        const QString path = temp.path();
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY(size > 8 * 4096);
+
+        std::unique_ptr<Database> holder; // keeps a lock for the "locked" case
+        QFile file(path);
+        if (damage == QLatin1String("missing")) {
+            QVERIFY(QFile::remove(path));
+        } else if (damage == QLatin1String("junk")) {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(5000, '\x5a') + "not a database at all");
+        } else if (damage == QLatin1String("empty")) {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        } else if (damage == QLatin1String("truncate")) {
+            QVERIFY(file.resize(size / 2));
+        } else if (damage == QLatin1String("page")) {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(4096 * 5);
+            file.write(QByteArray(300, '\xff'));
+        } else if (damage == QLatin1String("foreign") || damage == QLatin1String("newer")) {
+            Database db = openTheDatabase(path);
+            db.exec(damage == QLatin1String("foreign") ? QStringLiteral("PRAGMA application_id = 7")
+                                                       : QStringLiteral("PRAGMA user_version = 99"));
+        } else if (damage == QLatin1String("locked")) {
+            holder = std::make_unique<Database>(openTheDatabase(path));
+            holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            holder->exec(QStringLiteral("DELETE FROM Patterns WHERE rowid = 1"));
+        } else if (damage == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkdir(path));
+        }
+        file.close();
+        const QByteArray before = fileDigest(path);
+
+        try {
+            openTheDatabase(path, OpenOptions{100});
+            QFAIL("the file was opened");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        }
+        QCOMPARE(fileDigest(path), before);
+        if (damage == QLatin1String("missing"))
+            QVERIFY(!QFile::exists(path));
+    }
+
+    // Scrambled fields hold any code 0-255, control characters included, through the file.
+    void scrambledFieldsKeepEveryCode() {
+        TempDatabase temp;
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        const QByteArray cut = scrambleText(QStringLiteral("010103  1")); // holds code 25
+        addPattern(temp.db(), 1, 1, 0, all, QString());
+        addPattern(temp.db(), 1, 1, 1, cut, QString());
+        temp.reopen();
+        RecordSet set = RecordSet::select(temp.db(), statements::patternsByPage(1));
+        QCOMPARE(set.field(QStringLiteral("Cuts")).toByteArray(), all);
+        set.moveNext();
+        QCOMPARE(set.field(QStringLiteral("Cuts")).toByteArray(), cut);
+        QCOMPARE(unscrambleText(set.field(QStringLiteral("Cuts")).toByteArray()),
+                 QStringLiteral("010103  1"));
+    }
+
+    void specialLabelSortsLast() {
+        TempDatabase temp;
+        const QString special = QStringLiteral("\u00e9ZZZZZZ\u00e9");
+        addPattern(temp.db(), 2, 1, 200, {}, special);
+        addPattern(temp.db(), 2, 1, 0, {}, QStringLiteral("ZZ9         "));
+        addPattern(temp.db(), 2, 1, 1, {}, QString(20, QLatin1Char(' ')));
+        addPattern(temp.db(), 2, 1, 2, {}, QStringLiteral("A1          "));
+        addPattern(temp.db(), 3, 1, 2, {}, QStringLiteral("other"));
+        RecordSet set = RecordSet::select(temp.db(), statements::patternsByLabel(2));
+        QStringList labels;
+        for (; !set.atEnd(); set.moveNext())
+            labels << set.field(QStringLiteral("Label")).toString().trimmed();
+        QCOMPARE(labels, (QStringList{"", "A1", "ZZ9", special}));
+    }
+
+    // Whole tables come back in stored order; changes through one set are seen by later sets.
+    void recordSetsWriteThrough() {
+        TempDatabase temp;
+        RecordSet systems = RecordSet::table(temp.db(), QStringLiteral("KeySystem"));
+        for (int id : {5, 2, 9}) {
+            systems.addNew();
+            systems.setField(QStringLiteral("systemid"), id);
+            systems.setField(QStringLiteral("SystemName"), QStringLiteral("S%1").arg(id));
+            systems.update();
+        }
+        RecordSet again = RecordSet::table(temp.db(), QStringLiteral("KeySystem"));
+        QList<int> ids;
+        for (again.moveFirst(); !again.atEnd(); again.moveNext())
+            ids << again.field(QStringLiteral("SystemId")).toInt();
+        QCOMPARE(ids, (QList<int>{5, 2, 9}));
+
+        again.moveFirst();
+        again.moveNext(); // system 2
+        again.edit();
+        again.setField(QStringLiteral("Address"), QStringLiteral("1 High St"));
+        again.update();
+        again.moveLast();
+        again.deleteCurrent();
+        QVERIFY(again.atEnd());
+
+        RecordSet last = RecordSet::table(temp.db(), QStringLiteral("KeySystem"));
+        QCOMPARE(last.count(), 2);
+        last.moveLast();
+        QCOMPARE(last.field(QStringLiteral("SystemId")).toInt(), 2);
+        QCOMPARE(last.field(QStringLiteral("Address")).toString(), QStringLiteral("1 High St"));
+        QCOMPARE(last.field(QStringLiteral("SystemName")).toString(), QStringLiteral("S2"));
+    }
+
+    void transactionIsWholeOrNothing() {
+        TempDatabase temp;
+        try {
+            WriteTransaction transaction(temp.db());
+            addPattern(temp.db(), 1, 1, 0, {}, QString());
+            temp.db().exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"));
+            transaction.commit();
+            QFAIL("the bad statement ran");
+        } catch (const DatabaseError& error) {
+            QVERIFY(error.message().contains(temp.path()));
+        }
+        QVERIFY(RecordSet::select(temp.db(), statements::patternsByPage(1)).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,22 @@
+#include "support/TestSupport.h"
+
+#include "store/PasswordHash.h"
+
+#include <QDir>
+
+namespace brassmark::test {
+
+void useTestHashLimits() { setHashLimits(HashLimits::minimum()); }
+
+TempDatabase::TempDatabase(const QString& adminPassword)
+    : path_(QDir(dir_.path()).filePath(QStringLiteral("KeySystem.mdb"))) {
+    useTestHashLimits();
+    db_ = std::make_unique<Database>(createTheDatabase(path_, adminPassword));
+}
+
+void TempDatabase::reopen() {
+    db_.reset();
+    db_ = std::make_unique<Database>(openTheDatabase(path_));
+}
+
+} // namespace brassmark::test

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/Database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace brassmark::test {
+
+// A fresh database file in its own temporary folder, removed with the object. Password hashing
+// runs at its cheapest limits in tests.
+class TempDatabase {
+public:
+    explicit TempDatabase(const QString& adminPassword = QStringLiteral("admin"));
+    Database& db() { return *db_; }
+    QString path() const { return path_; }
+    QString dir() const { return dir_.path(); }
+    void close() { db_.reset(); }
+    void reopen();
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    std::unique_ptr<Database> db_;
+};
+
+// Makes password hashing cheap for the whole test process.
+void useTestHashLimits();
+
+} // namespace brassmark::test

@@ -1,0 +1,89 @@
+#include "store/PasswordHash.h"
+#include "store/RecordSet.h"
+#include "store/Scramble.h"
+#include "support/TestSupport.h"
+#include "users/Accounts.h"
+
+#include <QTest>
+
+using namespace brassmark;
+using brassmark::test::TempDatabase;
+
+namespace {
+void addAccount(const Database& db, int id, const QString& name, const QByteArray& password,
+                bool createSystem) {
+    db.exec(QStringLiteral("INSERT INTO ProgramUsers (ProgramUserID, UserName, Password, "
+                           "CreateSystem, ReadPrintPinning, IssueKeys, AddEditProgramUsers, "
+                           "AddEditKeyUsers, AlterKeyInformation, RunReports) "
+                           "VALUES (?, ?, ?, ?, 1, 0, 0, 0, 0, 1)"),
+            {id, name, password, createSystem ? 1 : 0});
+}
+QByteArray storedPassword(const Database& db, int id) {
+    QSqlQuery query = db.exec(
+        QStringLiteral("SELECT Password FROM ProgramUsers WHERE ProgramUserID = ?"), {id});
+    return query.next() ? query.value(0).toByteArray() : QByteArray();
+}
+} // namespace
+
+class TestAccounts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { test::useTestHashLimits(); }
+
+    // User names match without regard to case, passwords exactly.
+    void seedAccountLogOn_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("as created") << "Administrator" << "Open Sesame" << true;
+        QTest::newRow("name in other capitals") << "ADMINISTRATOR" << "Open Sesame" << true;
+        QTest::newRow("password in other capitals") << "Administrator" << "open sesame" << false;
+        QTest::newRow("unknown user") << "Admin" << "Open Sesame" << false;
+        QTest::newRow("empty password") << "Administrator" << "" << false;
+    }
+    void seedAccountLogOn() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        TempDatabase temp(QStringLiteral("Open Sesame"));
+        const std::optional<Account> account = logOn(temp.db(), user, password);
+        QCOMPARE(account.has_value(), accepted);
+        if (accepted) {
+            QCOMPARE(account->programUserId, 1);
+            QCOMPARE(account->permissions, Permissions::all());
+        }
+    }
+
+    // An old file keeps passwords scrambled; the first good log-on replaces it with a hash.
+    void legacyPasswordIsUpgraded() {
+        TempDatabase temp;
+        addAccount(temp.db(), 2, QStringLiteral("Locksmith"), scrambleText(QStringLiteral("Key#42")),
+                   false);
+        QVERIFY(!logOn(temp.db(), QStringLiteral("locksmith"), QStringLiteral("key#42")));
+        QVERIFY(!isPasswordHash(storedPassword(temp.db(), 2)));
+
+        const std::optional<Account> account =
+            logOn(temp.db(), QStringLiteral("locksmith"), QStringLiteral("Key#42"));
+        QVERIFY(account);
+        QCOMPARE(account->programUserId, 2);
+        QVERIFY(!account->permissions.createSystem);
+        QVERIFY(account->permissions.readPrintPinning);
+        QVERIFY(account->permissions.runReports);
+        const QByteArray upgraded = storedPassword(temp.db(), 2);
+        QVERIFY(isPasswordHash(upgraded));
+        QVERIFY(logOn(temp.db(), QStringLiteral("Locksmith"), QStringLiteral("Key#42")));
+    }
+
+    // Accounts are tried in table order; the first whose name and password both match wins.
+    void firstMatchingAccountWins() {
+        TempDatabase temp;
+        addAccount(temp.db(), 2, QStringLiteral("Clerk"), hashPassword(QStringLiteral("one")), true);
+        addAccount(temp.db(), 3, QStringLiteral("CLERK"), hashPassword(QStringLiteral("two")), false);
+        addAccount(temp.db(), 4, QStringLiteral("clerk"), hashPassword(QStringLiteral("two")), true);
+        QCOMPARE(logOn(temp.db(), QStringLiteral("clerk"), QStringLiteral("two"))->programUserId, 3);
+        QCOMPARE(logOn(temp.db(), QStringLiteral("clerk"), QStringLiteral("one"))->programUserId, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAccounts)
+#include "tst_accounts.moc"
