@@ -1,0 +1,314 @@
+#include "cli/Cli.h"
+#include "cli/Command.h"
+
+#include "create/Checks.h"
+#include "create/GenerateSystem.h"
+#include "create/RandomMaster.h"
+#include "shell/AppInfo.h"
+#include "shell/Clock.h"
+#include "shell/Random.h"
+#include "store/Database.h"
+#include "store/Errors.h"
+#include "store/RecordSet.h"
+#include "store/Scramble.h"
+#include "store/Statements.h"
+#include "users/Accounts.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace brassmark::cli {
+
+namespace {
+
+const char* const kSummary =
+    "Usage: brassmark-cli [--database PATH] [--user NAME] COMMAND [options]\n"
+    "\n"
+    "Commands:\n"
+    "  init [--admin-password PW]     create a new database file\n"
+    "  create --name N [options]      create a key system (see create --help)\n"
+    "  systems                        list the key systems\n"
+    "  patterns --system N            the patterns of a system as CSV\n"
+    "  random-master [options]        propose a master key\n"
+    "\n"
+    "Commands other than init and random-master need a log-on: --user NAME and the password\n"
+    "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
+    "Exit codes: 0 done, 1 refused, 2 bad usage, 3 database failure.\n";
+
+QString csvField(const QString& value) {
+    static const QRegularExpression special(QStringLiteral("[\",\r\n]"));
+    if (!value.contains(special))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString rightTrimmed(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+// The create dialog keeps its number boxes within their ranges; here a value the dialog would
+// have changed is refused, naming the allowed range.
+void checkBox(const QString& option, EntryField field, const QString& text) {
+    const BoxLimit limit = *boxLimit(field);
+    if (clampBoxText(field, text) != text)
+        throw Refusal{QStringLiteral("--%1 must be a number from %2 to %3, not \"%4\".")
+                          .arg(option)
+                          .arg(limit.low)
+                          .arg(limit.high)
+                          .arg(text)};
+}
+
+bool acceptWarnings(const Context& context, const QStringList& warnings, bool yes) {
+    for (const QString& warning : warnings) {
+        QString shown = warning;
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        context.err << shown << "\n" << Qt::flush;
+        if (yes)
+            continue;
+        if (!onTerminal())
+            return false;
+        context.err << "Continue? [y/N] " << Qt::flush;
+        if (!readLine().trimmed().startsWith(QLatin1Char('y'), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int commandInit(const Context& context) {
+    QCommandLineParser parser;
+    const QCommandLineOption password = valueOption(
+        "admin-password", "Password of the Administrator account.", "PW",
+        QString::fromLatin1(kDefaultAdminPassword));
+    const QCommandLineOption ifMissing(QStringLiteral("if-missing"),
+                                       QStringLiteral("Do nothing when the file exists."));
+    parser.addOptions({password, ifMissing});
+    if (!parseCommand(parser, context, QStringLiteral("Creates a new, empty database file.")))
+        return Ok;
+    const QFileInfo existing(context.databasePath);
+    if (existing.exists() && parser.isSet(ifMissing))
+        return Ok;
+    if (existing.exists() || existing.isSymLink())
+        throw Refusal{QStringLiteral("%1: the file already exists; it is left as it is.")
+                          .arg(context.databasePath)};
+    createTheDatabase(context.databasePath, parser.value(password));
+    context.out << "Created " << context.databasePath << "\n";
+    return Ok;
+}
+
+int commandCreate(const Context& context) {
+    const CreateEntries defaults;
+    QCommandLineParser parser;
+    const QCommandLineOption name = valueOption("name", "Name of the key system.", "N");
+    const QCommandLineOption address = valueOption("address", "Address of the site.", "A", QString(""));
+    const QCommandLineOption brand = valueOption("brand", "Lock manufacturer.", "B", QString(""));
+    const QCommandLineOption minimum = valueOption("min", "Smallest cut (0-4).", "CUT", defaults.minimumPin);
+    const QCommandLineOption maximum = valueOption("max", "Largest cut (5-9).", "CUT", defaults.maximumPin);
+    const QCommandLineOption safety = valueOption("safety", "Safety factor (2-9).", "S", defaults.safetyFactor);
+    const QCommandLineOption pins = valueOption("pins", "Number of pins (5-7).", "N", defaults.numberOfPins);
+    const QCommandLineOption increment = valueOption("increment", "Increment (2-4).", "I", defaults.increment);
+    const QCommandLineOption master = valueOption("master", "Master key cuts.", "CUTS", defaults.masterKey);
+    const QCommandLineOption type = valueOption("type", "standard, angled or ic.", "TYPE", QStringLiteral("standard"));
+    const QCommandLineOption angles = valueOption("angles", "Angle letters (angled systems).", "LETTERS", QString(""));
+    const QCommandLineOption controlKey = valueOption("control-key", "Control key (ic systems).", "CUTS", QString(""));
+    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Accept the master key warnings."));
+    parser.addOptions({name, address, brand, minimum, maximum, safety, pins, increment, master,
+                       type, angles, controlKey, yes});
+    if (!parseCommand(parser, context, QStringLiteral("Creates a key system and all its keys.")))
+        return Ok;
+
+    CreateEntries entries;
+    entries.systemName = parser.value(name);
+    entries.systemAddress = parser.value(address);
+    entries.lockBrand = parser.value(brand);
+    entries.minimumPin = parser.value(minimum);
+    entries.maximumPin = parser.value(maximum);
+    entries.safetyFactor = parser.value(safety);
+    entries.numberOfPins = parser.value(pins);
+    entries.increment = parser.value(increment);
+    entries.masterKey = parser.value(master);
+    const QString typeName = parser.value(type).toLower();
+    if (typeName == QLatin1String("angled"))
+        entries.type = SystemType::AngledCut;
+    else if (typeName == QLatin1String("ic"))
+        entries.type = SystemType::IcCore;
+    else if (typeName != QLatin1String("standard"))
+        throw Refusal{QStringLiteral("--type must be standard, angled or ic."), Usage};
+    entries.angleValues = parser.value(angles).toUpper();
+    entries.controlKey = parser.value(controlKey);
+
+    for (const auto& [option, field, text] :
+         {std::tuple{"min", EntryField::MinimumPin, entries.minimumPin},
+          std::tuple{"max", EntryField::MaximumPin, entries.maximumPin},
+          std::tuple{"safety", EntryField::SafetyFactor, entries.safetyFactor},
+          std::tuple{"pins", EntryField::NumberOfPins, entries.numberOfPins},
+          std::tuple{"increment", EntryField::Increment, entries.increment}})
+        checkBox(QLatin1String(option), field, text);
+    if (entries.systemName.size() > 50 || entries.systemAddress.size() > 50)
+        throw Refusal{QStringLiteral("The name and the address may have at most 50 characters.")};
+    if (entries.type == SystemType::AngledCut &&
+        entries.angleValues.size() != int(readValue(entries.numberOfPins)))
+        throw Refusal{QStringLiteral("You have not entered the correct values for all Angles")};
+
+    Database db = context.openDatabase();
+    const Account account = context.logOn(db);
+    if (!account.permissions.createSystem)
+        throw Refusal{QStringLiteral("%1 may not create key systems (Create and Delete Key Systems).")
+                          .arg(account.userName)};
+
+    const CheckOutcome outcome = checkCreateEntries(entries);
+    if (outcome.failure)
+        throw Refusal{outcome.failure->message};
+    if (!acceptWarnings(context, outcome.warnings, parser.isSet(yes)))
+        throw Refusal{QStringLiteral("Nothing was created: confirm the warning with --yes.")};
+
+    const int system = generateSystem(db, entries);
+    context.out << system << "\n";
+    return Ok;
+}
+
+int commandSystems(const Context& context) {
+    QCommandLineParser parser;
+    if (!parseCommand(parser, context, QStringLiteral("Lists the key systems: number, name, pins, brand.")))
+        return Ok;
+    Database db = context.openDatabase();
+    context.logOn(db);
+    RecordSet systems = RecordSet::table(db, QStringLiteral("KeySystem"));
+    for (; !systems.atEnd(); systems.moveNext())
+        context.out << systems.field(QStringLiteral("SystemId")).toInt() << "\t"
+                    << systems.field(QStringLiteral("SystemName")).toString() << "\t"
+                    << systems.field(QStringLiteral("NumberOfPins")).toString() << "\t"
+                    << systems.field(QStringLiteral("LockBrand")).toString() << "\n";
+    return Ok;
+}
+
+int commandPatterns(const Context& context) {
+    QCommandLineParser parser;
+    const QCommandLineOption systemOption = valueOption("system", "Number of the key system.", "N");
+    parser.addOption(systemOption);
+    if (!parseCommand(parser, context, QStringLiteral("Writes a system's patterns as CSV in stored order.")))
+        return Ok;
+    bool ok = false;
+    const int system = parser.value(systemOption).toInt(&ok);
+    if (!ok)
+        throw Refusal{QStringLiteral("--system needs the number of a key system."), Usage};
+    Database db = context.openDatabase();
+    const Account account = context.logOn(db);
+    if (!account.permissions.readPrintPinning)
+        throw Refusal{QStringLiteral("%1 may not read key cuts (Read and Print Key Cuts).")
+                          .arg(account.userName)};
+    if (RecordSet::select(db, statements::keySystem(system)).isEmpty())
+        throw Refusal{QStringLiteral("There is no key system %1.").arg(system)};
+
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT PageNumber, Position, Cuts, Master, Label, "
+                                            "Department, Description FROM Patterns "
+                                            "WHERE SystemNumber = ? ORDER BY rowid"),
+                             {system});
+    context.out << "PageNumber,Position,Cuts,Master,Label,Department,Description\n";
+    while (rows.next()) {
+        context.out << rows.value(0).toInt() << ',' << rows.value(1).toInt() << ','
+                    << csvField(unscrambleText(rows.value(2).toByteArray())) << ','
+                    << (rows.value(3).toBool() ? "True" : "False") << ','
+                    << csvField(rightTrimmed(rows.value(4).toString())) << ','
+                    << csvField(rightTrimmed(rows.value(5).toString())) << ','
+                    << csvField(rightTrimmed(rows.value(6).toString())) << '\n';
+    }
+    return Ok;
+}
+
+int commandRandomMaster(const Context& context) {
+    const CreateEntries defaults;
+    QCommandLineParser parser;
+    const QCommandLineOption pins = valueOption("pins", "Number of pins (5-7).", "N", defaults.numberOfPins);
+    const QCommandLineOption minimum = valueOption("min", "Smallest cut (0-4).", "CUT", defaults.minimumPin);
+    const QCommandLineOption maximum = valueOption("max", "Largest cut (5-9).", "CUT", defaults.maximumPin);
+    const QCommandLineOption safety = valueOption("safety", "Safety factor (2-9).", "S", defaults.safetyFactor);
+    parser.addOptions({pins, minimum, maximum, safety});
+    if (!parseCommand(parser, context, QStringLiteral("Proposes a master key.")))
+        return Ok;
+    checkBox(QStringLiteral("pins"), EntryField::NumberOfPins, parser.value(pins));
+    checkBox(QStringLiteral("min"), EntryField::MinimumPin, parser.value(minimum));
+    checkBox(QStringLiteral("max"), EntryField::MaximumPin, parser.value(maximum));
+    checkBox(QStringLiteral("safety"), EntryField::SafetyFactor, parser.value(safety));
+    StdRandomSource random;
+    context.out << randomMaster(roundedValue(parser.value(pins)), roundedValue(parser.value(minimum)),
+                                roundedValue(parser.value(maximum)),
+                                roundedValue(parser.value(safety)), random, systemClock())
+                << "\n";
+    return Ok;
+}
+
+int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("The database file (default: %1).")
+                                          .arg(defaultDatabasePath()),
+                                      QStringLiteral("PATH"), defaultDatabasePath());
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User name to log on with."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version."));
+    parser.addOptions({database, user, help, version});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."));
+
+    if (!parser.parse(QStringList{QStringLiteral("brassmark-cli")} + arguments)) {
+        err << parser.errorText() << "\n" << kSummary;
+        return Usage;
+    }
+    if (parser.isSet(version)) {
+        out << "brassmark-cli " << applicationVersion() << "\n";
+        return Ok;
+    }
+    const QStringList rest = parser.positionalArguments();
+    if (parser.isSet(help) || rest.isEmpty()) {
+        (rest.isEmpty() && !parser.isSet(help) ? err : out) << kSummary;
+        return parser.isSet(help) ? Ok : Usage;
+    }
+
+    const QString command = rest.first();
+    const std::map<QString, std::function<int(const Context&)>> commands = {
+        {QStringLiteral("init"), commandInit},
+        {QStringLiteral("create"), commandCreate},
+        {QStringLiteral("systems"), commandSystems},
+        {QStringLiteral("patterns"), commandPatterns},
+        {QStringLiteral("random-master"), commandRandomMaster},
+    };
+    const auto found = commands.find(command);
+    if (found == commands.end()) {
+        err << "Unknown command: " << command << "\n" << kSummary;
+        return Usage;
+    }
+    const Context context{QStringList{QStringLiteral("brassmark-cli ") + command} + rest.mid(1),
+                          parser.value(database), parser.value(user), out, err};
+    try {
+        return found->second(context);
+    } catch (const Refusal& refusal) {
+        err << refusal.message << "\n";
+        return refusal.code;
+    } catch (const GenerationError& error) {
+        err << error.message() << "\n" << context.databasePath << ": " << error.detail() << "\n";
+        return DatabaseFailure;
+    } catch (const DatabaseError& error) {
+        err << error.message() << "\n";
+        return DatabaseFailure;
+    } catch (const Error& error) {
+        err << error.message() << "\n";
+        return Refused;
+    }
+}
+
+} // namespace brassmark::cli

@@ -1,0 +1,75 @@
+#include "cli/Command.h"
+
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace brassmark::cli {
+
+bool onTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+QString readLine() {
+    std::string line;
+    std::getline(std::cin, line);
+    return QString::fromStdString(line);
+}
+
+namespace {
+QString promptPassword(QTextStream& err) {
+    err << "Password: " << Qt::flush;
+    termios saved{};
+    const bool canHide = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (canHide) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    const QString password = readLine();
+    if (canHide)
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    err << "\n" << Qt::flush;
+    return password;
+}
+} // namespace
+
+Account Context::logOn(const Database& db) const {
+    if (userName.isEmpty())
+        throw Refusal{QStringLiteral("This command needs a log-on: give --user NAME."), Usage};
+    QString password = qEnvironmentVariable("BRASSMARK_PASSWORD");
+    if (!qEnvironmentVariableIsSet("BRASSMARK_PASSWORD") && onTerminal())
+        password = promptPassword(err);
+    const std::optional<Account> account = brassmark::logOn(db, userName, password);
+    if (!account)
+        throw Refusal{invalidLogOnMessage()};
+    return *account;
+}
+
+bool parseCommand(QCommandLineParser& parser, const Context& context, const QString& about) {
+    parser.setApplicationDescription(about);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help."));
+    parser.addOption(help);
+    if (!parser.parse(context.arguments))
+        throw Refusal{parser.errorText(), Usage};
+    if (!parser.positionalArguments().isEmpty())
+        throw Refusal{
+            QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()),
+            Usage};
+    if (parser.isSet(help)) {
+        context.out << parser.helpText();
+        return false;
+    }
+    return true;
+}
+
+QCommandLineOption valueOption(const char* name, const char* description, const char* value,
+                               const QString& defaultValue) {
+    QCommandLineOption option{QString::fromLatin1(name), QString::fromLatin1(description),
+                              QString::fromLatin1(value)};
+    if (!defaultValue.isNull())
+        option.setDefaultValue(defaultValue);
+    return option;
+}
+
+} // namespace brassmark::cli

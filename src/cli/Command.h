@@ -1,0 +1,50 @@
+#pragma once
+
+#include "cli/Cli.h"
+#include "store/Database.h"
+#include "users/Accounts.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+// What the commands of brassmark-cli share.
+namespace brassmark::cli {
+
+// A request refused for a reason the user can mend; the message is printed as it stands.
+struct Refusal {
+    QString message;
+    int code = Refused;
+};
+
+// What every command is given: its own arguments (its name first) and the global options.
+struct Context {
+    QStringList arguments;
+    QString databasePath;
+    QString userName;
+    QTextStream& out;
+    QTextStream& err;
+
+    Database openDatabase() const { return openTheDatabase(databasePath); }
+    // Logs on with --user and the password from BRASSMARK_PASSWORD or a prompt; throws Refusal.
+    Account logOn(const Database& db) const;
+};
+
+bool onTerminal();
+QString readLine();
+
+// Parses a command's own options; returns false when --help printed them.
+bool parseCommand(QCommandLineParser& parser, const Context& context, const QString& about);
+QCommandLineOption valueOption(const char* name, const char* description, const char* value,
+                               const QString& defaultValue = {});
+
+// The commands, one function each.
+int commandInit(const Context& context);
+int commandCreate(const Context& context);
+int commandSystems(const Context& context);
+int commandPatterns(const Context& context);
+int commandRandomMaster(const Context& context);
+
+} // namespace brassmark::cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace brassmark {
+
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class PromptIcon { None, Information, Warning, Critical, Question };
+enum class PromptAnswer { Ok, Cancel, Yes, No };
+
+// Every message the program shows goes through one prompter, which returns the answer. The
+// windows get the message-box prompter; tests script the answers and read the texts.
+class Prompter {
+public:
+    virtual ~Prompter();
+    // An empty title means the application title.
+    virtual PromptAnswer ask(const QString& text, PromptButtons buttons = PromptButtons::Ok,
+                             PromptIcon icon = PromptIcon::None, const QString& title = {}) = 0;
+};
+
+} // namespace brassmark

@@ -1,0 +1,190 @@
+#include "store/Database.h"
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brassmark;
+
+namespace {
+
+struct Result {
+    int code;
+    QString out;
+    QString err;
+};
+
+QByteArray fileDigest(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+               : QByteArray();
+}
+
+} // namespace
+
+// Drives the real brassmark-cli executable, as scripts and installers do.
+class TestCli : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString database_;
+
+    Result cli(const QStringList& arguments, const QString& password = QStringLiteral("pw")) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BRASSMARK_PASSWORD"), password);
+        env.insert(QStringLiteral("HOME"), dir_.path()); // the default database lives here
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(qEnvironmentVariable("BRASSMARK_CLI"), arguments);
+        if (!process.waitForFinished(120000))
+            return {-1, {}, QStringLiteral("timed out")};
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    Result admin(const QStringList& arguments) {
+        return cli(QStringList{QStringLiteral("--database"), database_, QStringLiteral("--user"),
+                               QStringLiteral("administrator")} +
+                   arguments);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
+        database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
+        const Result init = cli({QStringLiteral("--database"), database_, QStringLiteral("init"),
+                                 QStringLiteral("--admin-password"), QStringLiteral("pw")});
+        QCOMPARE(init.code, 0);
+        QVERIFY(QFile::exists(database_));
+    }
+
+    void helpAndVersionNeedNoDatabase() {
+        const Result help = cli({QStringLiteral("--help")});
+        QCOMPARE(help.code, 0);
+        QVERIFY(help.out.contains(QStringLiteral("random-master")));
+        const Result version = cli({QStringLiteral("--version")});
+        QCOMPARE(version.code, 0);
+        QVERIFY(version.out.startsWith(QStringLiteral("brassmark-cli ")));
+    }
+
+    void initNeverTouchesAnExistingFile() {
+        const QByteArray before = fileDigest(database_);
+        const Result again = cli({QStringLiteral("--database"), database_, QStringLiteral("init")});
+        QCOMPARE(again.code, 1);
+        QVERIFY(again.err.contains(database_));
+        QCOMPARE(fileDigest(database_), before);
+    }
+
+    void defaultDatabaseIsInTheDataFolder() {
+        const Result init = cli({QStringLiteral("init")});
+        QCOMPARE(init.code, 0);
+        const QString expected = dir_.filePath(QStringLiteral("data/Brassmark/KeySystem.mdb"));
+        QVERIFY2(QFile::exists(expected), qPrintable(init.out));
+        const Result systems = cli({QStringLiteral("--user"), QStringLiteral("Administrator"),
+                                    QStringLiteral("systems")},
+                                   QStringLiteral("brassmark"));
+        QCOMPARE(systems.code, 0);
+    }
+
+    // Refusals print the system's own message and use the documented exit codes.
+    void refusals_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QStringList create = {"create", "--name", "Depot", "--yes"};
+        QTest::newRow("wrong password") << QStringList{"systems"} << "PW" << 1
+                                        << "Invalid Entry, please check User Name and Password";
+        QTest::newRow("box out of range") << create + QStringList{"--max", "12"} << "pw" << 1
+                                          << "--max must be a number from 5 to 9";
+        QTest::newRow("pin count check")
+            << create + QStringList{"--master", "65432"} << "pw" << 1
+            << "You have selected a 6 Pin System so must enter 6 Digits";
+        QTest::newRow("no name") << QStringList{"create", "--yes"} << "pw" << 1
+                                 << "You Must enter a System name before continuing!";
+        QTest::newRow("angle count")
+            << create + QStringList{"--type", "angled", "--angles", "abcde"} << "pw" << 1
+            << "You have not entered the correct values for all Angles";
+        QTest::newRow("warning not accepted")
+            << QStringList{"create", "--name", "Depot"} << "pw" << 1
+            << "You should have a 9 or 8 in the left side of your Master Key";
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << "pw" << 2 << "Unknown command";
+        QTest::newRow("unknown option") << QStringList{"systems", "--colour"} << "pw" << 2 << "colour";
+    }
+    void refusals() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, password);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const QByteArray before = fileDigest(database_);
+        const Result result = cli(QStringList{"--database", database_, "--user", "Administrator"} +
+                                      arguments,
+                                  password);
+        QCOMPARE(result.code, code);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(fileDigest(database_), before); // nothing stored
+    }
+
+    void missingDatabaseNamesTheFile() {
+        const QString missing = dir_.filePath(QStringLiteral("nowhere/KeySystem.mdb"));
+        const Result result =
+            cli({"--database", missing, "--user", "Administrator", "systems"});
+        QCOMPARE(result.code, 3);
+        QVERIFY(result.err.contains(missing));
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    // The typical road: create (accepting the warning), list, export.
+    void createListAndExport() {
+        const Result created =
+            admin({"create", "--name", "Town Hall", "--brand", "Acme", "--min", "0", "--max", "9",
+                   "--safety", "7", "--pins", "6", "--increment", "2", "--master", "654321",
+                   "--yes"});
+        QCOMPARE(created.code, 0);
+        const int system = created.out.trimmed().toInt();
+        QVERIFY(system >= 1);
+        QVERIFY(created.err.contains(QStringLiteral("left side")));
+
+        const Result systems = admin({"systems"});
+        QCOMPARE(systems.code, 0);
+        QVERIFY2(systems.out.contains(QStringLiteral("%1\tTown Hall\t6\tAcme").arg(system)),
+                 qPrintable(systems.out));
+
+        const Result patterns = admin({"patterns", "--system", QString::number(system)});
+        QCOMPARE(patterns.code, 0);
+        const QStringList lines = patterns.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 6741 + 1);
+        QCOMPARE(lines[0], QStringLiteral("PageNumber,Position,Cuts,Master,Label,Department,Description"));
+        QCOMPARE(lines[1], QStringLiteral("1,4,010101  %1,True,,,").arg(system));
+        QCOMPARE(lines[5], QStringLiteral("1,3,010109* %1,False,,,").arg(system));
+        QCOMPARE(lines.last(), QStringLiteral("64,107,654321   %1,True,,,").arg(system));
+    }
+
+    void angledSystemStoresCapitals() {
+        const Result created = admin({"create", "--name", "Angled", "--pins", "5", "--master",
+                                      "97531", "--safety", "2", "--type", "angled", "--angles",
+                                      "abcde", "--yes"});
+        QCOMPARE(created.code, 0);
+        const QString system = created.out.trimmed();
+        const Result patterns = admin({"patterns", "--system", system});
+        QVERIFY2(patterns.out.trimmed().endsWith(
+                     QStringLiteral(",190,ABCDE %1,False,\u00e9ZZZZZZ\u00e9,,").arg(system)),
+                 qPrintable(patterns.out.right(200)));
+    }
+
+    void randomMasterNeedsNoLogOn() {
+        const Result result = cli({"random-master", "--pins", "7", "--min", "1", "--max", "8"});
+        QCOMPARE(result.code, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[1-8]{7}\n$")).match(result.out).hasMatch(),
+                 qPrintable(result.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shell/Clock.h"
+#include "shell/Help.h"
+#include "shell/Random.h"
+
+#include <QList>
+
+namespace brassmark::test {
+
+class FixedClock final : public Clock {
+public:
+    QDate date{2026, 12, 12};
+    int seconds = 12 * 3600;
+    QDate today() const override { return date; }
+    int secondsSinceMidnight() const override { return seconds; }
+};
+
+// Plays back draws in order and then repeats the last one; remembers the seed.
+class ScriptedRandom final : public RandomSource {
+public:
+    QList<double> draws;
+    quint32 seededWith = 0;
+    int drawn = 0;
+    void seed(quint32 value) override { seededWith = value; }
+    double nextReal() override {
+        const double r = draws.value(qMin(drawn, int(draws.size()) - 1), 0.0);
+        ++drawn;
+        return r;
+    }
+};
+
+// Remembers which help topics were asked for.
+class RecordingHelp final : public HelpViewer {
+public:
+    QList<int> contexts; // 0 for the contents, -1 for the index
+    void showContents() override { contexts << 0; }
+    void showIndex() override { contexts << -1; }
+    void showContext(int context) override { contexts << context; }
+};
+
+} // namespace brassmark::test
