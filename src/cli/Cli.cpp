@@ -35,6 +35,7 @@ const char* const kSummary =
     "  systems                        list the key systems\n"
     "  patterns --system N            the patterns of a system as CSV\n"
     "  random-master [options]        propose a master key\n"
+    "  pin-sizes --brand B [options]  show a brand's pin sizes, or --set F=V to store them\n"
     "\n"
     "Commands other than init and random-master need a log-on: --user NAME and the password\n"
     "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
@@ -286,6 +287,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("systems"), commandSystems},
         {QStringLiteral("patterns"), commandPatterns},
         {QStringLiteral("random-master"), commandRandomMaster},
+        {QStringLiteral("pin-sizes"), commandPinSizes},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

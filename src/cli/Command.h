@@ -46,5 +46,6 @@ int commandCreate(const Context& context);
 int commandSystems(const Context& context);
 int commandPatterns(const Context& context);
 int commandRandomMaster(const Context& context);
+int commandPinSizes(const Context& context);
 
 } // namespace brassmark::cli

@@ -17,6 +17,19 @@ struct AppState {
     QString currentLockBrand;
     bool autoLogoff = false;
     int inactivityCount = 0;
+
+    // Company details; only the name reaches paper, inside the application title.
+    QString companyAddress;
+    QString companySlogan;
+    QString companyMemo;
+    bool firstRun = false;       // no company record yet: the company dialog adds one
+    bool openedFromMain = false; // company or permissions dialog opened from the main window
+    int helpContext = 0;         // the help topic of the window that asked last
+    int failedLogons = 0;        // failed log-ons this run; the third ends the program
+
+    void setCompanyName(const QString& name) {
+        applicationTitle = QStringLiteral("Brassmark for ") + name;
+    }
 };
 
 } // namespace brassmark

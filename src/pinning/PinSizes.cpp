@@ -1,0 +1,120 @@
+#include "pinning/PinSizes.h"
+
+#include "store/RecordSet.h"
+
+namespace brassmark {
+
+namespace {
+
+const QString kTable = QStringLiteral("Manufacturer");
+const QString kName = QStringLiteral("Name");
+
+bool sameBrand(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+QString nameOf(const RecordSet& rows) {
+    return rows.field(kName).toString();
+}
+
+// Moves to the first row, from the current one on, whose Name equals the brand.
+void seekBrand(RecordSet& rows, const QString& brand) {
+    while (!rows.atEnd() && !sameBrand(nameOf(rows), brand))
+        rows.moveNext();
+}
+
+} // namespace
+
+const QStringList& pinSizeFields() {
+    static const QStringList fields = [] {
+        QStringList names;
+        for (const char* side : {"Bottom", "Top"})
+            for (int pin = 0; pin <= 9; ++pin)
+                names << QLatin1String(side) + QString::number(pin);
+        return names;
+    }();
+    return fields;
+}
+
+std::optional<QStringList> GetPinSizes(const Database& db, const QString& brand) {
+    RecordSet rows = RecordSet::table(db, kTable);
+    seekBrand(rows, brand);
+    if (rows.atEnd())
+        return std::nullopt;
+    QStringList sizes;
+    for (const QString& field : pinSizeFields())
+        sizes << rows.field(field).toString();
+    return sizes;
+}
+
+bool brandKnown(const Database& db, const QString& brand) {
+    RecordSet rows = RecordSet::table(db, kTable);
+    seekBrand(rows, brand);
+    return !rows.atEnd();
+}
+
+bool brandKnownByPrefix(const Database& db, const QString& brand) {
+    for (RecordSet rows = RecordSet::table(db, kTable); !rows.atEnd(); rows.moveNext()) {
+        const QString name = nameOf(rows);
+        if (sameBrand(name.left(brand.size()), brand.left(name.size())))
+            return true;
+    }
+    return false;
+}
+
+void addBrand(const Database& db, const QString& name) {
+    RecordSet rows = RecordSet::table(db, kTable);
+    rows.addNew();
+    rows.setField(kName, name);
+    for (const QString& field : pinSizeFields())
+        rows.setField(field, QStringLiteral(" "));
+    rows.update();
+}
+
+void savePinSizes(const Database& db, const QString& brand, const QStringList& sizes) {
+    Q_ASSERT(sizes.size() == kPinSizeCount);
+    WriteTransaction transaction(db);
+    RecordSet rows = RecordSet::table(db, kTable);
+    for (seekBrand(rows, brand); !rows.atEnd(); rows.moveNext(), seekBrand(rows, brand)) {
+        rows.edit();
+        for (int i = 0; i < kPinSizeCount; ++i)
+            rows.setField(pinSizeFields()[i], sizes.value(i).left(kPinSizeLength));
+        rows.update();
+    }
+    transaction.commit();
+}
+
+void deleteBrand(const Database& db, const QString& brand) {
+    WriteTransaction transaction(db);
+    RecordSet rows = RecordSet::table(db, kTable);
+    // Deleting makes the next row current, so the search goes on from there.
+    for (seekBrand(rows, brand); !rows.atEnd(); seekBrand(rows, brand))
+        rows.deleteCurrent();
+    transaction.commit();
+}
+
+QStringList brandNames(const Database& db) {
+    QStringList names;
+    for (RecordSet rows = RecordSet::table(db, kTable); !rows.atEnd(); rows.moveNext())
+        names << nameOf(rows);
+    return names;
+}
+
+std::optional<QString> finishedSize(const QString& text) {
+    if (text.size() <= 2 || !text.endsWith(QLatin1Char('.')))
+        return std::nullopt;
+    return text.chopped(1);
+}
+
+int nextSizeBox(int index) {
+    switch (index) {
+    case 9:
+        return 11; // bottom pin 9 to top pin 1
+    case 19:
+        return 0; // top pin 9 back to bottom pin 0
+    default:
+        return index + 1;
+    }
+}
+
+} // namespace brassmark

@@ -1,0 +1,212 @@
+#include "pinning/PinSizes.h"
+#include "store/Database.h"
+#include "support/TestSupport.h"
+#include "users/Accounts.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brassmark;
+
+namespace {
+
+struct Result {
+    int code;
+    QString out;
+    QString err;
+};
+
+QByteArray fileDigest(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+               : QByteArray();
+}
+
+// The twenty lines the command prints for the given sizes.
+QString listing(const QStringList& sizes) {
+    QString text;
+    for (int i = 0; i < kPinSizeCount; ++i)
+        text += pinSizeFields()[i] + QLatin1Char('=') + sizes[i] + QLatin1Char('\n');
+    return text;
+}
+
+} // namespace
+
+// The pin-sizes command of the real brassmark-cli executable, as scripts use it.
+class TestCliPinSizes : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString database_;
+
+    Result cli(const QString& user, const QStringList& arguments,
+               const QString& password = QStringLiteral("pw")) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BRASSMARK_PASSWORD"), password);
+        env.insert(QStringLiteral("HOME"), dir_.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        QStringList all{QStringLiteral("--database"), database_};
+        if (!user.isEmpty())
+            all << QStringLiteral("--user") << user;
+        process.start(qEnvironmentVariable("BRASSMARK_CLI"), all + arguments);
+        if (!process.waitForFinished(120000))
+            return {-1, {}, QStringLiteral("timed out")};
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    Result admin(const QStringList& arguments) {
+        return cli(QStringLiteral("Administrator"), arguments);
+    }
+    // Runs a statement on the file between two runs of the command.
+    template <typename Work> void withDatabase(Work work) {
+        Database db = openTheDatabase(database_);
+        work(db);
+    }
+    QStringList stored(const QString& brand) {
+        std::optional<QStringList> sizes;
+        withDatabase([&](const Database& db) { sizes = GetPinSizes(db, brand); });
+        return sizes.value_or(QStringList());
+    }
+    int rowsNamed(const QString& name) {
+        int rows = -1;
+        withDatabase([&](const Database& db) {
+            QSqlQuery query =
+                db.exec(QStringLiteral("SELECT COUNT(*) FROM Manufacturer WHERE Name = ?"), {name});
+            rows = query.next() ? query.value(0).toInt() : -1;
+        });
+        return rows;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
+        database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
+        const Result init = cli(
+            {}, {QStringLiteral("init"), QStringLiteral("--admin-password"), QStringLiteral("pw")});
+        QCOMPARE(init.code, 0);
+        test::useTestHashLimits();
+        withDatabase([](const Database& db) {
+            addBrand(db, QStringLiteral("Schlage"));
+            QStringList sizes;
+            for (int i = 0; i < kPinSizeCount; ++i)
+                sizes << QStringLiteral(".%1").arg(100 + i);
+            savePinSizes(db, QStringLiteral("Schlage"), sizes);
+            // An account that may read but not change pin sizes.
+            db.exec(
+                QStringLiteral("INSERT INTO ProgramUsers (ProgramUserID, UserName, Password, "
+                               "CreateSystem, ReadPrintPinning, IssueKeys, AddEditProgramUsers, "
+                               "AddEditKeyUsers, AlterKeyInformation, RunReports) "
+                               "SELECT 2, 'Clerk', Password, 0, 1, 1, 0, 1, 1, 1 "
+                               "FROM ProgramUsers WHERE ProgramUserID = 1"));
+        });
+    }
+
+    void readsTheTwentySizes_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("brand");
+        QTest::newRow("administrator") << "Administrator"
+                                       << "Schlage";
+        QTest::newRow("other capitals, no CreateSystem needed") << "clerk"
+                                                                << "SCHLAGE";
+    }
+    void readsTheTwentySizes() {
+        QFETCH(QString, user);
+        QFETCH(QString, brand);
+        const Result result =
+            cli(user, {QStringLiteral("pin-sizes"), QStringLiteral("--brand"), brand});
+        QCOMPARE(result.code, 0);
+        QCOMPARE(result.out, listing(stored(QStringLiteral("Schlage"))));
+        QVERIFY(result.out.startsWith(QStringLiteral("Bottom0=.100\nBottom1=.101\n")));
+        QVERIFY(result.out.endsWith(QStringLiteral("Top9=.119\n")));
+    }
+
+    void setStoresFieldsInAnyCapitals() {
+        const Result result = admin({"pin-sizes", "--brand", "schlage", "--set", "bottom3=.145",
+                                     "--set", "TOP1=.2", "--set", "Top9="});
+        QCOMPARE(result.code, 0);
+        QStringList expected;
+        for (int i = 0; i < kPinSizeCount; ++i)
+            expected << QStringLiteral(".%1").arg(100 + i);
+        expected[3] = QStringLiteral(".145");
+        expected[11] = QStringLiteral(".2");
+        expected[19] = QString();
+        QCOMPARE(stored(QStringLiteral("Schlage")), expected);
+        QCOMPARE(result.out, listing(expected));           // what is now stored
+        QCOMPARE(rowsNamed(QStringLiteral("schlage")), 0); // no second row for other capitals
+    }
+
+    void setAddsANewBrandFirst() {
+        const Result result = admin({"pin-sizes", "--brand", "Medeco", "--set", "Bottom0=.3"});
+        QCOMPARE(result.code, 0);
+        QStringList expected(kPinSizeCount, QStringLiteral(" "));
+        expected[0] = QStringLiteral(".3");
+        QCOMPARE(stored(QStringLiteral("Medeco")), expected);
+        QCOMPARE(rowsNamed(QStringLiteral("Medeco")), 1);
+    }
+
+    // Refusals leave the file as it was and say why.
+    void refusals_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QStringList schlage{"pin-sizes", "--brand", "Schlage"};
+        QTest::newRow("unknown brand")
+            << "Administrator" << QStringList{"pin-sizes", "--brand", "Yale"} << "pw" << 1
+            << "There are no pin sizes for the brand \"Yale\".";
+        QTest::newRow("no brand") << "Administrator" << QStringList{"pin-sizes"} << "pw" << 2
+                                  << "--brand needs the name of the lock manufacturer.";
+        QTest::newRow("blank brand")
+            << "Administrator" << QStringList{"pin-sizes", "--brand", " ", "--set", "Top1=.2"}
+            << "pw" << 2 << "--brand needs the name of the lock manufacturer.";
+        QTest::newRow("size too long")
+            << "Administrator" << schlage + QStringList{"--set", "Top1=.2005"} << "pw" << 1
+            << "at most 4 characters";
+        QTest::newRow("unknown field")
+            << "Administrator" << schlage + QStringList{"--set", "Top10=.2"} << "pw" << 2
+            << "Top10=.2";
+        QTest::newRow("no equals sign") << "Administrator" << schlage + QStringList{"--set", "Top1"}
+                                        << "pw" << 2 << "FIELD=VALUE";
+        QTest::newRow("without CreateSystem")
+            << "Clerk" << schlage + QStringList{"--set", "Top1=.2"} << "pw" << 1
+            << "Clerk may not change pin sizes (Create and Delete Key Systems).";
+        QTest::newRow("without CreateSystem, new brand")
+            << "Clerk" << QStringList{"pin-sizes", "--brand", "Abloy", "--set", "Top1=.2"} << "pw"
+            << 1 << "Clerk may not change pin sizes (Create and Delete Key Systems).";
+        QTest::newRow("no log-on") << "" << schlage << "pw" << 2 << "--user";
+        QTest::newRow("wrong password")
+            << "Administrator" << schlage + QStringList{"--set", "Top1=.2"} << "PW" << 1
+            << "Invalid Entry, please check User Name and Password";
+    }
+    void refusals() {
+        QFETCH(QString, user);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, password);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const QByteArray before = fileDigest(database_);
+        const Result result = cli(user, arguments, password);
+        QCOMPARE(result.code, code);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QCOMPARE(fileDigest(database_), before);
+    }
+
+    void listedInTheUsage() {
+        const Result help = cli({}, {QStringLiteral("--help")});
+        QCOMPARE(help.code, 0);
+        QVERIFY(help.out.contains(QStringLiteral("pin-sizes --brand B")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliPinSizes)
+#include "tst_cli_pinsizes.moc"

@@ -1,0 +1,251 @@
+#include "pinning/PinSizes.h"
+#include "store/Errors.h"
+#include "support/TestSupport.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace brassmark;
+using namespace brassmark::test;
+
+namespace {
+
+// Twenty distinct sizes for a brand, so that a field read from the wrong column shows.
+QStringList sizesFor(const QString& tag) {
+    QStringList sizes;
+    for (int i = 0; i < kPinSizeCount; ++i)
+        sizes << tag + QString::number(i);
+    return sizes;
+}
+
+void insertRow(const Database& db, const QVariant& name, const QStringList& sizes) {
+    QVariantList values{name};
+    for (const QString& size : sizes)
+        values << size;
+    db.exec(QStringLiteral("INSERT INTO Manufacturer (Name, %1) VALUES (?%2)")
+                .arg(pinSizeFields().join(QLatin1Char(',')), QStringLiteral(",?").repeated(20)),
+            values);
+}
+
+// Every row as "Name: size|size|...", in stored order.
+QStringList tableRows(const Database& db) {
+    QSqlQuery query = db.exec(QStringLiteral("SELECT Name, %1 FROM Manufacturer ORDER BY rowid")
+                                  .arg(pinSizeFields().join(QLatin1Char(','))));
+    QStringList rows;
+    while (query.next()) {
+        QStringList sizes;
+        for (int i = 1; i <= kPinSizeCount; ++i)
+            sizes << query.value(i).toString();
+        rows << query.value(0).toString() + QStringLiteral(": ") + sizes.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QString row(const QString& name, const QStringList& sizes) {
+    return name + QStringLiteral(": ") + sizes.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class tst_pinsizes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDatabase> temp_;
+    const Database& db() { return temp_->db(); }
+
+private Q_SLOTS:
+    void init() {
+        temp_ = std::make_unique<TempDatabase>();
+        insertRow(db(), QStringLiteral("Schlage"), sizesFor(QStringLiteral("s")));
+        insertRow(db(), QStringLiteral("Best"), sizesFor(QStringLiteral("b")));
+        insertRow(db(), QStringLiteral("SCHLAGE"), sizesFor(QStringLiteral("S")));
+    }
+    void cleanup() { temp_.reset(); }
+
+    void fieldsAreBottomThenTop() {
+        QCOMPARE(pinSizeFields().size(), kPinSizeCount);
+        QCOMPARE(pinSizeFields().first(), QStringLiteral("Bottom0"));
+        QCOMPARE(pinSizeFields()[9], QStringLiteral("Bottom9"));
+        QCOMPARE(pinSizeFields()[10], QStringLiteral("Top0"));
+        QCOMPARE(pinSizeFields().last(), QStringLiteral("Top9"));
+    }
+
+    void getPinSizes_data() {
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QStringList>("sizes");
+        QTest::newRow("same capitals") << "Best" << true << sizesFor("b");
+        QTest::newRow("other capitals") << "bEST" << true << sizesFor("b");
+        QTest::newRow("first of two rows in table order") << "schlage" << true << sizesFor("s");
+        QTest::newRow("prefix is not the brand") << "Bes" << false << QStringList();
+        QTest::newRow("longer is not the brand") << "Best Lock" << false << QStringList();
+        QTest::newRow("unknown") << "Medeco" << false << QStringList();
+        QTest::newRow("empty") << "" << false << QStringList();
+    }
+    void getPinSizes() {
+        QFETCH(QString, brand);
+        QFETCH(bool, found);
+        QFETCH(QStringList, sizes);
+        const std::optional<QStringList> read = GetPinSizes(db(), brand);
+        QCOMPARE(read.has_value(), found);
+        QCOMPARE(brandKnown(db(), brand), found);
+        if (found)
+            QCOMPARE(*read, sizes);
+    }
+
+    void nullSizesReadAsEmpty() {
+        db().exec(QStringLiteral("INSERT INTO Manufacturer (Name) VALUES ('Yale')"));
+        QCOMPARE(GetPinSizes(db(), QStringLiteral("yale")), QStringList(kPinSizeCount, QString()));
+    }
+
+    void brandKnownByPrefix_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<bool>("known");
+        const QStringList stored{"Schlage", "Best"};
+        QTest::newRow("equal") << stored << "Best" << true;
+        QTest::newRow("other capitals") << stored << "SCHLAGE" << true;
+        QTest::newRow("brand starts a stored name") << stored << "sch" << true;
+        QTest::newRow("stored name starts the brand") << stored << "best lock co" << true;
+        QTest::newRow("differs after a common start") << stored << "Sargent" << false;
+        QTest::newRow("differs in the last letter") << stored << "Besx" << false;
+        QTest::newRow("unknown") << stored << "Medeco" << false;
+        QTest::newRow("empty brand with rows") << stored << "" << true;
+        QTest::newRow("empty brand without rows") << QStringList() << "" << false;
+        QTest::newRow("any brand without rows") << QStringList() << "Best" << false;
+        QTest::newRow("a nameless row starts every brand") << QStringList{""} << "Medeco" << true;
+    }
+    void brandKnownByPrefix() {
+        QFETCH(QStringList, names);
+        QFETCH(QString, brand);
+        QFETCH(bool, known);
+        db().exec(QStringLiteral("DELETE FROM Manufacturer"));
+        for (const QString& name : names)
+            insertRow(db(), name, sizesFor(QStringLiteral("x")));
+        QCOMPARE(brassmark::brandKnownByPrefix(db(), brand), known);
+    }
+
+    void addBrandAppendsOneBlankRow() {
+        const QStringList before = tableRows(db());
+        addBrand(db(), QStringLiteral("Medeco"));
+        QCOMPARE(tableRows(db()),
+                 before + QStringList{row(QStringLiteral("Medeco"),
+                                          QStringList(kPinSizeCount, QStringLiteral(" ")))});
+        QCOMPARE(brandNames(db()), (QStringList{"Schlage", "Best", "SCHLAGE", "Medeco"}));
+    }
+
+    void saveChangesEveryMatchingRowOnly() {
+        QStringList sizes = sizesFor(QStringLiteral("n"));
+        sizes[3] = QStringLiteral(".1456");
+        sizes[19] = QString();
+        savePinSizes(db(), QStringLiteral("sChLaGe"), sizes);
+        QStringList stored = sizes;
+        stored[3] = QStringLiteral(".145"); // cut to what the table keeps
+        QCOMPARE(tableRows(db()), (QStringList{row("Schlage", stored), row("Best", sizesFor("b")),
+                                               row("SCHLAGE", stored)}));
+    }
+
+    void saveOfAnUnknownBrandChangesNothing() {
+        const QStringList before = tableRows(db());
+        savePinSizes(db(), QStringLiteral("Medeco"), sizesFor(QStringLiteral("n")));
+        QCOMPARE(tableRows(db()), before);
+    }
+
+    void deleteBrand_data() {
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("every row in any capitals")
+            << "schlage" << QStringList{row("Best", sizesFor("b"))};
+        QTest::newRow("one row") << "BEST"
+                                 << QStringList{row("Schlage", sizesFor("s")),
+                                                row("SCHLAGE", sizesFor("S"))};
+        QTest::newRow("unknown brand")
+            << "Medeco"
+            << QStringList{row("Schlage", sizesFor("s")), row("Best", sizesFor("b")),
+                           row("SCHLAGE", sizesFor("S"))};
+    }
+    void deleteBrand() {
+        QFETCH(QString, brand);
+        QFETCH(QStringList, left);
+        brassmark::deleteBrand(db(), brand);
+        QCOMPARE(tableRows(db()), left);
+    }
+
+    void deleteTakesNeighbouringRows() {
+        insertRow(db(), QStringLiteral("Schlage"), sizesFor(QStringLiteral("t")));
+        insertRow(db(), QStringLiteral("Best"), sizesFor(QStringLiteral("c")));
+        brassmark::deleteBrand(db(), QStringLiteral("SCHLAGE"));
+        QCOMPARE(brandNames(db()), (QStringList{"Best", "Best"}));
+    }
+
+    // A failure at the second row of a brand leaves the first as it was.
+    void changesHappenWholeOrNotAtAll_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("save") << "UPDATE";
+        QTest::newRow("delete") << "DELETE";
+    }
+    void changesHappenWholeOrNotAtAll() {
+        QFETCH(QString, operation);
+        db().exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON Manufacturer "
+                           "WHEN OLD.Name = 'SCHLAGE' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                .arg(operation));
+        const QStringList before = tableRows(db());
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError,
+            operation == QLatin1String("UPDATE")
+                ? savePinSizes(db(), QStringLiteral("schlage"), sizesFor(QStringLiteral("n")))
+                : brassmark::deleteBrand(db(), QStringLiteral("schlage")));
+        QCOMPARE(tableRows(db()), before);
+        addBrand(db(), QStringLiteral("Abloy")); // no transaction is left open
+        QCOMPARE(brandNames(db()).last(), QStringLiteral("Abloy"));
+    }
+
+    void brandNamesInTableOrder() {
+        addBrand(db(), QStringLiteral("Abloy"));
+        QCOMPARE(brandNames(db()), (QStringList{"Schlage", "Best", "SCHLAGE", "Abloy"}));
+    }
+
+    void finishedSize_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("digits then stop") << "145." << true << "145";
+        QTest::newRow("stop, digits, stop") << ".14." << true << ".14";
+        QTest::newRow("three characters") << "12." << true << "12";
+        QTest::newRow("stops only") << "..." << true << "..";
+        QTest::newRow("stop as second character") << "1." << false << "";
+        QTest::newRow("stop alone") << "." << false << "";
+        QTest::newRow("empty") << "" << false << "";
+        QTest::newRow("stop inside") << ".145" << false << "";
+        QTest::newRow("no stop") << "1456" << false << "";
+    }
+    void finishedSize() {
+        QFETCH(QString, text);
+        QFETCH(bool, finished);
+        QFETCH(QString, kept);
+        const std::optional<QString> result = brassmark::finishedSize(text);
+        QCOMPARE(result.has_value(), finished);
+        if (finished)
+            QCOMPARE(*result, kept);
+    }
+
+    void nextSizeBox_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("bottom 0") << 0 << 1;
+        QTest::newRow("bottom 8") << 8 << 9;
+        QTest::newRow("bottom 9 to top 1") << 9 << 11;
+        QTest::newRow("top 1") << 11 << 12;
+        QTest::newRow("top 8") << 18 << 19;
+        QTest::newRow("top 9 to bottom 0") << 19 << 0;
+    }
+    void nextSizeBox() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QCOMPARE(brassmark::nextSizeBox(from), to);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_pinsizes)
+#include "tst_pinsizes.moc"
