@@ -130,14 +130,17 @@ void frmCreateFile::buildControls() {
     QLabel* label5 = captionLabel("Label5", QStringLiteral("Safety Factor"));
     txtSafetyFactor_ = entryBox("txtSafetyFactor", QStringLiteral("7"), 0, label5);
     addRow(label5, txtSafetyFactor_);
+    grid->setAlignment(txtSafetyFactor_, Qt::AlignLeft);
 
     QLabel* label6 = captionLabel("Label6", QStringLiteral("Number of Pins (5-6-7)"));
     txtNumberofPins_ = entryBox("txtNumberofPins", QStringLiteral("6"), 0, label6, false);
     addRow(label6, txtNumberofPins_);
+    grid->setAlignment(txtNumberofPins_, Qt::AlignLeft);
 
     QLabel* label7 = captionLabel("Label7", QStringLiteral("Increment (2-3-4)"));
     txtIncrement_ = entryBox("txtIncrement", QStringLiteral("2"), 0, label7, false);
     addRow(label7, txtIncrement_);
+    grid->setAlignment(txtIncrement_, Qt::AlignLeft);
 
     QLabel* label10 = captionLabel("Label10", QStringLiteral("System Type"));
     opType_ = new QButtonGroup(this);
@@ -196,7 +199,13 @@ void frmCreateFile::buildControls() {
     layout->addSpacing(6);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    txtSystemName_->setMinimumWidth(280);
+    txtSystemName_->setMinimumWidth(300);
+    // One-digit boxes stay small so the form reads as a form, not a row of long fields.
+    const int digitWidth = fontMetrics().horizontalAdvance(QStringLiteral("00000"));
+    for (QLineEdit* box : {txtMinimumPin_, txtMaximumPin_, txtSafetyFactor_, txtNumberofPins_,
+                           txtIncrement_})
+        box->setFixedWidth(digitWidth);
+    pinGrid->setColumnStretch(2, 1);
 
     for (QLineEdit* box : {txtSystemName_, txtSystemAddress_, txtMinimumPin_, txtMaximumPin_,
                            txtSafetyFactor_, txtNumberofPins_, txtIncrement_, txtMasterKey_,

@@ -1,0 +1,53 @@
+#include "shell/Company.h"
+
+#include "store/RecordSet.h"
+#include "store/Statements.h"
+
+namespace brassmark {
+
+namespace {
+const QString kName = QStringLiteral("CompanyName");
+const QString kAddress = QStringLiteral("CompanyAddress");
+const QString kSlogan = QStringLiteral("CompanySlogan");
+const QString kMemo = QStringLiteral("CompanyMemo");
+} // namespace
+
+std::optional<CompanyInfo> readCompanyInfo(const Database& db) {
+    const RecordSet company = RecordSet::select(db, statements::companyInfo());
+    if (company.isEmpty())
+        return std::nullopt;
+    return CompanyInfo{company.field(kName).toString(), company.field(kAddress).toString(),
+                       company.field(kSlogan).toString(), company.field(kMemo).toString()};
+}
+
+void saveCompanyInfo(const Database& db, const CompanyInfo& info) {
+    WriteTransaction transaction(db);
+    RecordSet company = RecordSet::select(db, statements::companyInfo());
+    if (company.isEmpty())
+        company.addNew();
+    else
+        company.edit();
+    company.setField(kName, info.name);
+    company.setField(kAddress, info.address);
+    company.setField(kSlogan, info.slogan);
+    company.setField(kMemo, info.memo);
+    company.update();
+    transaction.commit();
+}
+
+void applyCompanyInfo(AppState& state, const CompanyInfo& info) {
+    state.setCompanyName(info.name);
+    state.companyAddress = info.address;
+    state.companySlogan = info.slogan;
+    state.companyMemo = info.memo;
+}
+
+bool loadCompanyInfo(const Database& db, AppState& state) {
+    const std::optional<CompanyInfo> info = readCompanyInfo(db);
+    state.firstRun = !info;
+    if (info)
+        applyCompanyInfo(state, *info);
+    return info.has_value();
+}
+
+} // namespace brassmark

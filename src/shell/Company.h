@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shell/AppState.h"
+#include "store/Database.h"
+
+#include <QString>
+#include <optional>
+
+namespace brassmark {
+
+// The one company record: its name heads every report inside the application title.
+struct CompanyInfo {
+    QString name;
+    QString address;
+    QString slogan;
+    QString memo;
+};
+
+// The first CompanyInfo row, or nothing when the table is empty (the first run). Throws
+// DatabaseError when the table cannot be read.
+std::optional<CompanyInfo> readCompanyInfo(const Database& db);
+
+// Stores the record: adds the row when the table has none (the first run), otherwise changes the
+// first row, so the table never holds a second one. The table itself decides, inside one write
+// transaction, rather than the first-run flag read at start-up: another copy of the program may
+// have saved a record meanwhile. Throws DatabaseError and leaves the table as it was when the
+// file cannot be written.
+void saveCompanyInfo(const Database& db, const CompanyInfo& info);
+
+// Makes the record the program's: the title "Brassmark for " + name and the three details.
+void applyCompanyInfo(AppState& state, const CompanyInfo& info);
+
+// Start-up: reads the record, sets the first-run flag when there is none, and otherwise applies
+// it. Returns whether a record was found. Throws DatabaseError.
+bool loadCompanyInfo(const Database& db, AppState& state);
+
+} // namespace brassmark

@@ -1,0 +1,265 @@
+#include "shell/forms/Shell.h"
+
+#include "create/forms/frmCreateFile.h"
+#include "pageview/forms/frmMain.h"
+#include "pinning/forms/frmManufacturer.h"
+#include "shell/Company.h"
+#include "shell/KeySystems.h"
+#include "shell/forms/HelpWindow.h"
+#include "shell/forms/MessageBoxPrompter.h"
+#include "shell/forms/frmAbout.h"
+#include "shell/forms/frmCompanyInfo.h"
+#include "shell/forms/frmExit.h"
+#include "shell/forms/frmFirst.h"
+#include "shell/forms/frmLicense.h"
+#include "shell/forms/frmOpenFile.h"
+#include "shell/forms/frmStart.h"
+#include "shell/forms/WindowPlacement.h"
+#include "store/Errors.h"
+#include "users/forms/frmLogon.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace brassmark {
+
+struct Shell::Owned {
+    explicit Owned(AppState& state) : prompter(state), help(state, helpFilePath()) {}
+    MessageBoxPrompter prompter;
+    FileHelpViewer help;
+    SystemClock clock;
+    StdRandomSource random;
+};
+
+Shell::Shell(Options options) : options_(std::move(options)) {
+    owned_ = std::make_unique<Owned>(state_);
+    services_.emplace(Services{owned_->prompter, owned_->help, owned_->clock, owned_->random});
+}
+
+Shell::Shell(Options options, Services services)
+    : options_(std::move(options)), services_(services) {}
+
+Shell::~Shell() {
+    if (main_)
+        main_->setLeaving();
+    delete current_;
+    delete main_;
+}
+
+void Shell::start() {
+    auto* splash = new frmStart(options_.splashFrameMs);
+    replaceCurrent(splash);
+    splash->showFrame(frmStart::kOpeningFrame);
+    placeAtQuarter(*splash);
+    splash->show();
+    QCoreApplication::processEvents();
+
+    if (options_.installHelp)
+        installHelpFile();
+    try {
+        db_ = std::make_unique<Database>(openTheDatabase(options_.databasePath));
+    } catch (const DatabaseError& error) {
+        services_->prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        services_->prompter.ask(QStringLiteral("Sorry - Brassmark could not be opened."));
+        endProgram(1);
+        return;
+    }
+    splash->setWindowTitle(state_.applicationTitle);
+    splash->play([this] { afterSplash(); });
+}
+
+void Shell::afterSplash() {
+    std::optional<CompanyInfo> company;
+    try {
+        company = readCompanyInfo(*db_);
+    } catch (const Error& error) {
+        services_->prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        endProgram(1);
+        return;
+    }
+    state_.firstRun = !company.has_value();
+    if (company) {
+        applyCompanyInfo(state_, *company);
+        showLogon();
+    } else {
+        showFirstRun();
+    }
+}
+
+void Shell::showFirstRun() {
+    auto* first = new frmFirst;
+    replaceCurrent(first);
+    // However the welcome window is closed, the company details come next.
+    connect(first, &QDialog::finished, this, [this] { showCompanyInfo(); });
+    first->show();
+}
+
+void Shell::showCompanyInfo() {
+    auto* company = new frmCompanyInfo(*db_, state_, *services_);
+    if (main_)
+        main_->hide();
+    replaceCurrent(company);
+    connect(company, &QDialog::finished, this, [this] {
+        // From the main window it returns there; on the first run the log-on follows, saved or
+        // not (the details are optional and the first-run path comes back next time).
+        if (state_.openedFromMain && main_)
+            returnToMain();
+        else
+            showLogon();
+    });
+    company->show();
+}
+
+void Shell::showLogon() {
+    state_.openedFromMain = false;
+    if (main_) {
+        main_->setLeaving();
+        main_->close();
+        main_->deleteLater();
+    }
+    auto* logon = new frmLogon(*db_, state_, *services_);
+    replaceCurrent(logon);
+    connect(logon, &QDialog::finished, this, [this, logon] {
+        switch (logon->outcome()) {
+        case frmLogon::Outcome::LoggedOn: afterLogon(); break;
+        case frmLogon::Outcome::TooManyFailures: endProgram(1); break;
+        default: endProgram(0); break;
+        }
+    });
+    logon->show();
+}
+
+void Shell::afterLogon() {
+    bool any = false;
+    try {
+        any = !listKeySystems(*db_).empty();
+    } catch (const Error& error) {
+        services_->prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+    }
+    if (any)
+        showOpenFile();
+    else
+        showCreate();
+}
+
+void Shell::showOpenFile() {
+    auto* open = new frmOpenFile(*db_, state_, *services_);
+    replaceCurrent(open);
+    connect(open, &QDialog::finished, this, [this, open] {
+        switch (open->outcome()) {
+        case frmOpenFile::Outcome::Open: showMain(); break;
+        case frmOpenFile::Outcome::New:
+        case frmOpenFile::Outcome::Create: showCreate(); break;
+        case frmOpenFile::Outcome::Closed: endProgram(0); break;
+        }
+    });
+    if (!open->hasSystems()) {
+        showCreate();
+        return;
+    }
+    open->show();
+}
+
+void Shell::showCreate() {
+    auto* create = new frmCreateFile(*db_, state_, *services_);
+    replaceCurrent(create);
+    connect(create, &QDialog::finished, this, [this, create] {
+        if (create->outcome() == frmCreateFile::Outcome::EndProgram)
+            endProgram(0);
+        else
+            showOpenFile();
+    });
+    create->show();
+}
+
+void Shell::showMain() {
+    if (main_) {
+        main_->setLeaving();
+        main_->close();
+        main_->deleteLater();
+    }
+    auto* main = new frmMain(*db_, state_, *services_);
+    main_ = main;
+    replaceCurrent(nullptr);
+    connect(main, &frmMain::newRequested, this, [this] {
+        main_->setLeaving();
+        main_->close();
+        main_->deleteLater();
+        showCreate();
+    });
+    connect(main, &frmMain::openRequested, this, [this] {
+        main_->setLeaving();
+        main_->close();
+        main_->deleteLater();
+        showOpenFile();
+    });
+    connect(main, &frmMain::exitRequested, this, &Shell::showExit);
+    connect(main, &frmMain::companyInfoRequested, this, [this] {
+        state_.firstRun = false;
+        state_.openedFromMain = true;
+        showCompanyInfo();
+    });
+    connect(main, &frmMain::pinSizesRequested, this, &Shell::showPinSizes);
+    connect(main, &frmMain::aboutRequested, this, [this] {
+        auto* about = new frmAbout(*db_, state_, *services_, main_);
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->open();
+    });
+    connect(main, &frmMain::licenseRequested, this, [this] {
+        auto* license = new frmLicense(state_, main_);
+        license->setAttribute(Qt::WA_DeleteOnClose);
+        license->open();
+    });
+    main->loadSystem();
+    main->show();
+}
+
+void Shell::returnToMain() {
+    replaceCurrent(nullptr);
+    if (main_) {
+        main_->show();
+        main_->activateWindow();
+    }
+}
+
+void Shell::showExit() {
+    auto* exit = new frmExit(state_, main_);
+    exit->setAttribute(Qt::WA_DeleteOnClose);
+    connect(exit, &QDialog::finished, this, [this](int result) {
+        if (result == QDialog::Accepted)
+            endProgram(0);
+    });
+    exit->open();
+}
+
+void Shell::showPinSizes() {
+    auto* sizes = new frmManufacturer(*db_, state_, services_->prompter, services_->help);
+    main_->hide();
+    replaceCurrent(sizes);
+    connect(sizes, &QDialog::finished, this, &Shell::returnToMain);
+    sizes->show();
+}
+
+void Shell::replaceCurrent(QWidget* next) {
+    if (current_ && current_ != next) {
+        current_->hide();
+        current_->deleteLater();
+    }
+    current_ = next;
+}
+
+void Shell::endProgram(int code) {
+    if (ended_)
+        return;
+    ended_ = true;
+    exitCode_ = code;
+    if (main_) {
+        main_->setLeaving();
+        main_->close();
+    }
+    if (current_)
+        current_->hide();
+    Q_EMIT programEnded(code);
+}
+
+} // namespace brassmark

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "shell/AppState.h"
+#include "shell/Services.h"
+#include "store/Database.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+namespace brassmark {
+
+class frmMain;
+
+// Leads the user from start-up through first run and log-on to the key systems and the main
+// window, one window at a time, and ends the program where a window says so.
+class Shell : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString databasePath;
+        int splashFrameMs = 23; // about two seconds for the whole animation
+        bool installHelp = true;
+    };
+
+    // The running program: message boxes, the help file, the wall clock and a real random source.
+    explicit Shell(Options options);
+    // Tests: the given seams.
+    Shell(Options options, Services services);
+    ~Shell() override;
+
+    void start();
+    AppState& state() { return state_; }
+    QWidget* currentWindow() const { return current_; }
+    bool ended() const { return ended_; }
+    int exitCode() const { return exitCode_; }
+
+Q_SIGNALS:
+    void programEnded(int exitCode);
+
+private:
+    struct Owned;
+    void afterSplash();
+    void showFirstRun();
+    void showCompanyInfo();
+    void showLogon();
+    void afterLogon();
+    void showOpenFile();
+    void showCreate();
+    void showMain();
+    void showExit();
+    void showPinSizes();
+    void endProgram(int code);
+    void replaceCurrent(QWidget* next);
+    void returnToMain();
+
+    Options options_;
+    AppState state_;
+    std::unique_ptr<Owned> owned_; // the real seams, when the shell makes its own
+    std::optional<Services> services_;
+    std::unique_ptr<Database> db_;
+    QPointer<QWidget> current_;
+    QPointer<frmMain> main_;
+    bool ended_ = false;
+    int exitCode_ = 0;
+};
+
+} // namespace brassmark

@@ -1,0 +1,243 @@
+#include "shell/forms/frmAbout.h"
+
+#include "shell/AppInfo.h"
+#include "shell/forms/HelpWindow.h"
+#include "shell/forms/Logo.h"
+#include "shell/forms/WindowPlacement.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QVBoxLayout>
+#include <QVersionNumber>
+#include <QtGlobal>
+
+namespace brassmark {
+
+namespace {
+
+const QString kDescription = QStringLiteral(
+    "Brassmark can provide reports on every key, user and door recorded in any of several key "
+    "systems.  With pinning charts and quick list reports you will have all the information you "
+    "need for any key, door or user with the click of a button.  ");
+
+const QString kDisclaimer = QStringLiteral(
+    "Brassmark is free software under the MIT License (Help > License Agreement) and comes "
+    "without warranty of any kind. Check every bitting and pinning before you cut a key or pin a "
+    "cylinder. Key system records open doors: keep the database file and printed charts as safe "
+    "as the master key itself.");
+
+const QString kSupport = QStringLiteral(
+    "Help: press F1 in any window, or use Help > Contents. When you ask for support, press "
+    "System Info... and send the details it shows.");
+
+const QString kUnavailable = QStringLiteral("System Information Is Unavailable At This Time");
+// The prompter reads an empty title as the application title; this message has none.
+const QString kNoTitle = QStringLiteral(" ");
+
+QLabel* label(const char* name, const QString& text) {
+    auto* l = new QLabel(text);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QString byteCount(qint64 bytes) {
+    const QLocale locale = QLocale::system();
+    return QStringLiteral("%1 bytes (%2)")
+        .arg(locale.toString(bytes), locale.formattedDataSize(bytes));
+}
+
+} // namespace
+
+QString versionCaption(const QString& version) {
+    const QVersionNumber number = QVersionNumber::fromString(version);
+    return QStringLiteral("Version %1.%2.%3")
+        .arg(number.majorVersion())
+        .arg(number.minorVersion())
+        .arg(number.microVersion());
+}
+
+QString SystemInformation::text() const {
+    QStringList lines;
+    lines << QStringLiteral("Program: Brassmark ") + programVersion;
+    lines << QStringLiteral("Qt: ") + qtVersion;
+    lines << QStringLiteral("Operating system: ") + operatingSystem;
+    lines << QStringLiteral("Kernel: ") + kernel;
+    lines << QStringLiteral("Architecture: ") + architecture;
+    lines << QStringLiteral("Database file: ") + databaseFile;
+    lines << QStringLiteral("Database size: ") + byteCount(databaseSize);
+    lines << QStringLiteral("Data folder: ") + dataFolder;
+    lines << QStringLiteral("Help file: ") + helpFile +
+                 (helpFilePresent ? QString() : QStringLiteral(" (missing)"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<SystemInformation> gatherSystemInformation(const Database& db) {
+    const QFileInfo database(db.path());
+    if (db.path().isEmpty() || !database.exists())
+        return std::nullopt;
+    SystemInformation info;
+    info.programVersion = applicationVersion();
+    info.qtVersion = QString::fromLatin1(qVersion());
+    if (info.qtVersion != QLatin1String(QT_VERSION_STR))
+        info.qtVersion += QStringLiteral(" (built with %1)").arg(QLatin1String(QT_VERSION_STR));
+    info.operatingSystem = QSysInfo::prettyProductName();
+    info.kernel = QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion();
+    info.architecture = QSysInfo::currentCpuArchitecture();
+    info.databaseFile = database.absoluteFilePath();
+    info.databaseSize = database.size();
+    info.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    info.helpFile = helpFilePath();
+    info.helpFilePresent = QFileInfo::exists(info.helpFile);
+    return info;
+}
+
+frmSystemInfo::frmSystemInfo(const SystemInformation& info, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint) {
+    setObjectName(QStringLiteral("frmSystemInfo"));
+    setWindowTitle(QStringLiteral("System Information"));
+
+    auto* caption = label("lblSystemInfo", QStringLiteral("Details for a &support request"));
+    txtSystemInfo_ = new QPlainTextEdit(info.text());
+    txtSystemInfo_->setObjectName(QStringLiteral("txtSystemInfo"));
+    txtSystemInfo_->setReadOnly(true);
+    txtSystemInfo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtSystemInfo_->setAccessibleName(QStringLiteral("Details for a support request"));
+    caption->setBuddy(txtSystemInfo_);
+    const QFontMetrics metrics(txtSystemInfo_->font());
+    int widest = 0;
+    for (const QString& line : info.text().split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    txtSystemInfo_->setMinimumSize(qBound(420, widest + 40, 900), metrics.lineSpacing() * 11);
+
+    auto* cmdCopy = new QPushButton(QStringLiteral("&Copy"));
+    cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
+    cmdCopy->setAutoDefault(false);
+    auto* cmdClose = new QPushButton(QStringLiteral("C&lose"));
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdCopy);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(caption);
+    layout->addWidget(txtSystemInfo_, 1);
+    layout->addLayout(buttons);
+
+    connect(cmdCopy, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(txtSystemInfo_->toPlainText()); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+frmAbout::frmAbout(const Database& db, AppState& state, Services services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      db_(db), state_(state), services_(services) {
+    const QString product = QStringLiteral("Brassmark");
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About ") + product);
+    setMouseTracking(true);
+
+    picIcon_ = label("picIcon", {});
+    picIcon_->setPixmap(brassmarkLogo(72));
+    picIcon_->setAccessibleName(product);
+    picIcon_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+    lblTitle_ = label("lblTitle", product);
+    QFont titleFont = lblTitle_->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
+    titleFont.setBold(true);
+    lblTitle_->setFont(titleFont);
+    lblVersion_ = label("lblVersion", versionCaption(applicationVersion()));
+    lblDescription_ = label("lblDescription", kDescription);
+    lblDescription_->setWordWrap(true);
+
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    lblDisclaimer_ = label("lblDisclaimer", kDisclaimer);
+    lblDisclaimer_->setWordWrap(true);
+    label1_ = label("Label1", kSupport);
+    label1_->setWordWrap(true);
+    for (QLabel* small : {lblDisclaimer_, label1_}) {
+        QFont font = small->font();
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        small->setFont(font);
+    }
+
+    cmdOK_ = new QPushButton(QStringLiteral("&OK"));
+    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK_->setDefault(true);
+    cmdSysInfo_ = new QPushButton(QStringLiteral("&System Info..."));
+    cmdSysInfo_->setObjectName(QStringLiteral("cmdSysInfo"));
+    cmdSysInfo_->setAutoDefault(false);
+
+    auto* grid = new QGridLayout(this);
+    grid->setHorizontalSpacing(16);
+    grid->addWidget(picIcon_, 0, 0, 3, 1);
+    grid->addWidget(lblTitle_, 0, 1);
+    grid->addWidget(lblVersion_, 1, 1);
+    grid->addWidget(lblDescription_, 2, 1);
+    grid->addWidget(line, 3, 0, 1, 3);
+    auto* notices = new QVBoxLayout;
+    notices->addWidget(lblDisclaimer_);
+    notices->addWidget(label1_);
+    notices->addStretch(1);
+    grid->addLayout(notices, 4, 0, 1, 2);
+    auto* buttons = new QVBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK_);
+    buttons->addWidget(cmdSysInfo_);
+    grid->addLayout(buttons, 4, 2);
+    grid->setColumnMinimumWidth(1, 360);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    // OK is both the default and the cancel button: Enter and Escape close the box.
+    connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdSysInfo_, &QPushButton::clicked, this, &frmAbout::showSystemInfo);
+    cmdOK_->setFocus();
+}
+
+void frmAbout::showSystemInfo() {
+    std::optional<SystemInformation> info;
+    try {
+        info = gatherSystemInformation(db_);
+    } catch (const std::exception&) {
+        info.reset();
+    }
+    if (!info) {
+        services_.prompter.ask(kUnavailable, PromptButtons::Ok, PromptIcon::None, kNoTitle);
+        return;
+    }
+    auto* window = new frmSystemInfo(*info, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->open();
+}
+
+void frmAbout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        placeAtQuarter(*this);
+    }
+}
+
+void frmAbout::mouseMoveEvent(QMouseEvent* event) {
+    state_.inactivityCount = 0;
+    QDialog::mouseMoveEvent(event);
+}
+
+} // namespace brassmark

@@ -1,0 +1,308 @@
+#include "shell/Company.h"
+#include "shell/forms/frmCompanyInfo.h"
+#include "store/Errors.h"
+#include "support/Fakes.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace brassmark;
+using namespace brassmark::test;
+
+namespace {
+
+int rowCount(const Database& db) {
+    QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM CompanyInfo"));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+void addRow(const Database& db, const CompanyInfo& info) {
+    db.exec(QStringLiteral("INSERT INTO CompanyInfo (CompanyName, CompanyAddress, CompanySlogan, "
+                           "CompanyMemo) VALUES (?, ?, ?, ?)"),
+            {info.name, info.address, info.slogan, info.memo});
+}
+
+QList<CompanyInfo> allRows(const Database& db) {
+    QList<CompanyInfo> rows;
+    QSqlQuery query = db.exec(QStringLiteral(
+        "SELECT CompanyName, CompanyAddress, CompanySlogan, CompanyMemo FROM CompanyInfo "
+        "ORDER BY rowid"));
+    while (query.next())
+        rows.append({query.value(0).toString(), query.value(1).toString(),
+                     query.value(2).toString(), query.value(3).toString()});
+    return rows;
+}
+
+// The file refuses every change to the company table, as a full disk or a read-only file would.
+void refuseWrites(const Database& db) {
+    for (const char* event : {"INSERT", "UPDATE"})
+        db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON CompanyInfo "
+                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+                    .arg(QLatin1String(event)));
+}
+
+const CompanyInfo kAcme{QStringLiteral("Acme Locks"), QStringLiteral("1 High St"),
+                        QStringLiteral("555-0100"), QStringLiteral("since 1921")};
+const CompanyInfo kOther{QStringLiteral("Other"), QStringLiteral("2 Low Rd"),
+                         QStringLiteral("555-0199"), QStringLiteral("memo")};
+
+} // namespace
+
+bool operator==(const CompanyInfo& a, const CompanyInfo& b) {
+    return a.name == b.name && a.address == b.address && a.slogan == b.slogan && a.memo == b.memo;
+}
+
+class TestCompany : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDatabase> temp_;
+    AppState state_;
+    ScriptedPrompter prompter_;
+    RecordingHelp help_;
+    FixedClock clock_;
+    ScriptedRandom random_;
+    std::unique_ptr<frmCompanyInfo> window_;
+
+    QLineEdit* box(const char* name) {
+        auto* edit = window_->findChild<QLineEdit*>(QLatin1String(name));
+        if (!edit)
+            qFatal("no box %s", name);
+        return edit;
+    }
+    QPushButton* button(const char* name) {
+        auto* b = window_->findChild<QPushButton*>(QLatin1String(name));
+        if (!b)
+            qFatal("no button %s", name);
+        return b;
+    }
+    void open() {
+        window_ = std::make_unique<frmCompanyInfo>(temp_->db(), state_,
+                                                   Services{prompter_, help_, clock_, random_});
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void fill(const CompanyInfo& info) {
+        box("txtCompanyName")->setText(info.name);
+        box("txtCompanyAddress")->setText(info.address);
+        box("txtCompanySlogan")->setText(info.slogan);
+        box("txtCompanyMemo")->setText(info.memo);
+    }
+    CompanyInfo shown() {
+        return {box("txtCompanyName")->text(), box("txtCompanyAddress")->text(),
+                box("txtCompanySlogan")->text(), box("txtCompanyMemo")->text()};
+    }
+
+private Q_SLOTS:
+    void init() {
+        temp_ = std::make_unique<TempDatabase>();
+        state_ = AppState{};
+        prompter_ = ScriptedPrompter{};
+        help_.contexts.clear();
+    }
+    void cleanup() {
+        window_.reset();
+        QCOMPARE(prompter_.unexpected, 0);
+    }
+
+    // Core ---------------------------------------------------------------------------------
+
+    void startUpWithoutRecordIsTheFirstRun() {
+        QVERIFY(!readCompanyInfo(temp_->db()));
+        state_.applicationTitle = QStringLiteral("unchanged");
+        QVERIFY(!loadCompanyInfo(temp_->db(), state_));
+        QVERIFY(state_.firstRun);
+        QCOMPARE(state_.applicationTitle, QStringLiteral("unchanged"));
+    }
+
+    void startUpReadsTheFirstRecord() {
+        addRow(temp_->db(), kAcme);
+        addRow(temp_->db(), kOther);
+        state_.firstRun = true;
+        QVERIFY(loadCompanyInfo(temp_->db(), state_));
+        QVERIFY(!state_.firstRun);
+        QCOMPARE(state_.applicationTitle, QStringLiteral("Brassmark for Acme Locks"));
+        QCOMPARE(state_.companyAddress, kAcme.address);
+        QCOMPARE(state_.companySlogan, kAcme.slogan);
+        QCOMPARE(state_.companyMemo, kAcme.memo);
+    }
+
+    void titleFollowsTheName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("name") << "Acme Locks"
+                              << "Brassmark for Acme Locks";
+        QTest::newRow("empty") << ""
+                               << "Brassmark for ";
+        QTest::newRow("single blank") << " "
+                                      << "Brassmark for  ";
+    }
+    void titleFollowsTheName() {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        applyCompanyInfo(state_, {name, {}, {}, {}});
+        QCOMPARE(state_.applicationTitle, title);
+    }
+
+    // Saving adds the row only into an empty table and otherwise changes the first row, never
+    // the others.
+    void saveKeepsOneRecord_data() {
+        QTest::addColumn<int>("rowsBefore");
+        QTest::newRow("empty table") << 0;
+        QTest::newRow("one row") << 1;
+        QTest::newRow("two rows from elsewhere") << 2;
+    }
+    void saveKeepsOneRecord() {
+        QFETCH(int, rowsBefore);
+        for (int i = 0; i < rowsBefore; ++i)
+            addRow(temp_->db(), i == 0 ? kOther : kAcme);
+        saveCompanyInfo(temp_->db(), kAcme);
+        const QList<CompanyInfo> rows = allRows(temp_->db());
+        QCOMPARE(rows.size(), qMax(1, rowsBefore));
+        QVERIFY(rows.first() == kAcme);
+        if (rowsBefore == 2)
+            QVERIFY(rows.last() == kAcme); // the second row was never the one edited
+        QVERIFY(*readCompanyInfo(temp_->db()) == kAcme);
+    }
+
+    void failedSaveChangesNothing_data() {
+        QTest::addColumn<int>("rowsBefore");
+        QTest::newRow("adding") << 0;
+        QTest::newRow("editing") << 1;
+    }
+    void failedSaveChangesNothing() {
+        QFETCH(int, rowsBefore);
+        if (rowsBefore)
+            addRow(temp_->db(), kOther);
+        refuseWrites(temp_->db());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, saveCompanyInfo(temp_->db(), kAcme));
+        const QList<CompanyInfo> rows = allRows(temp_->db());
+        QCOMPARE(rows.size(), rowsBefore);
+        if (rowsBefore)
+            QVERIFY(rows.first() == kOther);
+        // No transaction was left open: once the file takes writes again, a save goes through.
+        for (const char* event : {"INSERT", "UPDATE"})
+            temp_->db().exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(QLatin1String(event)));
+        saveCompanyInfo(temp_->db(), kAcme);
+        QVERIFY(*readCompanyInfo(temp_->db()) == kAcme);
+        QCOMPARE(rowCount(temp_->db()), 1);
+    }
+
+    // The dialog ---------------------------------------------------------------------------
+
+    void firstRunStartsWithSingleBlanks() {
+        addRow(temp_->db(), kAcme); // even a record present is not shown on the first run
+        state_.firstRun = true;
+        open();
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Brassmark - Your Company Info"));
+        const std::pair<const char*, const char*> boxes[] = {
+            {"txtCompanyName", "Company Name"},
+            {"txtCompanyAddress", "Company Address"},
+            {"txtCompanySlogan", "Phones or Slogan"},
+            {"txtCompanyMemo", "Memo"}};
+        for (const auto& [name, caption] : boxes) {
+            QLineEdit* edit = box(name);
+            QCOMPARE(edit->text(), QStringLiteral(" "));
+            QCOMPARE(edit->maxLength(), 50);
+            QCOMPARE(edit->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+            QCOMPARE(edit->accessibleName(), QLatin1String(caption));
+        }
+        QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("Label3"))->text(),
+                 QStringLiteral("Phones or Slogan"));
+        QCOMPARE(button("cmdSave")->text(), QStringLiteral("&Save Info"));
+        QCOMPARE(button("cmdHelp")->text(), QStringLiteral("&Help"));
+    }
+
+    void firstRunSaveWithoutTyping() {
+        state_.firstRun = true;
+        open();
+        QSignalSpy finished(window_.get(), &QDialog::finished);
+        QTest::mouseClick(button("cmdSave"), Qt::LeftButton);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+        QVERIFY(!window_->isVisible());
+        const QList<CompanyInfo> rows = allRows(temp_->db());
+        QCOMPARE(rows.size(), 1);
+        const QString blank = QStringLiteral(" ");
+        QVERIFY(rows.first() == (CompanyInfo{blank, blank, blank, blank}));
+        QCOMPARE(state_.applicationTitle, QStringLiteral("Brassmark for ") + blank);
+        QCOMPARE(state_.companyAddress, blank);
+        QVERIFY(!state_.firstRun);
+    }
+
+    void editFromMainKeepsOneRow() {
+        addRow(temp_->db(), kOther);
+        state_.openedFromMain = true;
+        open();
+        QVERIFY(shown() == kOther);
+        fill(kAcme);
+        QTest::mouseClick(button("cmdSave"), Qt::LeftButton);
+        QCOMPARE(window_->result(), int(QDialog::Accepted));
+        const QList<CompanyInfo> rows = allRows(temp_->db());
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first() == kAcme);
+        QCOMPARE(state_.applicationTitle, QStringLiteral("Brassmark for Acme Locks"));
+        QCOMPARE(state_.companySlogan, kAcme.slogan);
+        QCOMPARE(state_.companyMemo, kAcme.memo);
+    }
+
+    void boxesTakeFiftyCharacters() {
+        open();
+        QTest::keyClicks(box("txtCompanyName"), QString(60, QLatin1Char('x')));
+        QCOMPARE(box("txtCompanyName")->text().size(), 50);
+    }
+
+    void databaseErrorKeepsTheDialogOpen() {
+        addRow(temp_->db(), kOther);
+        applyCompanyInfo(state_, kOther);
+        refuseWrites(temp_->db());
+        open();
+        fill(kAcme);
+        prompter_.script = {PromptAnswer::Ok};
+        QSignalSpy finished(window_.get(), &QDialog::finished);
+        QTest::mouseClick(button("cmdSave"), Qt::LeftButton);
+        QCOMPARE(prompter_.asked.size(), 1);
+        QVERIFY2(prompter_.asked.first().text.contains(QStringLiteral("database or disk is full")),
+                 qPrintable(prompter_.asked.first().text));
+        QCOMPARE(prompter_.asked.first().buttons, PromptButtons::Ok);
+        QVERIFY(window_->isVisible());
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(shown() == kAcme); // the typing is kept for another try
+        QCOMPARE(state_.applicationTitle, QStringLiteral("Brassmark for Other"));
+        QVERIFY(allRows(temp_->db()).first() == kOther);
+    }
+
+    void closingWithoutSavingStoresNothing() {
+        state_.firstRun = true;
+        open();
+        fill(kAcme);
+        QSignalSpy finished(window_.get(), &QDialog::finished);
+        QTest::keyClick(window_.get(), Qt::Key_Escape);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+        QCOMPARE(rowCount(temp_->db()), 0);
+        QCOMPARE(state_.applicationTitle, QStringLiteral("Brassmark"));
+    }
+
+    void helpShowsTheCompanyTopic() {
+        open();
+        QTest::mouseClick(button("cmdHelp"), Qt::LeftButton);
+        QCOMPARE(help_.contexts, QList<int>{190});
+        QCOMPARE(state_.helpContext, 190);
+        QVERIFY(window_->isVisible());
+    }
+
+    void mouseOverTheDialogCountsAsActivity() {
+        open();
+        state_.inactivityCount = 9;
+        QTest::mouseMove(window_.get(), QPoint(2, 2));
+        QCOMPARE(state_.inactivityCount, 0);
+    }
+};
+
+QTEST_MAIN(TestCompany)
+#include "tst_company.moc"

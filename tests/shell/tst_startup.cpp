@@ -1,0 +1,200 @@
+#include "create/Entries.h"
+#include "create/GenerateSystem.h"
+#include "shell/forms/Shell.h"
+#include "support/Fakes.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace brassmark;
+using namespace brassmark::test;
+
+// The road from start-up to an open key system, one window after another, as a user walks it.
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDatabase> temp_;
+    ScriptedPrompter prompter_;
+    RecordingHelp help_;
+    FixedClock clock_;
+    ScriptedRandom random_;
+    std::unique_ptr<Shell> shell_;
+
+    void startShell(const QString& path) {
+        shell_ = std::make_unique<Shell>(Shell::Options{path, 0, false},
+                                         Services{prompter_, help_, clock_, random_});
+        shell_->start();
+    }
+    // Waits until the shell shows the named window and returns it.
+    QWidget* waitFor(const char* name) {
+        for (int i = 0; i < 200; ++i) {
+            QWidget* window = shell_->currentWindow();
+            if (window && window->objectName() == QLatin1String(name) && window->isVisible())
+                return window;
+            QTest::qWait(10);
+        }
+        qWarning("waited in vain for %s; showing %s", name,
+                 shell_->currentWindow() ? qPrintable(shell_->currentWindow()->objectName()) : "nothing");
+        return nullptr;
+    }
+    template <typename T = QPushButton> T* child(QWidget* window, const char* name) {
+        return window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    void logOn(QWidget* logon, const QString& user, const QString& password) {
+        child<QLineEdit>(logon, "txtUserName")->setText(user);
+        child<QLineEdit>(logon, "txtPassword")->setText(password);
+        QTest::mouseClick(child(logon, "cmdLogon"), Qt::LeftButton);
+    }
+    void addCompany(const QString& name) {
+        temp_->db().exec(QStringLiteral("INSERT INTO CompanyInfo (CompanyName, CompanyAddress, "
+                                        "CompanySlogan, CompanyMemo) VALUES (?, '', '', '')"),
+                         {name});
+    }
+    void addSystem(const QString& name) {
+        CreateEntries entries;
+        entries.systemName = name;
+        entries.numberOfPins = QStringLiteral("5");
+        entries.masterKey = QStringLiteral("97531");
+        generateSystem(temp_->db(), entries);
+    }
+
+private Q_SLOTS:
+    void init() {
+        temp_ = std::make_unique<TempDatabase>(QStringLiteral("Secret"));
+        prompter_ = ScriptedPrompter{};
+    }
+    void cleanup() {
+        shell_.reset();
+        QCOMPARE(prompter_.unexpected, 0);
+    }
+
+    void missingDatabaseEndsAfterTwoMessages() {
+        const QString missing = temp_->dir() + QStringLiteral("/elsewhere/KeySystem.mdb");
+        prompter_.script = {PromptAnswer::Ok, PromptAnswer::Ok};
+        startShell(missing);
+        QVERIFY(shell_->ended());
+        QCOMPARE(shell_->exitCode(), 1);
+        QCOMPARE(prompter_.asked.size(), 2);
+        QVERIFY(prompter_.asked[0].text.contains(missing));
+        QCOMPARE(prompter_.asked[1].text, QStringLiteral("Sorry - Brassmark could not be opened."));
+    }
+
+    void firstRunWelcomesThenAsksForTheCompany() {
+        startShell(temp_->path());
+        QWidget* first = waitFor("frmFirst");
+        QVERIFY(first);
+        QVERIFY(child<QLabel>(first, "Label1")->text().contains(QStringLiteral("\"Administrator\"")));
+        QTest::mouseClick(child(first, "Command1"), Qt::LeftButton);
+        QWidget* company = waitFor("frmCompanyInfo");
+        QVERIFY(company);
+        QTest::mouseClick(child(company, "cmdSave"), Qt::LeftButton);
+        QVERIFY(waitFor("frmLogon"));
+        QCOMPARE(shell_->state().applicationTitle, QStringLiteral("Brassmark for  "));
+    }
+
+    void companyRecordLeadsStraightToLogOn() {
+        addCompany(QStringLiteral("Acme Locksmiths"));
+        startShell(temp_->path());
+        QWidget* logon = waitFor("frmLogon");
+        QVERIFY(logon);
+        QCOMPARE(logon->windowTitle(), QStringLiteral("Brassmark   Log On"));
+        QCOMPARE(shell_->state().applicationTitle, QStringLiteral("Brassmark for Acme Locksmiths"));
+    }
+
+    // User names match in any capitals, passwords only exactly; a good log-on leads to the
+    // create window while there is no key system.
+    void logOnCases_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("exact") << "Administrator" << "Secret" << true;
+        QTest::newRow("name in capitals") << "ADMINISTRATOR" << "Secret" << true;
+        QTest::newRow("password in capitals") << "Administrator" << "SECRET" << false;
+        QTest::newRow("unknown name") << "Admin" << "Secret" << false;
+    }
+    void logOnCases() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        addCompany(QStringLiteral("Acme"));
+        startShell(temp_->path());
+        QWidget* logon = waitFor("frmLogon");
+        if (!accepted)
+            prompter_.script = {PromptAnswer::Ok};
+        logOn(logon, user, password);
+        if (accepted) {
+            QVERIFY(waitFor("frmCreateFile"));
+            QVERIFY(shell_->state().permissions.createSystem);
+            QVERIFY(shell_->state().autoLogoff);
+        } else {
+            QCOMPARE(prompter_.texts(),
+                     QStringList{QStringLiteral("Invalid Entry, please check User Name and Password")});
+            QCOMPARE(prompter_.asked.first().icon, PromptIcon::Information);
+            QCOMPARE(shell_->currentWindow(), logon);
+            QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(logon, "txtPassword"));
+            QVERIFY(!shell_->state().permissions.createSystem);
+        }
+    }
+
+    void thirdFailureEndsTheProgram() {
+        addCompany(QStringLiteral("Acme"));
+        startShell(temp_->path());
+        QWidget* logon = waitFor("frmLogon");
+        prompter_.script = {PromptAnswer::Ok, PromptAnswer::Ok, PromptAnswer::Ok};
+        for (int i = 0; i < 3; ++i)
+            logOn(logon, QStringLiteral("Administrator"), QStringLiteral("wrong"));
+        QCOMPARE(prompter_.texts().last(), QStringLiteral("Multiple Invalid Entries - Exiting Program"));
+        QVERIFY(shell_->ended());
+        QCOMPARE(shell_->exitCode(), 1);
+    }
+
+    void twoFailuresThenSuccess() {
+        addCompany(QStringLiteral("Acme"));
+        addSystem(QStringLiteral("Depot"));
+        startShell(temp_->path());
+        QWidget* logon = waitFor("frmLogon");
+        prompter_.script = {PromptAnswer::Ok, PromptAnswer::Ok};
+        logOn(logon, QStringLiteral("Administrator"), QStringLiteral("wrong"));
+        logOn(logon, QStringLiteral("Administrator"), QStringLiteral("wrong"));
+        logOn(logon, QStringLiteral("administrator"), QStringLiteral("Secret"));
+        QVERIFY(waitFor("frmOpenFile"));
+        QCOMPARE(shell_->state().failedLogons, 0);
+    }
+
+    // Open leads to the main window of the chosen system; Exit there asks, and OK ends the run.
+    void openMainWindowAndExit() {
+        addCompany(QStringLiteral("Acme"));
+        addSystem(QStringLiteral("Depot"));
+        startShell(temp_->path());
+        logOn(waitFor("frmLogon"), QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        QWidget* open = waitFor("frmOpenFile");
+        QVERIFY(open);
+        QTest::mouseClick(child(open, "cmdOpen"), Qt::LeftButton);
+        QWidget* main = nullptr;
+        QTRY_VERIFY((main = QApplication::activeWindow()) && main->objectName() == QLatin1String("frmMain"));
+        QCOMPARE(main->windowTitle(), QStringLiteral("Brassmark for Acme"));
+        QCOMPARE(child<QLabel>(main, "lblSystem")->text(), QStringLiteral("Depot"));
+
+        QTest::mouseClick(child(main, "cmdExit"), Qt::LeftButton);
+        QWidget* exit = nullptr;
+        QTRY_VERIFY((exit = QApplication::activeModalWidget()) && exit->objectName() == QLatin1String("frmExit"));
+        QTest::mouseClick(child(exit, "cmdCancel"), Qt::LeftButton);
+        QVERIFY(!shell_->ended());
+        QVERIFY(main->isVisible());
+
+        QTest::mouseClick(child(main, "cmdExit"), Qt::LeftButton);
+        QTRY_VERIFY((exit = QApplication::activeModalWidget()) && exit->objectName() == QLatin1String("frmExit"));
+        QTest::mouseClick(child(exit, "cmdExit"), Qt::LeftButton);
+        QVERIFY(shell_->ended());
+        QCOMPARE(shell_->exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
