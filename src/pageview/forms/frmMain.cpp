@@ -1,39 +1,46 @@
 #include "pageview/forms/frmMain.h"
 
+#include "pageview/forms/PageView.h"
 #include "shell/BusyCursor.h"
 #include "store/Errors.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brassmark {
 
 namespace {
 
+constexpr int kDescriptionLength = 60;
+
 QLabel* valueLabel(const char* name) {
     auto* label = new QLabel;
     label->setObjectName(QLatin1String(name));
     label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    label->setMinimumWidth(60);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMinimumWidth(40);
     return label;
 }
 
-QLabel* caption(const QString& text, QLabel* buddyOf = nullptr) {
+QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
-    if (buddyOf)
-        buddyOf->setAccessibleName(QString(text).remove(QLatin1Char('&')));
     return label;
 }
 
@@ -46,13 +53,36 @@ QAction* addItem(QMenu* menu, const char* name, const QString& text,
     return action;
 }
 
+QPushButton* button(const char* name, const QString& text) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The first i characters, i being the first place (up to limit) where two blanks meet or the
+// text ends: a padded label keeps one trailing blank, an empty one becomes a single blank.
+int trimmedLength(const QString& text, int limit) {
+    for (int i = 1; i <= limit; ++i)
+        if (i >= text.size() || (text[i - 1] == u' ' && text[i] == u' '))
+            return i;
+    return -1;
+}
+
 } // namespace
 
 frmMain::frmMain(const Database& db, AppState& state, Services services, QWidget* parent)
     : QMainWindow(parent), db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmMain"));
     buildMenus();
-    buildHeader();
+    buildWindow();
+}
+
+frmMain::~frmMain() = default;
+
+const OpenSystemHeader& frmMain::header() const {
+    static const OpenSystemHeader none;
+    return open_ ? open_->header() : none;
 }
 
 void frmMain::buildMenus() {
@@ -60,16 +90,31 @@ void frmMain::buildMenus() {
     file->setObjectName(QStringLiteral("mnuFile"));
     mnuFileNew_ = addItem(file, "mnuFileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
     QAction* open = addItem(file, "mnuFileOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuFilePrint_ = file->addMenu(QStringLiteral("&Print"));
+    mnuFilePrint_->setObjectName(QStringLiteral("mnuFilePrint"));
+    notYetBuilt_ = {addItem(mnuFilePrint_, "mnuPrintDoors", QStringLiteral("&Doors by Key")),
+                    addItem(mnuFilePrint_, "mnuKeysByUsers", QStringLiteral("Keys by &Users")),
+                    addItem(mnuFilePrint_, "mnuPrintKeyChart", QStringLiteral("&Key Issue Chart")),
+                    addItem(mnuFilePrint_, "mnuPrintKeys", QStringLiteral("Key List &Chart")),
+                    addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts")),
+                    addItem(file, "mnuFilePrinter", QStringLiteral("Printer Setup"))};
     file->addSeparator();
     QAction* exit = addItem(file, "mnuFileExit", QStringLiteral("E&xit"));
 
     mnuUsers_ = menuBar()->addMenu(QStringLiteral("&Edit"));
     mnuUsers_->setObjectName(QStringLiteral("mnuUsers"));
     QAction* company = addItem(mnuUsers_, "mnuCompanyInfo", QStringLiteral("&Company Info"));
+    notYetBuilt_ << addItem(mnuUsers_, "mnuEditDepartment", QStringLiteral("&Departments"))
+                 << addItem(mnuUsers_, "mnuUsersAdd", QStringLiteral("&Permissions"));
 
     QMenu* assignments = menuBar()->addMenu(QStringLiteral("&Assignments"));
     assignments->setObjectName(QStringLiteral("mnuAssign"));
+    notYetBuilt_ << addItem(assignments, "mnuAssignDoors", QStringLiteral("&Doors"))
+                 << addItem(assignments, "mnuAssignUsers", QStringLiteral("&Key Users"));
     QAction* pinSizes = addItem(assignments, "mnuPinSizes", QStringLiteral("&Pin Sizes"));
+    QAction* find = menuBar()->addAction(QStringLiteral("&Search"));
+    find->setObjectName(QStringLiteral("mnuFind"));
+    notYetBuilt_ << find;
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -80,9 +125,12 @@ void frmMain::buildMenus() {
 
     connect(mnuFileNew_, &QAction::triggered, this, [this] {
         if (state_.permissions.createSystem)
-            Q_EMIT newRequested();
+            Q_EMIT newRequested(); // pending key edits are not kept
     });
-    connect(open, &QAction::triggered, this, &frmMain::openRequested);
+    connect(open, &QAction::triggered, this, [this] {
+        saveKeyInfo();
+        Q_EMIT openRequested();
+    });
     connect(exit, &QAction::triggered, this, &frmMain::exitRequested);
     connect(company, &QAction::triggered, this, [this] {
         if (state_.permissions.addEditProgramUsers)
@@ -95,7 +143,8 @@ void frmMain::buildMenus() {
     connect(about, &QAction::triggered, this, &frmMain::aboutRequested);
 }
 
-void frmMain::buildHeader() {
+void frmMain::buildWindow() {
+    // Header of the open system
     lblSystem_ = valueLabel("lblSystem");
     lblAddress_ = valueLabel("lblAddress");
     lblBrand_ = valueLabel("lblBrand");
@@ -104,73 +153,218 @@ void frmMain::buildHeader() {
     lblSafety_ = valueLabel("lblSafety");
     for (QLabel* centred : {lblNumofPins_, lblIncrement_, lblSafety_})
         centred->setAlignment(Qt::AlignCenter);
+    lblSystem_->setAccessibleName(QStringLiteral("System Name"));
+    lblAddress_->setAccessibleName(QStringLiteral("Address"));
+    lblBrand_->setAccessibleName(QStringLiteral("Lock Brand & Type"));
+    lblNumofPins_->setAccessibleName(QStringLiteral("# of Pins"));
+    lblIncrement_->setAccessibleName(QStringLiteral("Increment"));
+    lblSafety_->setAccessibleName(QStringLiteral("Safety"));
     lblAngleLabel_ = caption(QStringLiteral("Angle Cuts"));
     lblAngleLabel_->setObjectName(QStringLiteral("lblAngleLabel"));
     lblAngle_ = valueLabel("lblAngle");
     lblControlKeyLabel_ = caption(QStringLiteral("Control Key"));
     lblControlKeyLabel_->setObjectName(QStringLiteral("lblControlKeyLabel"));
     lblControlKey_ = valueLabel("lblControlKey");
-    lblMaxPage_ = valueLabel("lblMaxPage");
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(caption(QStringLiteral("System Name"), lblSystem_), 0, 0);
-    grid->addWidget(lblSystem_, 1, 0);
-    grid->addWidget(caption(QStringLiteral("Address"), lblAddress_), 0, 1);
-    grid->addWidget(lblAddress_, 1, 1);
-    grid->addWidget(caption(QStringLiteral("Lock Brand && Type"), lblBrand_), 0, 2);
-    grid->addWidget(lblBrand_, 1, 2);
+    auto* left = new QVBoxLayout;
+    auto addField = [&](const QString& text, QWidget* field) {
+        QLabel* label = caption(text);
+        label->setBuddy(field);
+        if (field->accessibleName().isEmpty())
+            field->setAccessibleName(QString(text).replace(QLatin1String("&&"), QLatin1String("&")));
+        left->addWidget(label);
+        left->addWidget(field);
+    };
+    addField(QStringLiteral("System Name"), lblSystem_);
+    addField(QStringLiteral("Address"), lblAddress_);
+    addField(QStringLiteral("Lock Brand && Type"), lblBrand_);
+    left->addWidget(caption(QStringLiteral("# of Pins    Increment   Safety")));
     auto* numbers = new QHBoxLayout;
     numbers->addWidget(lblNumofPins_);
     numbers->addWidget(lblIncrement_);
     numbers->addWidget(lblSafety_);
-    lblNumofPins_->setAccessibleName(QStringLiteral("# of Pins"));
-    lblIncrement_->setAccessibleName(QStringLiteral("Increment"));
-    lblSafety_->setAccessibleName(QStringLiteral("Safety"));
-    grid->addWidget(caption(QStringLiteral("# of Pins    Increment   Safety")), 2, 0);
-    grid->addLayout(numbers, 3, 0);
+    left->addLayout(numbers);
     auto* special = new QHBoxLayout;
     special->addWidget(lblAngleLabel_);
-    special->addWidget(lblAngle_);
+    special->addWidget(lblAngle_, 1);
     special->addWidget(lblControlKeyLabel_);
-    special->addWidget(lblControlKey_);
-    special->addStretch(1);
-    grid->addLayout(special, 3, 1);
-    auto* pages = new QHBoxLayout;
-    pages->addWidget(caption(QStringLiteral("Pages")));
-    pages->addWidget(lblMaxPage_);
-    pages->addStretch(1);
-    grid->addLayout(pages, 3, 2);
+    special->addWidget(lblControlKey_, 1);
+    left->addLayout(special);
+    left->addSpacing(8);
 
-    auto* frmPage = new QGroupBox(QStringLiteral("Page View"));
-    frmPage->setObjectName(QStringLiteral("frmPage"));
-    frmPage->setMinimumSize(480, 360);
+    // The selected key
+    txtKeyID_ = new QLineEdit;
+    txtKeyID_->setObjectName(QStringLiteral("txtKeyID"));
+    txtKeyID_->setMaxLength(12);
+    QPalette red = txtKeyID_->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    txtKeyID_->setPalette(red);
+    lblCuts_ = valueLabel("lblCuts");
+    QFont bold = lblCuts_->font();
+    bold.setBold(true);
+    bold.setStyleHint(QFont::Monospace);
+    bold.setFamily(QStringLiteral("Liberation Mono"));
+    lblCuts_->setFont(bold);
+    QPalette redText = lblCuts_->palette();
+    redText.setColor(QPalette::WindowText, Qt::red);
+    lblCuts_->setPalette(redText);
+    cmbDepartment_ = new QComboBox;
+    cmbDepartment_->setObjectName(QStringLiteral("cmbDepartment"));
+    cmbDepartment_->setEditable(true);
+    cmbDepartment_->setInsertPolicy(QComboBox::NoInsert);
+    cmbDepartment_->setDuplicatesEnabled(false);
+    txtDescription_ = new QPlainTextEdit;
+    txtDescription_->setObjectName(QStringLiteral("txtDescription"));
+    txtDescription_->setTabChangesFocus(true);
+    txtDescription_->setFixedHeight(txtDescription_->fontMetrics().lineSpacing() * 3 + 12);
+    addField(QStringLiteral("Key ID"), txtKeyID_);
+    addField(QStringLiteral("Key Cuts"), lblCuts_);
+    addField(QStringLiteral("Department"), cmbDepartment_);
+    addField(QStringLiteral("Description of Use"), txtDescription_);
+    left->addSpacing(8);
 
-    auto* cmdHelp = new QPushButton(QStringLiteral("&Help"));
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    auto* cmdExit = new QPushButton(QStringLiteral("E&xit"));
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { requestHelp(210, false); });
-    connect(cmdExit, &QPushButton::clicked, this, &frmMain::exitRequested);
+    lstAllIDs_ = new QListWidget;
+    lstAllIDs_->setObjectName(QStringLiteral("lstAllIDs"));
+    lstAllIDs_->setSortingEnabled(true);
+    QFont fixed(QStringLiteral("Liberation Mono"));
+    fixed.setStyleHint(QFont::Monospace);
+    lstAllIDs_->setFont(fixed);
+    auto* cmdKeyList = button("cmdKeyList", QStringLiteral("List"));
+    cmdKeyList->setAccessibleName(QStringLiteral("List all key IDs"));
+    auto* listHead = new QHBoxLayout;
+    QLabel* allIds = caption(QStringLiteral("All Key IDs"));
+    allIds->setBuddy(lstAllIDs_);
+    lstAllIDs_->setAccessibleName(QStringLiteral("All Key IDs"));
+    listHead->addWidget(allIds);
+    listHead->addStretch(1);
+    listHead->addWidget(cmdKeyList);
+    left->addLayout(listHead);
+    left->addWidget(lstAllIDs_, 1);
+
+    // The page
+    page_ = new PageView; // holds the "Page View" frame itself
+    page_->setObjectName(QStringLiteral("pageView"));
+
+    lblCurrentPage_ = new QLabel;
+    lblCurrentPage_->setObjectName(QStringLiteral("lblCurrentPage"));
+    lblMaxPage_ = new QLabel;
+    lblMaxPage_->setObjectName(QStringLiteral("lblMaxPage"));
+    scrlPage_ = new QScrollBar(Qt::Horizontal);
+    scrlPage_->setObjectName(QStringLiteral("scrlPage"));
+    scrlPage_->setAccessibleName(QStringLiteral("Page"));
+    scrlPage_->setRange(1, 1);
+    scrlPage_->setSingleStep(1);
+    scrlPage_->setPageStep(3);
+    // Dragging shows the page number; the page is filled when the drag ends.
+    scrlPage_->setTracking(false);
+    auto* pageNumber = new QHBoxLayout;
+    pageNumber->addWidget(caption(QStringLiteral("Page")));
+    pageNumber->addWidget(lblCurrentPage_);
+    pageNumber->addWidget(caption(QStringLiteral("of")));
+    pageNumber->addWidget(lblMaxPage_);
+    pageNumber->addSpacing(12);
+    pageNumber->addWidget(scrlPage_, 1);
+
+    auto* cmdHelp = button("cmdHelp", QStringLiteral("&Help"));
+    auto* cmdExit = button("cmdExit", QStringLiteral("E&xit"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdHelp);
     buttons->addWidget(cmdExit);
 
+    auto* right = new QVBoxLayout;
+    right->addWidget(page_, 0, Qt::AlignTop | Qt::AlignLeft);
+    right->addLayout(pageNumber);
+    right->addStretch(1);
+    right->addLayout(buttons);
+
     auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
-    layout->addLayout(grid);
-    layout->addWidget(frmPage, 1);
-    layout->addLayout(buttons);
+    auto* layout = new QHBoxLayout(central);
+    auto* leftBox = new QWidget;
+    leftBox->setLayout(left);
+    leftBox->setFixedWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22);
+    layout->addWidget(leftBox);
+    layout->addLayout(right, 1);
     setCentralWidget(central);
+
+    connect(page_, &PageView::cellClicked, this, [this](int cell) { selectKey(cell); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { requestHelp(210, false); });
+    connect(cmdExit, &QPushButton::clicked, this, &frmMain::exitRequested);
+    connect(cmdKeyList, &QPushButton::clicked, this, &frmMain::fillKeyList);
+    connect(lstAllIDs_, &QListWidget::itemClicked, this, &frmMain::chooseListedKey);
+    connect(scrlPage_, &QScrollBar::sliderMoved, this, [this](int value) {
+        state_.currentPage = value;
+        showPageNumber();
+    });
+    connect(scrlPage_, &QScrollBar::valueChanged, this, &frmMain::changePage);
+    connect(txtKeyID_, &QLineEdit::textChanged, this, &frmMain::markEdited);
+    connect(cmbDepartment_, &QComboBox::currentTextChanged, this, &frmMain::markEdited);
+    connect(txtDescription_, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = txtDescription_->toPlainText();
+        if (text.size() > kDescriptionLength) {
+            QTextCursor cursor = txtDescription_->textCursor();
+            const int position = cursor.position();
+            txtDescription_->setPlainText(text.left(kDescriptionLength));
+            cursor.setPosition(qMin(position, kDescriptionLength));
+            txtDescription_->setTextCursor(cursor);
+            return;
+        }
+        markEdited();
+    });
+    txtKeyID_->installEventFilter(this);
+    txtDescription_->installEventFilter(this);
+    cmbDepartment_->installEventFilter(this);
+}
+
+void frmMain::markEdited() {
+    if (filling_)
+        return;
+    edited_ = true;
+    state_.inactivityCount = 0;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == txtKeyID_) {
+            const QString text = txtKeyID_->text();
+            const int i = trimmedLength(text, 12);
+            if (i > 0) {
+                txtKeyID_->setText(text.left(i));
+                QTimer::singleShot(0, txtKeyID_, [this, i] { txtKeyID_->setSelection(0, i); });
+            } else {
+                txtKeyID_->setText(text.left(13));
+                QTimer::singleShot(0, txtKeyID_, [this] { txtKeyID_->setSelection(0, 13); });
+            }
+        } else if (watched == txtDescription_) {
+            const QString text = txtDescription_->toPlainText();
+            const int i = trimmedLength(text, 40);
+            if (i > 0 && i < text.size())
+                txtDescription_->setPlainText(text.left(i));
+            QTimer::singleShot(0, txtDescription_, [this] { txtDescription_->selectAll(); });
+        } else if (watched == cmbDepartment_) {
+            QTimer::singleShot(0, cmbDepartment_, [this] {
+                if (cmbDepartment_->lineEdit())
+                    cmbDepartment_->lineEdit()->selectAll();
+            });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::applyPermissions() {
     const Permissions& p = state_.permissions;
+    // Their windows come with later versions; until then the items are shown but not offered.
+    for (QAction* item : std::as_const(notYetBuilt_)) {
+        item->setEnabled(false);
+        item->setToolTip(QStringLiteral("Not available in this version"));
+    }
+    mnuFilePrint_->menuAction()->setEnabled(p.runReports);
     mnuUsers_->setEnabled(p.addEditProgramUsers);
     mnuUsers_->menuAction()->setEnabled(p.addEditProgramUsers);
     mnuFileNew_->setEnabled(p.createSystem);
-    const bool angled = header_.type == OpenSystemType::AngledCut && p.readPrintPinning;
-    const bool ic = header_.type == OpenSystemType::IcCore && p.readPrintPinning;
+    const OpenSystemType type = header().type;
+    const bool angled = type == OpenSystemType::AngledCut && p.readPrintPinning;
+    const bool ic = type == OpenSystemType::IcCore && p.readPrintPinning;
     lblAngleLabel_->setVisible(angled);
     lblAngle_->setVisible(angled);
     lblControlKeyLabel_->setVisible(ic);
@@ -181,38 +375,192 @@ bool frmMain::loadSystem() {
     BusyCursor busy;
     setWindowTitle(state_.applicationTitle);
     leaving_ = false;
-    std::optional<OpenSystemHeader> loaded;
     try {
-        loaded = loadOpenSystemHeader(db_, state_.currentSystem);
+        open_ = OpenKeySystem::load(db_, state_.currentSystem);
     } catch (const Error&) {
-        loaded.reset(); // a load that fails stops here, as an unreadable system shows nothing
+        open_.reset(); // a system that cannot be read is not shown
     }
-    if (!loaded)
+    if (!open_)
         return false;
-    header_ = *loaded;
-    state_.numberOfPins = header_.pins;
-    lblSystem_->setText(header_.name);
-    lblAddress_->setText(header_.address);
-    lblBrand_->setText(header_.lockBrand);
-    lblNumofPins_->setText(header_.numberOfPins);
-    lblIncrement_->setText(header_.increment);
-    lblSafety_->setText(header_.safetyFactor);
-    lblAngle_->setText(header_.type == OpenSystemType::AngledCut ? header_.specialCuts : QString());
-    lblControlKey_->setText(header_.type == OpenSystemType::IcCore ? header_.specialCuts : QString());
-    lblMaxPage_->setText(QString::number(header_.maxPage));
+    const OpenSystemHeader& h = open_->header();
+    state_.numberOfPins = h.pins;
+    lblSystem_->setText(h.name);
+    lblAddress_->setText(h.address);
+    lblBrand_->setText(h.lockBrand);
+    lblNumofPins_->setText(h.numberOfPins);
+    lblIncrement_->setText(h.increment);
+    lblSafety_->setText(h.safetyFactor);
+    lblAngle_->setText(h.type == OpenSystemType::AngledCut ? h.specialCuts : QString());
+    lblControlKey_->setText(h.type == OpenSystemType::IcCore ? h.specialCuts : QString());
     applyPermissions();
-    resize(1024, 720);
+    loadDepartments();
+    edited_ = false;
+
+    lblMaxPage_->setText(QString::number(h.maxPage));
+    {
+        const QSignalBlocker quiet(scrlPage_);
+        scrlPage_->setRange(1, qMax(1, h.maxPage));
+        if (state_.currentPage < 1)
+            state_.currentPage = 1;
+        scrlPage_->setValue(state_.currentPage);
+    }
     if (const QScreen* screen = this->screen()) {
         const QRect free = screen->availableGeometry();
+        const QSize wanted = sizeHint();
+        resize(qMin(free.width(), wanted.width()), qMin(free.height(), wanted.height()));
         move(free.center() - rect().center());
     }
+    open_->clearCells();
+    page_->setPins(h.pins);
+    page_->resetCells();
+    open_->fillPage(state_.currentPage, state_.permissions.readPrintPinning);
+    page_->setCells(open_->cells());
+    loadDepartments();
+    showPageNumber();
     return true;
 }
 
-bool frmMain::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
-        state_.currentLockBrand = lblBrand_->text();
-    return QMainWindow::event(event);
+void frmMain::reactivate() {
+    if (!open_)
+        return;
+    BusyCursor busy;
+    selectKey(state_.currentCell);
+    showPageNumber();
+    if (scrlPage_->value() != state_.currentPage)
+        scrlPage_->setValue(state_.currentPage); // fills that page and selects again
+    state_.currentLockBrand = lblBrand_->text();
+    loadDepartments();
+    // Selected once more as the window settles; the safety warning was already given.
+    selectKey(state_.currentCell, false);
+}
+
+void frmMain::loadDepartments() {
+    if (!open_)
+        return;
+    const bool wasFilling = filling_;
+    filling_ = true;
+    const QString text = cmbDepartment_->currentText();
+    cmbDepartment_->clear();
+    QStringList names = open_->departments();
+    names.sort();
+    names.removeDuplicates();
+    cmbDepartment_->addItems(names);
+    cmbDepartment_->setCurrentText(text.toUpper());
+    filling_ = wasFilling;
+}
+
+void frmMain::showPageNumber() { lblCurrentPage_->setText(QString::number(state_.currentPage)); }
+
+void frmMain::selectKey(int cell, bool warn) {
+    if (!open_ || cell < 0 || cell >= kCellCount)
+        return;
+    if (!state_.permissions.alterKeyInformation)
+        edited_ = false; // without the permission edits are never kept
+    BusyCursor busy;
+    if (edited_ && txtKeyID_->text().size() > 1)
+        saveKeyInfo();
+    state_.currentCell = cell;
+
+    const CellData& held = open_->cell(cell);
+    filling_ = true;
+    txtDescription_->setPlainText(held.description);
+    cmbDepartment_->setCurrentText(held.department.toUpper());
+    txtKeyID_->setText(held.label);
+    filling_ = false;
+    edited_ = false;
+
+    page_->showRelations(open_->relations(cell));
+    if (!isVisible())
+        show();
+    const bool cutsShown = state_.permissions.readPrintPinning;
+    lblCuts_->setText(cutsShown ? held.cuts : QStringLiteral("********"));
+    txtKeyID_->setFocus();
+
+    const int pins = open_->pins();
+    // Judged on the label as stored: the focus above has already trimmed the box.
+    if (warn && held.label.startsWith(QLatin1String("  ")) && held.cuts.size() > pins &&
+        held.cuts[pins] == u'*')
+        services_.prompter.ask(QStringLiteral("This Pattern is Not Recomended for use due to "
+                                              "Safety Factor Limitation!"));
+    txtKeyID_->setSelection(0, 12);
+}
+
+void frmMain::saveKeyInfo() {
+    if (!open_ || !edited_ || !state_.permissions.alterKeyInformation)
+        return;
+    BusyCursor busy;
+    OpenKeySystem::SaveOutcome outcome;
+    QString added;
+    try {
+        outcome = open_->saveKeyInfo(state_.currentCell, state_.currentPage,
+                                     {txtKeyID_->text(), cmbDepartment_->currentText(),
+                                      txtDescription_->toPlainText()},
+                                     state_.permissions.readPrintPinning, &added);
+    } catch (const Error& error) {
+        // Nothing was stored; the typed values stay in the fields for another try.
+        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        return;
+    }
+    if (outcome == OpenKeySystem::SaveOutcome::LabelTaken) {
+        services_.prompter.ask(QStringLiteral("That Key Label is unavailable, Choose another one"));
+        edited_ = false;
+        selectKey(state_.currentCell);
+        scrlPage_->setValue(state_.currentPage);
+        return;
+    }
+    edited_ = false;
+    page_->setCells(open_->cells());
+    if (!added.isEmpty()) {
+        filling_ = true;
+        cmbDepartment_->setCurrentText(added);
+        filling_ = false;
+    }
+    loadDepartments();
+}
+
+void frmMain::changePage(int page) {
+    if (!open_)
+        return;
+    BusyCursor busy;
+    if (edited_ && txtKeyID_->text().size() > 1)
+        saveKeyInfo();
+    state_.currentPage = page;
+    showPageNumber();
+    scrlPage_->setEnabled(false);
+    open_->fillPage(page, state_.permissions.readPrintPinning);
+    page_->setCells(open_->cells());
+    loadDepartments();
+    edited_ = false;
+    selectKey(state_.currentCell);
+    scrlPage_->setEnabled(true);
+}
+
+void frmMain::fillKeyList() {
+    if (!open_)
+        return;
+    BusyCursor busy;
+    lstAllIDs_->clear();
+    lstAllIDs_->addItems(open_->allKeyEntries());
+}
+
+void frmMain::chooseListedKey(QListWidgetItem* item) {
+    if (!open_ || !item)
+        return;
+    const std::optional<OpenKeySystem::Place> place = open_->findLabelledKey(item->text());
+    if (!place)
+        return;
+    BusyCursor busy;
+    if (edited_ && txtKeyID_->text().size() > 1)
+        saveKeyInfo();
+    state_.currentPage = place->page;
+    showPageNumber();
+    scrlPage_->setValue(place->page); // fills the page when it changes
+    scrlPage_->setEnabled(false);
+    edited_ = false;
+    selectKey(place->position);
+    scrlPage_->setEnabled(true);
+    open_->fillPage(state_.currentPage, state_.permissions.readPrintPinning);
+    page_->setCells(open_->cells());
 }
 
 void frmMain::requestHelp(int context, bool index) {

@@ -1,30 +1,51 @@
 #pragma once
 
-#include "pageview/OpenSystem.h"
+#include "pageview/OpenKeySystem.h"
 #include "shell/AppState.h"
 #include "shell/Services.h"
 #include "store/Database.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <memory>
 
 class QAction;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
+class QScrollBar;
 
 namespace brassmark {
 
-// The main window of the open key system. It asks the shell for every move to another window
-// through its signals.
+class PageView;
+
+// The main window of the open key system: its header, one page of keys, the selected key's
+// label, department and description, and the menus to every other window. Moves to other
+// windows go through its signals to the shell.
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
     frmMain(const Database& db, AppState& state, Services services, QWidget* parent = nullptr);
-    // Reads the current system and fills the header; false when it could not be read.
+    ~frmMain() override;
+
+    // Reads the current system and shows its current page; false when it could not be read.
     bool loadSystem();
-    const OpenSystemHeader& header() const { return header_; }
+    // The main window comes back (after load and after a dialog it opened): the current cell is
+    // selected again, which first stores pending edits.
+    void reactivate();
+    const OpenSystemHeader& header() const;
+    OpenKeySystem* openSystem() const { return open_.get(); }
     // Set before the shell closes the window on its way to another system.
     void setLeaving() { leaving_ = true; }
+
+    void selectKey(int cell) { selectKey(cell, true); }
+    void saveKeyInfo();
+    bool edited() const { return edited_; }
 
 Q_SIGNALS:
     void newRequested();
@@ -37,21 +58,32 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
-    void buildHeader();
+    void buildWindow();
     void applyPermissions();
     void requestHelp(int context, bool index);
+    void loadDepartments();
+    void changePage(int page);
+    void showPageNumber();
+    void chooseListedKey(QListWidgetItem* item);
+    void fillKeyList();
+    void markEdited();
+    void selectKey(int cell, bool warn);
 
     const Database& db_;
     AppState& state_;
     Services services_;
-    OpenSystemHeader header_;
+    std::unique_ptr<OpenKeySystem> open_;
     bool leaving_ = false;
+    bool edited_ = false;
+    bool filling_ = false; // the program, not the user, is changing the fields
 
     QMenu* mnuUsers_ = nullptr;
+    QMenu* mnuFilePrint_ = nullptr;
+    QList<QAction*> notYetBuilt_;
     QAction* mnuFileNew_ = nullptr;
     QLabel* lblSystem_ = nullptr;
     QLabel* lblAddress_ = nullptr;
@@ -63,7 +95,15 @@ private:
     QLabel* lblAngle_ = nullptr;
     QLabel* lblControlKeyLabel_ = nullptr;
     QLabel* lblControlKey_ = nullptr;
+    QLineEdit* txtKeyID_ = nullptr;
+    QLabel* lblCuts_ = nullptr;
+    QComboBox* cmbDepartment_ = nullptr;
+    QPlainTextEdit* txtDescription_ = nullptr;
+    QListWidget* lstAllIDs_ = nullptr;
+    PageView* page_ = nullptr;
+    QLabel* lblCurrentPage_ = nullptr;
     QLabel* lblMaxPage_ = nullptr;
+    QScrollBar* scrlPage_ = nullptr;
 };
 
 } // namespace brassmark

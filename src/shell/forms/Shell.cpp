@@ -212,6 +212,7 @@ void Shell::showMain() {
     });
     main->loadSystem();
     main->show();
+    main->reactivate();
 }
 
 void Shell::returnToMain() {
@@ -219,6 +220,7 @@ void Shell::returnToMain() {
     if (main_) {
         main_->show();
         main_->activateWindow();
+        main_->reactivate();
     }
 }
 

@@ -1,0 +1,97 @@
+// The main window on a 7-pin system (26,965 patterns): opening it, changing the page and
+// selecting a cell, measured through the window itself (offscreen). Prints the figures; exits 1
+// when a target is missed.
+#include "create/GenerateSystem.h"
+#include "pageview/forms/PageView.h"
+#include "pageview/forms/frmMain.h"
+#include "shell/Help.h"
+#include "shell/Prompt.h"
+#include "store/Database.h"
+#include "store/PasswordHash.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace brassmark;
+
+namespace {
+
+class SilentPrompter final : public Prompter {
+public:
+    PromptAnswer ask(const QString&, PromptButtons, PromptIcon, const QString&) override {
+        return PromptAnswer::Ok;
+    }
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setHashLimits(HashLimits::minimum());
+    QTemporaryDir dir;
+    Database db = createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
+    CreateEntries entries;
+    entries.systemName = QStringLiteral("Benchmark");
+    entries.numberOfPins = QStringLiteral("7");
+    entries.masterKey = QStringLiteral("8654321");
+    const int system = generateSystem(db, entries);
+
+    AppState state;
+    state.permissions = Permissions::all();
+    SilentPrompter prompter;
+    NoHelp help;
+    SystemClock clock;
+    StdRandomSource random;
+
+    std::vector<double> opening, paging, selecting;
+    for (int round = 0; round < 5; ++round) {
+        state.currentSystem = system;
+        state.currentPage = 1;
+        state.currentCell = 0;
+        frmMain window(db, state, Services{prompter, help, clock, random});
+        QElapsedTimer timer;
+        timer.start();
+        window.loadSystem();
+        window.show();
+        window.reactivate();
+        QCoreApplication::processEvents();
+        opening.push_back(msSince(timer));
+
+        auto* bar = window.findChild<QScrollBar*>(QStringLiteral("scrlPage"));
+        auto* page = window.findChild<PageView*>(QStringLiteral("pageView"));
+        for (int p = 2; p < 40; p += 3) {
+            timer.restart();
+            bar->setValue(p);
+            QCoreApplication::processEvents();
+            paging.push_back(msSince(timer));
+        }
+        for (int cell : {0, 26, 29, 81, 84, 101, 104, 106, 108, 57}) {
+            timer.restart();
+            window.selectKey(cell);
+            page->repaint();
+            selecting.push_back(msSince(timer));
+        }
+    }
+    const double open = median(opening), change = median(paging), select = median(selecting);
+    std::printf("7-pin system, main window (medians)\n");
+    std::printf("  open the system:  %7.1f ms (target 150)\n", open);
+    std::printf("  change the page:  %7.2f ms (target 10)\n", change);
+    std::printf("  select a cell:    %7.2f ms (target 5)\n", select);
+    const bool ok = open <= 150 && change <= 10 && select <= 5;
+    std::printf("%s\n", ok ? "targets met" : "TARGET MISSED");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,402 @@
+#include "pageview/OpenKeySystem.h"
+
+#include "store/Errors.h"
+#include "store/Scramble.h"
+
+#include <QSqlQuery>
+#include <functional>
+
+namespace brassmark {
+
+namespace {
+
+QString padded(const QString& text, int width) { return text.leftJustified(width, u' ', true); }
+
+// Cells 0..108 hold keys; the angle and control-key rows sit above them and are not keys.
+constexpr int kFirstSpecialPosition = 189;
+
+enum class Kind { ChangeKey, BlockMaster, LineMaster, AreaMaster, ColumnMaster, LevelMaster };
+
+Kind kindOf(int cell) {
+    if (cell < 80)
+        return cell % 5 == 4 ? Kind::BlockMaster : Kind::ChangeKey;
+    if (cell < 100)
+        return cell % 5 == 4 ? Kind::AreaMaster : Kind::LineMaster;
+    if (cell < 104)
+        return Kind::ColumnMaster;
+    return Kind::LevelMaster;
+}
+
+} // namespace
+
+std::unique_ptr<OpenKeySystem> OpenKeySystem::load(const Database& db, int system) {
+    std::optional<OpenSystemHeader> header = loadOpenSystemHeader(db, system);
+    if (!header)
+        return nullptr;
+    std::unique_ptr<OpenKeySystem> open(new OpenKeySystem(db, std::move(*header)));
+    open->loadRows();
+    open->index();
+    return open;
+}
+
+OpenKeySystem::OpenKeySystem(const Database& db, OpenSystemHeader header)
+    : db_(db), header_(std::move(header)) {}
+
+void OpenKeySystem::loadRows() {
+    const int system = header_.systemId;
+    QSqlQuery patterns = db_.exec(
+        QStringLiteral("SELECT rowid, PageNumber, Position, Cuts, Label, Department, Description "
+                       "FROM Patterns WHERE SystemNumber = ? ORDER BY Label, rowid"),
+        {system});
+    patterns_.reserve(30000);
+    while (patterns.next())
+        patterns_.push_back({patterns.value(0).toLongLong(), patterns.value(1).toInt(),
+                             patterns.value(2).toInt(),
+                             unscrambleText(patterns.value(3).toByteArray()),
+                             patterns.value(4).toString(), patterns.value(5).toString(),
+                             patterns.value(6).toString()});
+
+    QSqlQuery labels = db_.exec(QStringLiteral("SELECT rowid, KeyID, Cuts FROM AllKeys WHERE "
+                                               "SystemNumber = ? ORDER BY rowid"),
+                                {system});
+    while (labels.next())
+        labels_.push_back({labels.value(0).toLongLong(), labels.value(1).toString(),
+                           unscrambleText(labels.value(2).toByteArray())});
+
+    QSqlQuery departments = db_.exec(QStringLiteral("SELECT rowid, Department FROM Department "
+                                                    "WHERE SystemNumber = ? ORDER BY rowid"),
+                                     {system});
+    while (departments.next())
+        departments_.push_back({departments.value(0).toLongLong(), departments.value(1).toString()});
+}
+
+void OpenKeySystem::index() {
+    pageRows_.clear();
+    cutsRows_.clear();
+    const int n = pins();
+    for (int i = 0; i < int(patterns_.size()); ++i) {
+        const Pattern& p = patterns_[size_t(i)];
+        if (p.position >= kFirstSpecialPosition)
+            continue;
+        pageRows_[p.page].push_back(i);
+        cutsRows_[p.cuts.left(n)].push_back(i);
+    }
+}
+
+bool OpenKeySystem::sameKey(const QString& a, const QString& b) const {
+    return a.left(pins()) == b.left(pins());
+}
+
+void OpenKeySystem::clearCells() { cells_.fill(CellData{}); }
+
+QString OpenKeySystem::labelPart(const QString& label, int limit) {
+    for (int i = 1; i <= limit && i < label.size(); ++i)
+        if (label[i - 1] == u' ' && label[i] == u' ')
+            return label.left(i);
+    return label;
+}
+
+QString OpenKeySystem::descriptionPart(const QString& description) {
+    for (int i = 1; i <= 40 && i < description.size(); ++i)
+        if (description[i - 1] == u' ' && description[i] == u' ')
+            return description.left(i);
+    return description.left(41);
+}
+
+QString OpenKeySystem::toolTipFor(const Pattern& p, bool readPrintPinning) const {
+    const QString label = labelPart(p.label, 20);
+    const QString description = descriptionPart(p.description);
+    if (readPrintPinning)
+        return label + u' ' + p.cuts.left(pins() + 1) + u' ' + description;
+    return label + u' ' + description;
+}
+
+void OpenKeySystem::setCell(int index, const Pattern& p, bool readPrintPinning) {
+    CellData& cell = cells_[size_t(index)];
+    cell.toolTip = toolTipFor(p, readPrintPinning);
+    cell.label = padded(p.label, 20);
+    cell.cuts = p.cuts.left(pins() + 1);
+    cell.description = padded(p.description, 60);
+    cell.department = padded(p.department, 34);
+}
+
+void OpenKeySystem::fillPage(int page, bool readPrintPinning) {
+    const int n = pins();
+    const QString& master = header_.masterKey;
+    const auto rows = pageRows_.constFind(page);
+
+    // The level masters above the page: the page's first key with more and more of its pins
+    // taken from the master key. They are found by their cuts wherever they are stored.
+    if (rows != pageRows_.constEnd()) {
+        const Pattern* first = nullptr;
+        for (int row : *rows)
+            if (patterns_[size_t(row)].position == 0)
+                first = &patterns_[size_t(row)];
+        if (first) {
+            for (int level = 0; level <= n - 3 && 104 + level < kCellCount; ++level) {
+                const int own = n - 3 - level;
+                const QString cuts = (first->cuts.left(own) + master.mid(own)).left(n);
+                const auto found = cutsRows_.constFind(cuts);
+                if (found != cutsRows_.constEnd() && !found->empty())
+                    setCell(104 + level, patterns_[size_t(found->back())], readPrintPinning);
+            }
+        }
+        for (int row : *rows) {
+            const Pattern& p = patterns_[size_t(row)];
+            setCell(p.position, p, readPrintPinning);
+        }
+    }
+}
+
+Relations OpenKeySystem::relations(int s) const {
+    Relations r;
+    auto& state = r.states;
+    state.fill(0);
+    state[size_t(s)] = kActive;
+    auto add = [&](int cell, int value) { state[size_t(cell)] += value; };
+    auto levels = [&](int from, int value) {
+        for (int c = from; c <= 108; ++c)
+            add(c, value);
+    };
+    auto shown = [&](int cell) {
+        return PanelRow{cells_[size_t(cell)].label, cells_[size_t(cell)].description};
+    };
+    const PanelRow na{QStringLiteral("N/A"), QStringLiteral("N/A")};
+    PanelRow& block = r.panel[kBlockRow];
+    PanelRow& line = r.panel[kLineRow];
+    PanelRow& area = r.panel[kAreaRow];
+    PanelRow& column = r.panel[kColumnRow];
+
+    switch (kindOf(s)) {
+    case Kind::ChangeKey: {
+        const int m = s / 20, n = s % 20 / 5, k = s % 5;
+        for (int c : {20 * m + 5 * n + 4, 80 + 5 * n + k, 80 + 5 * n + 4, 100 + m})
+            add(c, kPreMaster);
+        levels(104, kPreMaster);
+        block = shown(20 * m + 5 * n + 4);
+        line = shown(80 + 5 * n + k);
+        area = shown(80 + 5 * n + 4);
+        column = shown(100 + m);
+        break;
+    }
+    case Kind::BlockMaster: {
+        const int m = s / 20, n = s % 20 / 5;
+        for (int k = 0; k < 4; ++k)
+            add(20 * m + 5 * n + k, kSubKey);
+        add(80 + 5 * n + 4, kPreMaster);
+        add(100 + m, kPreMaster);
+        levels(104, kPreMaster);
+        block = shown(s);
+        line = na;
+        area = shown(80 + 5 * n + 4);
+        column = shown(100 + m);
+        break;
+    }
+    case Kind::LineMaster: {
+        const int n = (s - 80) / 5, k = (s - 80) % 5;
+        for (int m = 0; m < 4; ++m)
+            add(20 * m + 5 * n + k, kSubKey);
+        add(80 + 5 * n + 4, kPreMaster);
+        levels(104, kPreMaster);
+        block = na;
+        line = shown(s);
+        area = shown(80 + 5 * n + 4);
+        column = na;
+        break;
+    }
+    case Kind::AreaMaster: {
+        const int n = (s - 80) / 5;
+        for (int m = 0; m < 4; ++m)
+            for (int k = 0; k < 4; ++k)
+                add(20 * m + 5 * n + k, kSubKey);
+        for (int i = 0; i < 4; ++i) {
+            add(20 * i + 5 * n + 4, kSubMaster);
+            add(80 + 5 * n + i, kSubMaster);
+        }
+        levels(104, kPreMaster);
+        block = na;
+        line = na;
+        area = shown(s);
+        column = na;
+        break;
+    }
+    case Kind::ColumnMaster: {
+        const int m = s - 100;
+        for (int n = 0; n < 4; ++n) {
+            for (int k = 0; k < 4; ++k)
+                add(20 * m + 5 * n + k, kSubKey);
+            add(20 * m + 5 * n + 4, kSubMaster);
+        }
+        levels(104, kPreMaster);
+        block = na;
+        line = na;
+        area = na;
+        column = {QStringLiteral("Column Master"), cells_[size_t(s)].description};
+        break;
+    }
+    case Kind::LevelMaster:
+        for (int c = 0; c < 80; ++c)
+            add(c, c % 5 == 4 ? kSubMaster : kSubKey);
+        for (int c = 80; c < s; ++c)
+            add(c, kSubMaster);
+        levels(s + 1, kPreMaster);
+        for (PanelRow* row : {&block, &line, &area, &column})
+            *row = {QStringLiteral("All for this Page"), QStringLiteral("N/A")};
+        break;
+    }
+    for (int row = kGrandRow; row <= kPageRow; ++row)
+        r.panel[size_t(row)] = shown(108 - row);
+
+    for (int c = 0; c < kCellCount; ++c) {
+        const CellData& cell = cells_[size_t(c)];
+        int& value = state[size_t(c)];
+        if (cell.isEmpty())
+            value = kBlank;
+        else if (!cell.label.isEmpty() && cell.label[0] != u' ')
+            value += kWithId;
+        if (cell.cuts.contains(u'*'))
+            value += kNotRecommended;
+    }
+    return r;
+}
+
+QStringList OpenKeySystem::departments() const {
+    QStringList names;
+    for (const DepartmentRecord& d : departments_)
+        if (!d.name.startsWith(QLatin1String("  ")))
+            names << d.name;
+    return names;
+}
+
+OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
+                                                      const KeyEdits& edits,
+                                                      bool readPrintPinning,
+                                                      QString* addedDepartment) {
+    CellData& cell = cells_[size_t(cellIndex)];
+    if (cell.isEmpty())
+        return SaveOutcome::Saved; // an empty cell holds no key to describe
+    const int system = header_.systemId;
+    const QString keyCuts = cell.cuts;
+    const bool noLabel = edits.keyId.isEmpty() || edits.keyId[0] == u' ';
+    const QString key12 = padded(edits.keyId, 12);
+    std::vector<std::function<void()>> afterCommit; // memory follows the file only once stored
+
+    WriteTransaction transaction(db_);
+
+    // The register of labels: a label belongs to one key; the same key may store it again.
+    if (!noLabel) {
+        bool recorded = false;
+        for (LabelRecord& record : labels_) {
+            if (padded(record.keyId, 12) != key12)
+                continue;
+            const qsizetype common = std::min(record.cuts.size(), keyCuts.size());
+            if (record.cuts.left(common) != keyCuts.left(common))
+                return SaveOutcome::LabelTaken;
+            db_.exec(QStringLiteral("UPDATE AllKeys SET Position = ?, PageNumber = ?, "
+                                    "SystemNumber = ?, KeyID = ?, Cuts = ? WHERE rowid = ?"),
+                     {cellIndex, page, system, key12, scrambleText(keyCuts), record.rowId});
+            afterCommit.push_back([&record, key12, keyCuts] {
+                record.keyId = key12;
+                record.cuts = keyCuts;
+            });
+            recorded = true;
+            break;
+        }
+        if (!recorded) {
+            const QSqlQuery added = db_.exec(
+                QStringLiteral("INSERT INTO AllKeys (SystemNumber, PageNumber, Position, KeyID, "
+                               "Cuts) VALUES (?, ?, ?, ?, ?)"),
+                {system, page, cellIndex, key12, scrambleText(keyCuts)});
+            const qint64 rowId = added.lastInsertId().toLongLong();
+            afterCommit.push_back(
+                [this, rowId, key12, keyCuts] { labels_.push_back({rowId, key12, keyCuts}); });
+        }
+    } else {
+        // Clearing the label frees every label the key has held.
+        std::vector<qint64> dropped;
+        for (const LabelRecord& record : labels_)
+            if (sameKey(record.cuts, keyCuts))
+                dropped.push_back(record.rowId);
+        for (qint64 rowId : dropped)
+            db_.exec(QStringLiteral("DELETE FROM AllKeys WHERE rowid = ?"), {rowId});
+        afterCommit.push_back([this, dropped] {
+            std::erase_if(labels_, [&](const LabelRecord& r) {
+                return std::find(dropped.begin(), dropped.end(), r.rowId) != dropped.end();
+            });
+        });
+    }
+
+    const QString department = noLabel ? QString(7, u' ') : edits.department.left(34);
+    const QString description = noLabel ? QString(16, u' ') : edits.description;
+    const QString label = noLabel ? QString(20, u' ') : key12;
+    const auto rows = cutsRows_.constFind(keyCuts.left(pins()));
+    if (rows != cutsRows_.constEnd()) {
+        for (int row : *rows) {
+            Pattern& p = patterns_[size_t(row)];
+            db_.exec(QStringLiteral("UPDATE Patterns SET Department = ?, Description = ?, "
+                                    "Label = ? WHERE rowid = ?"),
+                     {department, description, label, p.rowId});
+            afterCommit.push_back([&p, department, description, label] {
+                p.department = department;
+                p.description = description;
+                p.label = label;
+            });
+        }
+    }
+
+    QString newDepartment;
+    if (edits.department.size() > 1) {
+        const QString wanted = padded(edits.department, 34).toUpper();
+        bool known = false;
+        for (const DepartmentRecord& d : departments_)
+            known = known || padded(d.name, 34).toUpper() == wanted;
+        if (!known) {
+            newDepartment = edits.department.toUpper().left(34);
+            const QSqlQuery added = db_.exec(
+                QStringLiteral("INSERT INTO Department (Department, SystemNumber) VALUES (?, ?)"),
+                {newDepartment, system});
+            const qint64 rowId = added.lastInsertId().toLongLong();
+            afterCommit.push_back(
+                [this, rowId, newDepartment] { departments_.push_back({rowId, newDepartment}); });
+        }
+    }
+
+    transaction.commit();
+    for (const auto& apply : afterCommit)
+        apply();
+
+    cell.label = padded(edits.keyId, 20);
+    cell.department = noLabel ? QString(34, u' ') : padded(edits.department, 34);
+    cell.description = noLabel ? QString(60, u' ') : padded(edits.description, 60);
+    const QString shownLabel = edits.keyId.size() > 1
+                                   ? labelPart(edits.keyId, int(edits.keyId.size()) - 1)
+                                   : edits.keyId;
+    const QString shownDescription = descriptionPart(cell.description);
+    cell.toolTip = readPrintPinning
+                       ? shownLabel + u' ' + cell.cuts + u' ' + shownDescription
+                       : shownLabel + u' ' + shownDescription;
+    if (addedDepartment)
+        *addedDepartment = newDepartment;
+    return SaveOutcome::Saved;
+}
+
+QStringList OpenKeySystem::allKeyEntries() const {
+    QStringList entries;
+    for (const Pattern& p : patterns_) {
+        if (p.label.isEmpty() || p.label.startsWith(QLatin1String("  ")) ||
+            p.label.startsWith(QStringLiteral("\u00e9Z")))
+            continue;
+        entries << padded(p.label, 12) + u' ' + p.department;
+    }
+    return entries;
+}
+
+std::optional<OpenKeySystem::Place> OpenKeySystem::findLabelledKey(const QString& entry) const {
+    const QString wanted = padded(entry, 8);
+    for (const Pattern& p : patterns_)
+        if (padded(p.label, 8) == wanted)
+            return Place{p.page, p.position};
+    return std::nullopt;
+}
+
+} // namespace brassmark

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "pageview/OpenSystem.h"
+#include "pageview/PageTypes.h"
+#include "store/Database.h"
+
+#include <QHash>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace brassmark {
+
+// The open key system as the main window works with it: every pattern, label and department of
+// the system held in memory (indexed by page and by cuts, so a page fills without reading the
+// whole system), the 109 cells of the page shown, and the storing of a key's label, department
+// and description. Every change is written to the file at once.
+class OpenKeySystem {
+public:
+    // Nothing when the system does not exist; DatabaseError when the file cannot be read.
+    static std::unique_ptr<OpenKeySystem> load(const Database& db, int system);
+
+    const OpenSystemHeader& header() const { return header_; }
+    int pins() const { return header_.pins; }
+
+    // The cells of the page view. clearCells empties them; fillPage fills those the page's
+    // patterns (and the level masters above the page, wherever they are stored) provide and
+    // leaves the others as they were.
+    void clearCells();
+    void fillPage(int page, bool readPrintPinning);
+    const PageCells& cells() const { return cells_; }
+    const CellData& cell(int index) const { return cells_[size_t(index)]; }
+
+    // The icon states of all cells and the level master panel for a selected cell.
+    Relations relations(int selected) const;
+
+    // The department names offered for a key, in stored order.
+    QStringList departments() const;
+
+    struct KeyEdits {
+        QString keyId;
+        QString department;
+        QString description;
+    };
+    enum class SaveOutcome { Saved, LabelTaken };
+    // Stores the edits of a cell: its label (unique within the system), department and
+    // description go to every pattern with the key's cuts, the label to the register of labels
+    // and a new department to the department list, all in one transaction. LabelTaken: another
+    // key holds the label and nothing was stored. addedDepartment receives a department that
+    // was added.
+    SaveOutcome saveKeyInfo(int cell, int page, const KeyEdits& edits, bool readPrintPinning,
+                            QString* addedDepartment = nullptr);
+
+    // The all-key list: one entry per labelled pattern, label padded to 12, a blank, department.
+    QStringList allKeyEntries() const;
+    // Where the first pattern (in the patterns' order) whose label starts like the entry is.
+    struct Place {
+        int page;
+        int position;
+    };
+    std::optional<Place> findLabelledKey(const QString& entry) const;
+
+    // The shown text parts of a label and a description, as tool tips and the panel use them.
+    static QString labelPart(const QString& label, int limit);
+    static QString descriptionPart(const QString& description);
+
+private:
+    struct Pattern {
+        qint64 rowId;
+        int page;
+        int position;
+        QString cuts; // clear text
+        QString label;
+        QString department;
+        QString description;
+    };
+    struct LabelRecord {
+        qint64 rowId;
+        QString keyId;
+        QString cuts;
+    };
+    struct DepartmentRecord {
+        qint64 rowId;
+        QString name;
+    };
+
+    OpenKeySystem(const Database& db, OpenSystemHeader header);
+    void loadRows();
+    void index();
+    QString toolTipFor(const Pattern& pattern, bool readPrintPinning) const;
+    void setCell(int index, const Pattern& pattern, bool readPrintPinning);
+    bool sameKey(const QString& a, const QString& b) const;
+
+    const Database& db_;
+    OpenSystemHeader header_;
+    std::vector<Pattern> patterns_;              // ordered by label, as read at load
+    QHash<int, std::vector<int>> pageRows_;      // page -> rows of cells 0..108
+    QHash<QString, std::vector<int>> cutsRows_;  // first N cuts -> rows (special rows left out)
+    std::vector<LabelRecord> labels_;            // the register of labels, stored order
+    std::vector<DepartmentRecord> departments_;  // stored order
+    PageCells cells_;
+};
+
+} // namespace brassmark
