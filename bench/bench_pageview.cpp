@@ -2,7 +2,9 @@
 // selecting a cell, measured through the window itself (offscreen). Prints the figures; exits 1
 // when a target is missed.
 #include "create/GenerateSystem.h"
+#include "pageview/QuickLists.h"
 #include "pageview/forms/PageView.h"
+#include "store/Scramble.h"
 #include "pageview/forms/frmMain.h"
 #include "shell/Help.h"
 #include "shell/Prompt.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -86,12 +89,49 @@ int main(int argc, char* argv[]) {
             selecting.push_back(msSince(timer));
         }
     }
+    // The Grand Master's door list with every key labelled and 5,000 doors.
+    {
+        WriteTransaction transaction(db);
+        QSqlQuery keys = db.exec(QStringLiteral("SELECT rowid, PageNumber, Position, Cuts FROM Patterns "
+                                                "WHERE SystemNumber = ? AND Position < 189"),
+                                 {system});
+        int n = 0;
+        while (keys.next()) {
+            const QString label = QStringLiteral("K%1").arg(++n).leftJustified(12);
+            db.exec(QStringLiteral("UPDATE Patterns SET Label = ? WHERE rowid = ?"), {label, keys.value(0)});
+            const QString cuts = unscrambleText(keys.value(3).toByteArray()).left(8);
+            db.exec(QStringLiteral("INSERT INTO AllKeys (SystemNumber, PageNumber, Position, KeyID, Cuts) "
+                                   "VALUES (?, ?, ?, ?, ?)"),
+                    {system, keys.value(1), keys.value(2), label, scrambleText(cuts)});
+        }
+        for (int d = 1; d <= 5000; ++d)
+            db.exec(QStringLiteral("INSERT INTO Doors (Doorid, SystemNumber, DoorLabel, DoorLocation, "
+                                   "DoorDescription, CutsLabel) VALUES (?, ?, ?, '', 'door', ?)"),
+                    {system * 10000 + d, system, QStringLiteral("D%1").arg(d),
+                     QStringLiteral("K%1").arg(d * 5).leftJustified(12)});
+        transaction.commit();
+    }
+    std::vector<double> doorLists;
+    std::unique_ptr<OpenKeySystem> labelled = OpenKeySystem::load(db, system);
+    labelled->clearCells();
+    labelled->fillPage(1, true);
+    qsizetype listed = 0;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        listed = doorEntries(*labelled, 108, QStringLiteral("GM ")).size();
+        doorLists.push_back(msSince(timer));
+    }
+
     const double open = median(opening), change = median(paging), select = median(selecting);
+    const double doors = median(doorLists);
     std::printf("7-pin system, main window (medians)\n");
     std::printf("  open the system:  %7.1f ms (target 150)\n", open);
     std::printf("  change the page:  %7.2f ms (target 10)\n", change);
     std::printf("  select a cell:    %7.2f ms (target 5)\n", select);
-    const bool ok = open <= 150 && change <= 10 && select <= 5;
+    std::printf("  Grand Master door list (%lld doors): %7.1f ms (target 200)\n",
+                static_cast<long long>(listed), doors);
+    const bool ok = open <= 150 && change <= 10 && select <= 5 && doors <= 200;
     std::printf("%s\n", ok ? "targets met" : "TARGET MISSED");
     return ok ? 0 : 1;
 }

@@ -61,6 +61,15 @@ public:
     };
     std::optional<Place> findLabelledKey(const QString& entry) const;
 
+    // The register of labels in use (AllKeys), in stored order, cuts decoded.
+    struct LabelRecord {
+        qint64 rowId;
+        QString keyId;
+        QString cuts;
+    };
+    const std::vector<LabelRecord>& labelRecords() const { return labels_; }
+    const Database& database() const { return db_; }
+
     // The shown text parts of a label and a description, as tool tips and the panel use them.
     static QString labelPart(const QString& label, int limit);
     static QString descriptionPart(const QString& description);
@@ -74,11 +83,6 @@ private:
         QString label;
         QString department;
         QString description;
-    };
-    struct LabelRecord {
-        qint64 rowId;
-        QString keyId;
-        QString cuts;
     };
     struct DepartmentRecord {
         qint64 rowId;

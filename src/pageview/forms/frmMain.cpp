@@ -1,5 +1,6 @@
 #include "pageview/forms/frmMain.h"
 
+#include "pageview/QuickLists.h"
 #include "pageview/forms/PageView.h"
 #include "shell/BusyCursor.h"
 #include "store/Errors.h"
@@ -223,6 +224,30 @@ void frmMain::buildWindow() {
     addField(QStringLiteral("Description of Use"), txtDescription_);
     left->addSpacing(8);
 
+    // Quick lists: filled only when their List button is pressed.
+    auto quickList = [&](const char* listName, const char* buttonName, const QString& title) {
+        auto* list = new QListWidget;
+        list->setObjectName(QLatin1String(listName));
+        list->setSortingEnabled(true);
+        list->setAccessibleName(title);
+        list->setFixedHeight(list->fontMetrics().lineSpacing() * 4 + 8);
+        auto* listButton = button(buttonName, QStringLiteral("List"));
+        listButton->setAccessibleName(QStringLiteral("List ") + title);
+        auto* head = new QHBoxLayout;
+        QLabel* label = caption(title);
+        label->setBuddy(list);
+        head->addWidget(label);
+        head->addStretch(1);
+        head->addWidget(listButton);
+        left->addLayout(head);
+        left->addWidget(list);
+        return std::pair{list, listButton};
+    };
+    QPushButton* cmdListDoors = nullptr;
+    QPushButton* cmdListUsers = nullptr;
+    std::tie(lstActiveDoors_, cmdListDoors) = quickList("lstActiveDoors", "cmdListDoors", QStringLiteral("Doors"));
+    std::tie(lstKeyUsers_, cmdListUsers) = quickList("lstKeyUsers", "cmdListUsers", QStringLiteral("Key Users"));
+
     lstAllIDs_ = new QListWidget;
     lstAllIDs_->setObjectName(QStringLiteral("lstAllIDs"));
     lstAllIDs_->setSortingEnabled(true);
@@ -291,6 +316,28 @@ void frmMain::buildWindow() {
     connect(cmdHelp, &QPushButton::clicked, this, [this] { requestHelp(210, false); });
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::exitRequested);
     connect(cmdKeyList, &QPushButton::clicked, this, &frmMain::fillKeyList);
+    connect(cmdListDoors, &QPushButton::clicked, this, [this] {
+        if (!open_)
+            return;
+        BusyCursor busy;
+        lstActiveDoors_->clear();
+        try {
+            lstActiveDoors_->addItems(doorEntries(*open_, state_.currentCell, txtKeyID_->text()));
+        } catch (const Error& error) {
+            services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        }
+    });
+    connect(cmdListUsers, &QPushButton::clicked, this, [this] {
+        if (!open_)
+            return;
+        BusyCursor busy;
+        lstKeyUsers_->clear();
+        try {
+            lstKeyUsers_->addItems(keyUserEntries(*open_, txtKeyID_->text()));
+        } catch (const Error& error) {
+            services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        }
+    });
     connect(lstAllIDs_, &QListWidget::itemClicked, this, &frmMain::chooseListedKey);
     connect(scrlPage_, &QScrollBar::sliderMoved, this, [this](int value) {
         state_.currentPage = value;
@@ -475,6 +522,8 @@ void frmMain::selectKey(int cell, bool warn) {
     const bool cutsShown = state_.permissions.readPrintPinning;
     lblCuts_->setText(cutsShown ? held.cuts : QStringLiteral("********"));
     txtKeyID_->setFocus();
+    lstActiveDoors_->clear();
+    lstKeyUsers_->clear();
 
     const int pins = open_->pins();
     // Judged on the label as stored: the focus above has already trimmed the box.

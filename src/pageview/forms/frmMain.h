@@ -100,6 +100,8 @@ private:
     QComboBox* cmbDepartment_ = nullptr;
     QPlainTextEdit* txtDescription_ = nullptr;
     QListWidget* lstAllIDs_ = nullptr;
+    QListWidget* lstActiveDoors_ = nullptr;
+    QListWidget* lstKeyUsers_ = nullptr;
     PageView* page_ = nullptr;
     QLabel* lblCurrentPage_ = nullptr;
     QLabel* lblMaxPage_ = nullptr;

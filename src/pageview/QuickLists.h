@@ -1,0 +1,20 @@
+#pragma once
+
+#include "pageview/OpenKeySystem.h"
+
+#include <QStringList>
+
+namespace brassmark {
+
+// The main window's quick lists for the selected key: each entry as listed, "None" when there is
+// nothing to list. keyIdText is the Key ID box as it stands.
+
+// Doors keyed to the key; for a master, the doors of every labelled key it operates as well.
+QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyIdText);
+// Key units issued for the key's own label: UnitID-UserID.
+QStringList keyUserEntries(const OpenKeySystem& open, const QString& keyIdText);
+
+// Whether a cell holds a master of some level (block masters and everything from 79 up).
+bool isMasterCell(int cell);
+
+} // namespace brassmark

@@ -1,0 +1,103 @@
+#include "create/GenerateSystem.h"
+#include "pageview/OpenKeySystem.h"
+#include "pageview/QuickLists.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+using namespace brassmark;
+using brassmark::test::TempDatabase;
+
+// The quick lists of the selected key on the 6-pin system of master key 654321.
+class TestQuickLists : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDatabase> temp_;
+    std::unique_ptr<OpenKeySystem> open_;
+    int system_ = 0;
+
+    void label(int page, int cell, const QString& id) {
+        open_->fillPage(page, true);
+        QCOMPARE(open_->saveKeyInfo(cell, page, {id, {}, {}}, true), OpenKeySystem::SaveOutcome::Saved);
+    }
+    void door(const QString& name, const QString& key) {
+        temp_->db().exec(QStringLiteral("INSERT INTO Doors (Doorid, SystemNumber, DoorLabel, DoorLocation, "
+                                        "DoorDescription, CutsLabel) VALUES (?, ?, ?, '', ?, ?)"),
+                         {system_ * 10000 + 1, system_, name, QStringLiteral("desc"),
+                          key.leftJustified(12, u' ', true)});
+    }
+    void unit(const QString& unitId, const QString& key, const QString& user) {
+        temp_->db().exec(QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, "
+                                        "SystemNumber) VALUES (1, ?, ?, ?, ?)"),
+                         {key.leftJustified(12, u' ', true), unitId, user, system_});
+    }
+
+private Q_SLOTS:
+    void init() {
+        temp_ = std::make_unique<TempDatabase>();
+        CreateEntries entries;
+        entries.systemName = QStringLiteral("Depot");
+        system_ = generateSystem(temp_->db(), entries);
+        open_ = OpenKeySystem::load(temp_->db(), system_);
+        open_->clearCells();
+        label(1, 0, QStringLiteral("A1"));
+        label(1, 1, QStringLiteral("A10"));
+        label(1, 2, QStringLiteral("ABCDEFGHIJKL"));
+        label(2, 0, QStringLiteral("P2"));
+        door(QStringLiteral("D-A1"), QStringLiteral("A1"));
+        door(QStringLiteral("D-A10"), QStringLiteral("A10"));
+        door(QStringLiteral("D-LONG"), QStringLiteral("ABCDEFGHIJKL"));
+        door(QStringLiteral("D-P2"), QStringLiteral("P2"));
+        unit(QStringLiteral("7"), QStringLiteral("A1"), QStringLiteral("SMITH, J"));
+        unit(QStringLiteral("8"), QStringLiteral("A10"), QStringLiteral("JONES, K"));
+        open_->fillPage(1, true);
+    }
+
+    // Labels are compared with the blank that ends them, so "A1" is not "A10".
+    void doorsOfAKey_data() {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QString>("keyId");
+        QTest::addColumn<QStringList>("doors");
+        QTest::newRow("A1") << 0 << "A1          " << QStringList{"D-A1 desc"};
+        QTest::newRow("A10") << 1 << "A10         " << QStringList{"D-A10 desc"};
+        QTest::newRow("twelve characters") << 2 << "ABCDEFGHIJKL" << QStringList{"D-LONG desc"};
+        QTest::newRow("no label") << 3 << " " << QStringList{"None"};
+        QTest::newRow("labelled, no door") << 5 << "Z9 " << QStringList{"None"};
+        // a master lists the doors of every labelled key it operates
+        QTest::newRow("page master") << 104 << "PM " << QStringList{"D-A1 desc", "D-A10 desc", "D-LONG desc"};
+        QTest::newRow("grand master") << 107 << "GM "
+                                      << QStringList{"D-A1 desc", "D-A10 desc", "D-LONG desc", "D-P2 desc"};
+        QTest::newRow("block master of other keys") << 9 << "BM " << QStringList{"None"};
+    }
+    void doorsOfAKey() {
+        QFETCH(int, cell);
+        QFETCH(QString, keyId);
+        QFETCH(QStringList, doors);
+        QCOMPARE(doorEntries(*open_, cell, keyId), doors);
+    }
+
+    void usersOfAKey_data() {
+        QTest::addColumn<QString>("keyId");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("A1") << "A1 " << QStringList{"7-SMITH, J"};
+        QTest::newRow("A10") << "A10 " << QStringList{"8-JONES, K"};
+        QTest::newRow("A10 without its blank") << "A10" << QStringList{"None"};
+        QTest::newRow("no label") << "  " << QStringList{"None"};
+        QTest::newRow("nobody") << "P2 " << QStringList{"None"};
+    }
+    void usersOfAKey() {
+        QFETCH(QString, keyId);
+        QFETCH(QStringList, entries);
+        QCOMPARE(keyUserEntries(*open_, keyId), entries);
+    }
+
+    void mastersAreTold() {
+        for (int cell : {4, 9, 74, 79, 80, 99, 100, 104, 108})
+            QVERIFY2(isMasterCell(cell), qPrintable(QString::number(cell)));
+        for (int cell : {0, 3, 5, 78})
+            QVERIFY2(!isMasterCell(cell), qPrintable(QString::number(cell)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuickLists)
+#include "tst_quicklists.moc"
