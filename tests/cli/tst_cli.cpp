@@ -1,31 +1,17 @@
 #include "store/Database.h"
+#include "support/CliRunner.h"
 #include "support/TestSupport.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace brassmark;
 
-namespace {
-
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
-
-QByteArray fileDigest(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly)
-               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-               : QByteArray();
-}
-
-} // namespace
+using brassmark::test::CliResult;
+using brassmark::test::fileDigest;
+using Result = CliResult;
 
 // Drives the real brassmark-cli executable, as scripts and installers do.
 class TestCli : public QObject {
@@ -35,18 +21,7 @@ class TestCli : public QObject {
     QString database_;
 
     Result cli(const QStringList& arguments, const QString& password = QStringLiteral("pw")) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("BRASSMARK_PASSWORD"), password);
-        env.insert(QStringLiteral("HOME"), dir_.path()); // the default database lives here
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
-        process.setProcessEnvironment(env);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(qEnvironmentVariable("BRASSMARK_CLI"), arguments);
-        if (!process.waitForFinished(120000))
-            return {-1, {}, QStringLiteral("timed out")};
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return test::runCli(arguments, password, dir_.path());
     }
     Result admin(const QStringList& arguments) {
         return cli(QStringList{QStringLiteral("--database"), database_, QStringLiteral("--user"),

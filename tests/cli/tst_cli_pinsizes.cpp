@@ -1,31 +1,20 @@
 #include "pinning/PinSizes.h"
 #include "store/Database.h"
+#include "support/CliRunner.h"
 #include "support/TestSupport.h"
 #include "users/Accounts.h"
 
-#include <QCryptographicHash>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace brassmark;
 
+using brassmark::test::fileDigest;
+using Result = brassmark::test::CliResult;
+
 namespace {
-
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
-
-QByteArray fileDigest(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly)
-               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-               : QByteArray();
-}
 
 // The twenty lines the command prints for the given sizes.
 QString listing(const QStringList& sizes) {
@@ -46,21 +35,10 @@ class TestCliPinSizes : public QObject {
 
     Result cli(const QString& user, const QStringList& arguments,
                const QString& password = QStringLiteral("pw")) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("BRASSMARK_PASSWORD"), password);
-        env.insert(QStringLiteral("HOME"), dir_.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
-        process.setProcessEnvironment(env);
-        process.setStandardInputFile(QProcess::nullDevice());
         QStringList all{QStringLiteral("--database"), database_};
         if (!user.isEmpty())
             all << QStringLiteral("--user") << user;
-        process.start(qEnvironmentVariable("BRASSMARK_CLI"), all + arguments);
-        if (!process.waitForFinished(120000))
-            return {-1, {}, QStringLiteral("timed out")};
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return test::runCli(all + arguments, password, dir_.path());
     }
     Result admin(const QStringList& arguments) {
         return cli(QStringLiteral("Administrator"), arguments);

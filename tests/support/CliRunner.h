@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace brassmark::test {
+
+// One run of the real brassmark-cli (its path comes from BRASSMARK_CLI, set by ctest).
+struct CliResult {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs brassmark-cli with the password in BRASSMARK_PASSWORD, no terminal on stdin, and HOME
+// and XDG_DATA_HOME inside `home`, so the default database lives there too.
+CliResult runCli(const QStringList& arguments, const QString& password, const QString& home);
+
+// The SHA-256 of a file's bytes (empty when it cannot be read): "the file was not touched".
+QByteArray fileDigest(const QString& path);
+
+} // namespace brassmark::test
