@@ -90,7 +90,10 @@ bool acceptWarnings(const Context& context, const QStringList& warnings, bool ye
 int commandInit(const Context& context) {
     QCommandLineParser parser;
     const QCommandLineOption password = valueOption(
-        "admin-password", "Password of the Administrator account.", "PW",
+        "admin-password",
+        "Password of the Administrator account (or set BRASSMARK_ADMIN_PASSWORD, which keeps it "
+        "off the command line).",
+        "PW",
         QString::fromLatin1(kDefaultAdminPassword));
     const QCommandLineOption ifMissing(QStringLiteral("if-missing"),
                                        QStringLiteral("Do nothing when the file exists."));
@@ -103,7 +106,10 @@ int commandInit(const Context& context) {
     if (existing.exists() || existing.isSymLink())
         throw Refusal{QStringLiteral("%1: the file already exists; it is left as it is.")
                           .arg(context.databasePath)};
-    createTheDatabase(context.databasePath, parser.value(password));
+    QString adminPassword = parser.value(password);
+    if (!parser.isSet(password) && qEnvironmentVariableIsSet("BRASSMARK_ADMIN_PASSWORD"))
+        adminPassword = qEnvironmentVariable("BRASSMARK_ADMIN_PASSWORD");
+    createTheDatabase(context.databasePath, adminPassword);
     context.out << "Created " << context.databasePath << "\n";
     return Ok;
 }

@@ -65,6 +65,13 @@ private Q_SLOTS:
                                     QStringLiteral("systems")},
                                    QStringLiteral("brassmark"));
         QCOMPARE(systems.code, 0);
+        // the administrator password may come from the environment instead of the command line
+        const QString other = dir_.filePath(QStringLiteral("other.mdb"));
+        qputenv("BRASSMARK_ADMIN_PASSWORD", "from env");
+        const Result init2 = cli({QStringLiteral("--database"), other, QStringLiteral("init")});
+        qunsetenv("BRASSMARK_ADMIN_PASSWORD");
+        QCOMPARE(init2.code, 0);
+        QCOMPARE(cli({"--database", other, "--user", "Administrator", "systems"}, "from env").code, 0);
     }
 
     // Refusals print the system's own message and use the documented exit codes.
