@@ -36,6 +36,7 @@ const char* const kSummary =
     "  patterns --system N            the patterns of a system as CSV\n"
     "  random-master [options]        propose a master key\n"
     "  pin-sizes --brand B [options]  show a brand's pin sizes, or --set F=V to store them\n"
+    "  pinning --system N --key CUTS  the pinning chart of a key (see pinning --help)\n"
     "\n"
     "Commands other than init and random-master need a log-on: --user NAME and the password\n"
     "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
@@ -294,6 +295,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("patterns"), commandPatterns},
         {QStringLiteral("random-master"), commandRandomMaster},
         {QStringLiteral("pin-sizes"), commandPinSizes},
+        {QStringLiteral("pinning"), commandPinning},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

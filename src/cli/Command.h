@@ -47,5 +47,6 @@ int commandSystems(const Context& context);
 int commandPatterns(const Context& context);
 int commandRandomMaster(const Context& context);
 int commandPinSizes(const Context& context);
+int commandPinning(const Context& context);
 
 } // namespace brassmark::cli

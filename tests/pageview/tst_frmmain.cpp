@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 using namespace brassmark;
 using namespace brassmark::test;
@@ -214,6 +215,30 @@ private Q_SLOTS:
         QCOMPARE(storedLabel(1, 5), QStringLiteral("B7          "));
         QCOMPARE(state_.currentCell, 5); // the same cell on the new page
         QCOMPARE(find("lblCuts")->text(), QStringLiteral("012143 "));
+    }
+
+    // Pinning stores pending edits first, then shows the chart over the hidden main window.
+    void pinningOpensTheChart() {
+        open(system());
+        type(QStringLiteral("A1"));
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget* chart = QApplication::activeModalWidget()) {
+                shown = chart->objectName();
+                QVERIFY(!main_->isVisible());
+                chart->close();
+            }
+        });
+        QTest::mouseClick(find<QPushButton>("cmdPinning"), Qt::LeftButton);
+        QCOMPARE(shown, QStringLiteral("frmPinningChart"));
+        QCOMPARE(storedLabel(1, 0), QStringLiteral("A1          "));
+        QVERIFY(main_->isVisible());
+
+        main_.reset();
+        state_.permissions.readPrintPinning = false;
+        state_.permissions.alterKeyInformation = false;
+        open(system());
+        QVERIFY(!find<QPushButton>("cmdPinning")->isEnabled());
     }
 
     void allKeyListGoesToTheKey() {

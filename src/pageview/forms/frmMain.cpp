@@ -2,6 +2,7 @@
 
 #include "pageview/QuickLists.h"
 #include "pageview/forms/PageView.h"
+#include "pinning/forms/frmPinningChart.h"
 #include "shell/BusyCursor.h"
 #include "store/Errors.h"
 
@@ -290,9 +291,11 @@ void frmMain::buildWindow() {
     pageNumber->addSpacing(12);
     pageNumber->addWidget(scrlPage_, 1);
 
+    cmdPinning_ = button("cmdPinning", QStringLiteral("&Pinning"));
     auto* cmdHelp = button("cmdHelp", QStringLiteral("&Help"));
     auto* cmdExit = button("cmdExit", QStringLiteral("E&xit"));
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdPinning_);
     buttons->addStretch(1);
     buttons->addWidget(cmdHelp);
     buttons->addWidget(cmdExit);
@@ -314,6 +317,7 @@ void frmMain::buildWindow() {
 
     connect(page_, &PageView::cellClicked, this, [this](int cell) { selectKey(cell); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { requestHelp(210, false); });
+    connect(cmdPinning_, &QPushButton::clicked, this, &frmMain::showPinning);
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::exitRequested);
     connect(cmdKeyList, &QPushButton::clicked, this, &frmMain::fillKeyList);
     connect(cmdListDoors, &QPushButton::clicked, this, [this] {
@@ -409,6 +413,7 @@ void frmMain::applyPermissions() {
     mnuUsers_->setEnabled(p.addEditProgramUsers);
     mnuUsers_->menuAction()->setEnabled(p.addEditProgramUsers);
     mnuFileNew_->setEnabled(p.createSystem);
+    cmdPinning_->setEnabled(p.readPrintPinning);
     const OpenSystemType type = header().type;
     const bool angled = type == OpenSystemType::AngledCut && p.readPrintPinning;
     const bool ic = type == OpenSystemType::IcCore && p.readPrintPinning;
@@ -610,6 +615,18 @@ void frmMain::chooseListedKey(QListWidgetItem* item) {
     scrlPage_->setEnabled(true);
     open_->fillPage(state_.currentPage, state_.permissions.readPrintPinning);
     page_->setCells(open_->cells());
+}
+
+void frmMain::showPinning() {
+    if (!open_ || !state_.permissions.readPrintPinning)
+        return;
+    if (edited_ && txtKeyID_->text().size() > 1)
+        saveKeyInfo();
+    edited_ = false;
+    const PinningRequest request{txtKeyID_->text(), open_->cell(state_.currentCell).cuts,
+                                 cmbDepartment_->currentText(), txtDescription_->toPlainText()};
+    if (showPinningChart(this, db_, state_, services_, open_->header(), request))
+        reactivate(); // the window is back from the chart
 }
 
 void frmMain::requestHelp(int context, bool index) {

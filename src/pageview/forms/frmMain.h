@@ -71,6 +71,7 @@ private:
     void chooseListedKey(QListWidgetItem* item);
     void fillKeyList();
     void markEdited();
+    void showPinning();
     void selectKey(int cell, bool warn);
 
     const Database& db_;
@@ -83,6 +84,7 @@ private:
 
     QMenu* mnuUsers_ = nullptr;
     QMenu* mnuFilePrint_ = nullptr;
+    QPushButton* cmdPinning_ = nullptr;
     QList<QAction*> notYetBuilt_;
     QAction* mnuFileNew_ = nullptr;
     QLabel* lblSystem_ = nullptr;

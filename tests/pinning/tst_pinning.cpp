@@ -1,0 +1,279 @@
+#include "pinning/Pinning.h"
+
+#include <QTest>
+
+using namespace brassmark;
+
+namespace {
+
+// The twenty sizes of a made-up brand: bottom pin d is ".10d", top pin d is ".20d".
+QStringList numberedSizes() {
+    QStringList sizes;
+    for (int d = 0; d <= 9; ++d)
+        sizes << QStringLiteral(".10%1").arg(d);
+    for (int d = 0; d <= 9; ++d)
+        sizes << QStringLiteral(".20%1").arg(d);
+    return sizes;
+}
+
+// One row of the chart as it reads across, one character per pin.
+QString row(const std::vector<PinColumn>& columns, int PinColumn::*value) {
+    QString text;
+    for (const PinColumn& column : columns)
+        text += pinCharacter(column.*value);
+    return text;
+}
+
+} // namespace
+
+// The pin arithmetic shared by the chart windows, the printed charts and brassmark-cli.
+class TestPinning : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rows_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("pins");
+        QTest::addColumn<QString>("bottom");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("controlPins");
+        QTest::addColumn<QString>("driverPins");
+
+        QTest::newRow("worked example, interchangeable core") << "270543 "
+                                                              << "654321"
+                                                              << "203152" << 6 << "250321"
+                                                              << "424222"
+                                                              << "6396B9"
+                                                              << "BDAC8B";
+        QTest::newRow("worked example, standard: no control or driver pins") << "270543 "
+                                                                             << "654321"
+                                                                             << "" << 6 << "250321"
+                                                                             << "424222"
+                                                                             << "000000"
+                                                                             << "000000";
+        QTest::newRow("the mark after the cuts is ignored") << "270543*"
+                                                            << "654321"
+                                                            << "203152" << 6 << "250321"
+                                                            << "424222"
+                                                            << "6396B9"
+                                                            << "BDAC8B";
+        QTest::newRow("the master key itself: its cuts as bottom pins, no top pins")
+            << "654321 "
+            << "654321"
+            << "203152" << 6 << "654321"
+            << "000000"
+            << "6598DB"
+            << "BDAC8B";
+        QTest::newRow("master-level key: equal cuts give top pin 0") << "654000 "
+                                                                     << "654321"
+                                                                     << "" << 6 << "654000"
+                                                                     << "000321"
+                                                                     << "000000"
+                                                                     << "000000";
+        QTest::newRow("5 pins") << "21043"
+                                << "65432"
+                                << "" << 5 << "21032"
+                                << "44411"
+                                << "00000"
+                                << "00000";
+        QTest::newRow("7 pins, interchangeable core") << "2705431 "
+                                                      << "6543210"
+                                                      << "2031529" << 7 << "2503210"
+                                                      << "4242221"
+                                                      << "6396B9I"
+                                                      << "BDAC8B4";
+        QTest::newRow("extremes: highest control pin J, lowest driver 4")
+            << "000000"
+            << "000000"
+            << "999999" << 6 << "000000"
+            << "000000"
+            << "JJJJJJ"
+            << "444444";
+        QTest::newRow("extremes: lowest control pin, highest driver D") << "900000"
+                                                                        << "000009"
+                                                                        << "000000" << 6 << "000000"
+                                                                        << "900009"
+                                                                        << "1AAAA1"
+                                                                        << "DDDDDD";
+        QTest::newRow("only the first N cuts count") << "2705439"
+                                                     << "6543219"
+                                                     << "2031529" << 6 << "250321"
+                                                     << "424222"
+                                                     << "6396B9"
+                                                     << "BDAC8B";
+    }
+    void rows() {
+        QFETCH(QString, key);
+        QFETCH(QString, master);
+        QFETCH(QString, control);
+        QFETCH(int, pins);
+        QFETCH(QString, bottom);
+        QFETCH(QString, top);
+        QFETCH(QString, controlPins);
+        QFETCH(QString, driverPins);
+        const std::vector<PinColumn> columns =
+            computePinning(key, master, control, pins, numberedSizes());
+        QCOMPARE(int(columns.size()), pins);
+        QCOMPARE(row(columns, &PinColumn::bottom), bottom);
+        QCOMPARE(row(columns, &PinColumn::top), top);
+        QCOMPARE(row(columns, &PinColumn::control), controlPins);
+        QCOMPARE(row(columns, &PinColumn::driver), driverPins);
+        if (control.isEmpty())
+            return;
+        // Every chamber of a core holds the same height of pins, and every driver is 13 less
+        // the control cut.
+        for (int p = 0; p < pins; ++p) {
+            const PinColumn& c = columns[size_t(p)];
+            QCOMPARE(c.bottom + c.top + c.control + c.driver, 23);
+            QCOMPARE(c.driver, 13 - control[p].digitValue());
+        }
+    }
+
+    // Under a pin number stands the brand's size of that number: Bottom2 under bottom pin 2,
+    // Top4 under top pin 4, and Top0 where there is no top pin.
+    void sizesFollowThePinNumbers_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("bottomSizes");
+        QTest::addColumn<QStringList>("topSizes");
+        QTest::newRow("worked example")
+            << "270543" << QStringList{".102", ".105", ".100", ".103", ".102", ".101"}
+            << QStringList{".204", ".202", ".204", ".202", ".202", ".202"};
+        QTest::newRow("master key: Top0 everywhere")
+            << "654321" << QStringList{".106", ".105", ".104", ".103", ".102", ".101"}
+            << QStringList(6, QStringLiteral(".200"));
+        QTest::newRow("one top pin 0")
+            << "254321" << QStringList{".102", ".105", ".104", ".103", ".102", ".101"}
+            << QStringList{".204", ".200", ".200", ".200", ".200", ".200"};
+    }
+    void sizesFollowThePinNumbers() {
+        QFETCH(QString, key);
+        QFETCH(QStringList, bottomSizes);
+        QFETCH(QStringList, topSizes);
+        const std::vector<PinColumn> columns =
+            computePinning(key, QStringLiteral("654321"), QString(), 6, numberedSizes());
+        QStringList bottoms, tops;
+        for (const PinColumn& column : columns) {
+            bottoms << column.bottomSize;
+            tops << column.topSize;
+        }
+        QCOMPARE(bottoms, bottomSizes);
+        QCOMPARE(tops, topSizes);
+    }
+
+    // Sizes are shown as stored: a size never entered stays a single blank; without a row for
+    // the brand every size is empty.
+    void sizesAsStoredOrEmpty() {
+        QStringList blanks(20, QStringLiteral(" "));
+        blanks[2] = QStringLiteral("abc");
+        const auto stored = computePinning(QStringLiteral("270543"), QStringLiteral("654321"),
+                                           QStringLiteral("203152"), 6, blanks);
+        QCOMPARE(stored[0].bottomSize, QStringLiteral("abc"));
+        QCOMPARE(stored[0].topSize, QStringLiteral(" "));
+
+        const auto none = computePinning(QStringLiteral("270543"), QStringLiteral("654321"),
+                                         QStringLiteral("203152"), 6, std::nullopt);
+        QCOMPARE(int(none.size()), 6);
+        for (const PinColumn& column : none) {
+            QVERIFY(column.bottomSize.isEmpty());
+            QVERIFY(column.topSize.isEmpty());
+        }
+        QCOMPARE(row(none, &PinColumn::control), QStringLiteral("6396B9"));
+    }
+
+    // A cuts text that does not hold N digits gives no chart at all rather than a wrong one.
+    void unreadableCutsGiveNoChart_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("pins");
+        QTest::newRow("key too short") << "27054"
+                                       << "654321"
+                                       << "" << 6;
+        QTest::newRow("letter in the key") << "27O543"
+                                           << "654321"
+                                           << "" << 6;
+        QTest::newRow("master too short") << "270543"
+                                          << "65432"
+                                          << "" << 6;
+        QTest::newRow("blank in the master") << "270543"
+                                             << "6543 1"
+                                             << "" << 6;
+        QTest::newRow("control too short") << "270543"
+                                           << "654321"
+                                           << "20315" << 6;
+        QTest::newRow("letter in the control") << "270543"
+                                               << "654321"
+                                               << "20315A" << 6;
+        QTest::newRow("no pins") << "270543"
+                                 << "654321"
+                                 << "" << 0;
+    }
+    void unreadableCutsGiveNoChart() {
+        QFETCH(QString, key);
+        QFETCH(QString, master);
+        QFETCH(QString, control);
+        QFETCH(int, pins);
+        QVERIFY(computePinning(key, master, control, pins, numberedSizes()).empty());
+    }
+
+    void pinCharacters_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("shown");
+        const QString all = QStringLiteral("0123456789ABCDEFGHIJ");
+        for (int value = 0; value < all.size(); ++value)
+            QTest::addRow("%d", value) << value << QString(all[value]);
+        QTest::newRow("-1") << -1 << "-";
+        QTest::newRow("-5") << -5 << "-";
+    }
+    void pinCharacters() {
+        QFETCH(int, value);
+        QFETCH(QString, shown);
+        QCOMPARE(QString(pinCharacter(value)), shown);
+    }
+
+    void masterLevel_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("pins");
+        QTest::addColumn<bool>("masterLevel");
+        QTest::newRow("worked example") << "270543 " << 6 << false;
+        QTest::newRow("the master key") << "654321 " << 6 << true;
+        QTest::newRow("first position shared") << "670543 " << 6 << true;
+        QTest::newRow("last position shared") << "270541 " << 6 << true;
+        QTest::newRow("shared only beyond N") << "27054 1" << 5 << false;
+    }
+    void masterLevel() {
+        QFETCH(QString, key);
+        QFETCH(int, pins);
+        QFETCH(bool, masterLevel);
+        QCOMPARE(isMasterLevelKey(key, QStringLiteral("654321"), pins), masterLevel);
+    }
+
+    void safetyMark_data() {
+        QTest::addColumn<QString>("cellCuts");
+        QTest::addColumn<int>("pins");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("marked") << "010109*" << 6 << true;
+        QTest::newRow("not marked") << "010103 " << 6 << false;
+        QTest::newRow("star among the cuts is no mark") << "01010*3" << 6 << false;
+        QTest::newRow("no mark character") << "010109" << 6 << false;
+        QTest::newRow("7 pins, marked") << "0101090*" << 7 << true;
+    }
+    void safetyMark() {
+        QFETCH(QString, cellCuts);
+        QFETCH(int, pins);
+        QFETCH(bool, marked);
+        QCOMPARE(carriesSafetyMark(cellCuts, pins), marked);
+    }
+
+    void messages() {
+        QCOMPARE(safetyMessage(),
+                 QStringLiteral("This Pattern is Not Recomended due to Safety Factor limitation"));
+        QCOMPARE(masterLevelWarning(), QStringLiteral(" This Key is a Master Level Key! You should "
+                                                      "not key a cylinder to this Pattern!"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPinning)
+#include "tst_pinning.moc"
