@@ -1,6 +1,8 @@
 #include "create/Entries.h"
 #include "create/GenerateSystem.h"
+#include "shell/Printer.h"
 #include "shell/forms/Shell.h"
+#include "store/Errors.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
@@ -10,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QTest>
 
 using namespace brassmark;
@@ -196,5 +200,91 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStartup)
+// The typical road, end to end: log on to an empty database, create a system, open it, label a
+// key, chart it and print the chart.
+class RecordingPrinter final : public ProgramPrinter {
+public:
+    QList<QImage> printed;
+    bool printImage(const QImage& image, const QString&) override {
+        printed << image;
+        return true;
+    }
+};
+
+class TestTypicalRoad : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void createOpenLabelPinPrint() {
+        TempDatabase temp(QStringLiteral("Secret"));
+        temp.db().exec(QStringLiteral("INSERT INTO CompanyInfo (CompanyName) VALUES ('Acme')"));
+        ScriptedPrompter prompter;
+        RecordingHelp help;
+        FixedClock clock;
+        ScriptedRandom random;
+        RecordingPrinter printer;
+        setProgramPrinter(&printer);
+        Shell shell(Shell::Options{temp.path(), 0, false}, Services{prompter, help, clock, random});
+        shell.start();
+        auto current = [&](const char* name) -> QWidget* {
+            for (int i = 0; i < 300; ++i) {
+                QWidget* w = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                               : shell.currentWindow();
+                if (!w || w->objectName() != QLatin1String(name))
+                    w = QApplication::activeWindow();
+                if (w && w->objectName() == QLatin1String(name) && w->isVisible())
+                    return w;
+                QTest::qWait(10);
+            }
+            return nullptr;
+        };
+        auto child = [](QWidget* w, const char* name) { return w->findChild<QWidget*>(QLatin1String(name)); };
+
+        QWidget* logon = current("frmLogon");
+        QVERIFY(logon);
+        qobject_cast<QLineEdit*>(child(logon, "txtUserName"))->setText(QStringLiteral("Administrator"));
+        qobject_cast<QLineEdit*>(child(logon, "txtPassword"))->setText(QStringLiteral("Secret"));
+        QTest::mouseClick(child(logon, "cmdLogon"), Qt::LeftButton);
+
+        QWidget* create = current("frmCreateFile");
+        QVERIFY(create);
+        qobject_cast<QLineEdit*>(child(create, "txtSystemName"))->setText(QStringLiteral("Town Hall"));
+        prompter.script = {PromptAnswer::Ok}; // the left-side warning of the default master
+        QTest::mouseClick(child(create, "cmdCreate"), Qt::LeftButton);
+
+        QWidget* open = current("frmOpenFile");
+        QVERIFY(open);
+        QTest::mouseClick(child(open, "cmdOpen"), Qt::LeftButton);
+
+        QWidget* main = current("frmMain");
+        QVERIFY(main);
+        qobject_cast<QLineEdit*>(child(main, "txtKeyID"))->setText(QStringLiteral("OFFICE-1"));
+        QString chartName;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* chart = QApplication::activeModalWidget();
+            if (!chart)
+                return;
+            chartName = chart->objectName();
+            QTest::mouseClick(child(chart, "cmdPrint"), Qt::LeftButton);
+            QTest::mouseClick(child(chart, "cmdOK"), Qt::LeftButton);
+        });
+        QTest::mouseClick(child(main, "cmdPinning"), Qt::LeftButton);
+        QCOMPARE(chartName, QStringLiteral("frmPinningChart"));
+        QCOMPARE(printer.printed.size(), 1);
+        QVERIFY(!printer.printed.first().isNull());
+
+        QSqlQuery stored = temp.db().exec(QStringLiteral(
+            "SELECT COUNT(*) FROM AllKeys WHERE KeyID = 'OFFICE-1    '"));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toInt(), 1);
+        QCOMPARE(prompter.unexpected, 0);
+        setProgramPrinter(nullptr);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    TestStartup startup;
+    TestTypicalRoad road;
+    return QTest::qExec(&startup, argc, argv) | QTest::qExec(&road, argc, argv);
+}
 #include "tst_startup.moc"
