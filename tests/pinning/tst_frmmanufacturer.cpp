@@ -2,6 +2,7 @@
 #include "pinning/forms/frmManufacturer.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/ManufacturerRows.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -22,33 +23,6 @@ QStringList sizesFor(const QString& tag) {
     for (int i = 0; i < kPinSizeCount; ++i)
         sizes << (tag + QString::number(i)).left(kPinSizeLength);
     return sizes;
-}
-
-void insertRow(const Database& db, const QString& name, const QStringList& sizes) {
-    QVariantList values{name};
-    for (const QString& size : sizes)
-        values << size;
-    db.exec(QStringLiteral("INSERT INTO Manufacturer (Name, %1) VALUES (?%2)")
-                .arg(pinSizeFields().join(QLatin1Char(',')), QStringLiteral(",?").repeated(20)),
-            values);
-}
-
-// Every row as "Name: size|size|...", in stored order.
-QStringList tableRows(const Database& db) {
-    QSqlQuery query = db.exec(QStringLiteral("SELECT Name, %1 FROM Manufacturer ORDER BY rowid")
-                                  .arg(pinSizeFields().join(QLatin1Char(','))));
-    QStringList rows;
-    while (query.next()) {
-        QStringList sizes;
-        for (int i = 1; i <= kPinSizeCount; ++i)
-            sizes << query.value(i).toString();
-        rows << query.value(0).toString() + QStringLiteral(": ") + sizes.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-QString row(const QString& name, const QStringList& sizes) {
-    return name + QStringLiteral(": ") + sizes.join(QLatin1Char('|'));
 }
 
 QString boxName(int index) {
@@ -136,8 +110,8 @@ class tst_frmmanufacturer : public QObject {
 private Q_SLOTS:
     void init() {
         temp_ = std::make_unique<TempDatabase>();
-        insertRow(db(), QStringLiteral("Schlage"), sizesFor(QStringLiteral(".1")));
-        insertRow(db(), QStringLiteral("Best"), sizesFor(QStringLiteral(".2")));
+        insertManufacturerRow(db(), QStringLiteral("Schlage"), sizesFor(QStringLiteral(".1")));
+        insertManufacturerRow(db(), QStringLiteral("Best"), sizesFor(QStringLiteral(".2")));
         state_ = AppState{};
         state_.permissions = Permissions::all();
         state_.currentLockBrand = QStringLiteral("Schlage");
@@ -297,7 +271,7 @@ private Q_SLOTS:
         start->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(start, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), find<QWidget>(to));
-        QCOMPARE(tableRows(db()).size(), 2);
+        QCOMPARE(manufacturerRows(db()).size(), 2);
     }
 
     void entryMovedOnIsSelectedWhole() {
@@ -327,32 +301,32 @@ private Q_SLOTS:
     }
 
     void knownBrandInOtherCapitalsAddsNoRow() {
-        const QStringList before = tableRows(db());
+        const QStringList before = manufacturerRows(db());
         typeBrand(QStringLiteral("bEsT"));
-        QCOMPARE(tableRows(db()), before);
+        QCOMPARE(manufacturerRows(db()), before);
         QCOMPARE(shownSizes(), sizesFor(QStringLiteral(".2")));
         QCOMPARE(state_.currentLockBrand, QStringLiteral("bEsT"));
     }
 
     void newBrandAddsOneBlankRowEvenWithoutSave() {
-        const QStringList before = tableRows(db());
+        const QStringList before = manufacturerRows(db());
         brandBox()->setFocus(Qt::MouseFocusReason);
         brandBox()->clearEditText();
         QTest::keyClicks(brandBox()->lineEdit(), QStringLiteral("Medeco"));
         QTest::keyClick(brandBox()->lineEdit(), Qt::Key_Return);
-        QCOMPARE(tableRows(db()), before); // Enter neither leaves the box nor presses a button
+        QCOMPARE(manufacturerRows(db()), before); // Enter neither leaves the box nor presses a button
         QVERIFY(window_->isVisible());
         // Leaving by a click elsewhere: the focus still goes to the first bottom pin.
         QTest::mouseClick(find(QStringLiteral("txtTop(5)")), Qt::LeftButton);
         QCOMPARE(listedBrands(), (QStringList{"Schlage", "Best"})); // listed at the next filling
         const QStringList after =
-            before + QStringList{row("Medeco", QStringList(kPinSizeCount, QStringLiteral(" ")))};
-        QCOMPARE(tableRows(db()), after);
+            before + QStringList{manufacturerRow("Medeco", QStringList(kPinSizeCount, QStringLiteral(" ")))};
+        QCOMPARE(manufacturerRows(db()), after);
         QCOMPARE(QApplication::focusWidget(), find(QStringLiteral("txtBottom(0)")));
         QCOMPARE(shownSizes(), sizesFor(QStringLiteral(".1"))); // the boxes keep their sizes
         QCOMPARE(state_.currentLockBrand, QStringLiteral("Medeco"));
         window_->close();
-        QCOMPARE(tableRows(db()), after);
+        QCOMPARE(manufacturerRows(db()), after);
     }
 
     void saveStoresAndListsBrandsInTableOrder() {
@@ -363,8 +337,8 @@ private Q_SLOTS:
         QStringList saved = sizesFor(QStringLiteral(".1"));
         saved[2] = QStringLiteral(".3");
         saved[17] = QStringLiteral("x");
-        QCOMPARE(tableRows(db()), (QStringList{row("Schlage", sizesFor(".1")),
-                                               row("Best", sizesFor(".2")), row("Medeco", saved)}));
+        QCOMPARE(manufacturerRows(db()), (QStringList{manufacturerRow("Schlage", sizesFor(".1")),
+                                               manufacturerRow("Best", sizesFor(".2")), manufacturerRow("Medeco", saved)}));
         QCOMPARE(listedBrands(), (QStringList{"Schlage", "Best", "Medeco"}));
         QCOMPARE(brandBox()->currentText(), QStringLiteral("Medeco"));
         QVERIFY(!window_->isVisible());
@@ -379,24 +353,24 @@ private Q_SLOTS:
         QTest::keyClicks(brandBox()->lineEdit(), QStringLiteral("Abloy"));
         find<QPushButton>(QStringLiteral("cmdRecord"))->click();
         QVERIFY(!window_->isVisible());
-        QCOMPARE(tableRows(db()).last(), row("Abloy", sizesFor(".1")));
+        QCOMPARE(manufacturerRows(db()).last(), manufacturerRow("Abloy", sizesFor(".1")));
     }
 
     void saveChangesEveryRowOfTheBrand() {
-        insertRow(db(), QStringLiteral("SCHLAGE"), sizesFor(QStringLiteral(".9")));
+        insertManufacturerRow(db(), QStringLiteral("SCHLAGE"), sizesFor(QStringLiteral(".9")));
         typeSize(QStringLiteral("txtBottom(0)"), QStringLiteral("7"));
         QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdRecord")), Qt::LeftButton);
         QStringList saved = sizesFor(QStringLiteral(".1"));
         saved[0] = QStringLiteral("7");
-        QCOMPARE(tableRows(db()), (QStringList{row("Schlage", saved), row("Best", sizesFor(".2")),
-                                               row("SCHLAGE", saved)}));
+        QCOMPARE(manufacturerRows(db()), (QStringList{manufacturerRow("Schlage", saved), manufacturerRow("Best", sizesFor(".2")),
+                                               manufacturerRow("SCHLAGE", saved)}));
     }
 
     void deleteRemovesTheBrandShown() {
-        insertRow(db(), QStringLiteral("BEST"), sizesFor(QStringLiteral(".9")));
+        insertManufacturerRow(db(), QStringLiteral("BEST"), sizesFor(QStringLiteral(".9")));
         typeBrand(QStringLiteral("best"));
         QTest::mouseClick(find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
-        QCOMPARE(tableRows(db()), QStringList{row("Schlage", sizesFor(".1"))});
+        QCOMPARE(manufacturerRows(db()), QStringList{manufacturerRow("Schlage", sizesFor(".1"))});
         QVERIFY(!window_->isVisible());
         QVERIFY(prompter_.asked.isEmpty()); // no question, no message
     }
@@ -405,9 +379,9 @@ private Q_SLOTS:
         window_.reset();
         state_.currentLockBrand = QStringLiteral("Yale");
         open();
-        const QStringList before = tableRows(db());
+        const QStringList before = manufacturerRows(db());
         QTest::mouseClick(find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
-        QCOMPARE(tableRows(db()), before);
+        QCOMPARE(manufacturerRows(db()), before);
         QVERIFY(!window_->isVisible());
     }
 
@@ -420,9 +394,9 @@ private Q_SLOTS:
         QFETCH(QString, button);
         state_.permissions.createSystem = false;
         typeSize(QStringLiteral("txtBottom(4)"), QStringLiteral("5"));
-        const QStringList before = tableRows(db());
+        const QStringList before = manufacturerRows(db());
         QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
-        QCOMPARE(tableRows(db()), before);
+        QCOMPARE(manufacturerRows(db()), before);
         QVERIFY(window_->isVisible());
         QVERIFY(prompter_.asked.isEmpty());
     }
@@ -434,16 +408,16 @@ private Q_SLOTS:
     }
 
     void emptyBrandIsRefused() {
-        const QStringList before = tableRows(db());
+        const QStringList before = manufacturerRows(db());
         prompter_.script = {PromptAnswer::Ok};
         typeBrand(QString());
         QCOMPARE(prompter_.texts(), QStringList{frmManufacturer::emptyBrandMessage()});
         QCOMPARE(prompter_.asked.first().buttons, PromptButtons::Ok);
-        QCOMPARE(tableRows(db()), before);
+        QCOMPARE(manufacturerRows(db()), before);
         // Save and Delete wait for a name rather than act on a brand not shown.
         QTest::mouseClick(find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
         QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdRecord")), Qt::LeftButton);
-        QCOMPARE(tableRows(db()), before);
+        QCOMPARE(manufacturerRows(db()), before);
         QVERIFY(window_->isVisible());
         typeBrand(QStringLiteral("Medeco"));
         QCOMPARE(brandNames(db()).last(), QStringLiteral("Medeco"));
@@ -456,7 +430,7 @@ private Q_SLOTS:
         brandBox()->setFocus(Qt::MouseFocusReason);
         brandBox()->clearEditText();
         QTest::keyClicks(brandBox()->lineEdit(), QStringLiteral("Unfinished"));
-        insertRow(db(), QStringLiteral("Corbin"), sizesFor(QStringLiteral(".3")));
+        insertManufacturerRow(db(), QStringLiteral("Corbin"), sizesFor(QStringLiteral(".3")));
         QWidget other;
         other.show();
         other.activateWindow();
@@ -466,7 +440,7 @@ private Q_SLOTS:
         QCOMPARE(shownSizes(), sizesFor(QStringLiteral(".1")));
         QCOMPARE(brandBox()->currentText(), QStringLiteral("Schlage"));
         QCOMPARE(listedBrands(), (QStringList{"Schlage", "Best", "Corbin"}));
-        QCOMPARE(tableRows(db()).size(), 3); // nothing added for the unfinished text
+        QCOMPARE(manufacturerRows(db()).size(), 3); // nothing added for the unfinished text
     }
 
     // A failed Save says why and keeps the entries, although the message took the activation.

@@ -1,5 +1,6 @@
 #include "pinning/PinSizes.h"
 #include "store/Errors.h"
+#include "support/ManufacturerRows.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>
@@ -18,33 +19,6 @@ QStringList sizesFor(const QString& tag) {
     return sizes;
 }
 
-void insertRow(const Database& db, const QVariant& name, const QStringList& sizes) {
-    QVariantList values{name};
-    for (const QString& size : sizes)
-        values << size;
-    db.exec(QStringLiteral("INSERT INTO Manufacturer (Name, %1) VALUES (?%2)")
-                .arg(pinSizeFields().join(QLatin1Char(',')), QStringLiteral(",?").repeated(20)),
-            values);
-}
-
-// Every row as "Name: size|size|...", in stored order.
-QStringList tableRows(const Database& db) {
-    QSqlQuery query = db.exec(QStringLiteral("SELECT Name, %1 FROM Manufacturer ORDER BY rowid")
-                                  .arg(pinSizeFields().join(QLatin1Char(','))));
-    QStringList rows;
-    while (query.next()) {
-        QStringList sizes;
-        for (int i = 1; i <= kPinSizeCount; ++i)
-            sizes << query.value(i).toString();
-        rows << query.value(0).toString() + QStringLiteral(": ") + sizes.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-QString row(const QString& name, const QStringList& sizes) {
-    return name + QStringLiteral(": ") + sizes.join(QLatin1Char('|'));
-}
-
 } // namespace
 
 class tst_pinsizes : public QObject {
@@ -56,9 +30,9 @@ class tst_pinsizes : public QObject {
 private Q_SLOTS:
     void init() {
         temp_ = std::make_unique<TempDatabase>();
-        insertRow(db(), QStringLiteral("Schlage"), sizesFor(QStringLiteral("s")));
-        insertRow(db(), QStringLiteral("Best"), sizesFor(QStringLiteral("b")));
-        insertRow(db(), QStringLiteral("SCHLAGE"), sizesFor(QStringLiteral("S")));
+        insertManufacturerRow(db(), QStringLiteral("Schlage"), sizesFor(QStringLiteral("s")));
+        insertManufacturerRow(db(), QStringLiteral("Best"), sizesFor(QStringLiteral("b")));
+        insertManufacturerRow(db(), QStringLiteral("SCHLAGE"), sizesFor(QStringLiteral("S")));
     }
     void cleanup() { temp_.reset(); }
 
@@ -121,15 +95,15 @@ private Q_SLOTS:
         QFETCH(bool, known);
         db().exec(QStringLiteral("DELETE FROM Manufacturer"));
         for (const QString& name : names)
-            insertRow(db(), name, sizesFor(QStringLiteral("x")));
+            insertManufacturerRow(db(), name, sizesFor(QStringLiteral("x")));
         QCOMPARE(brassmark::brandKnownByPrefix(db(), brand), known);
     }
 
     void addBrandAppendsOneBlankRow() {
-        const QStringList before = tableRows(db());
+        const QStringList before = manufacturerRows(db());
         addBrand(db(), QStringLiteral("Medeco"));
-        QCOMPARE(tableRows(db()),
-                 before + QStringList{row(QStringLiteral("Medeco"),
+        QCOMPARE(manufacturerRows(db()),
+                 before + QStringList{manufacturerRow(QStringLiteral("Medeco"),
                                           QStringList(kPinSizeCount, QStringLiteral(" ")))});
         QCOMPARE(brandNames(db()), (QStringList{"Schlage", "Best", "SCHLAGE", "Medeco"}));
     }
@@ -141,39 +115,39 @@ private Q_SLOTS:
         savePinSizes(db(), QStringLiteral("sChLaGe"), sizes);
         QStringList stored = sizes;
         stored[3] = QStringLiteral(".145"); // cut to what the table keeps
-        QCOMPARE(tableRows(db()), (QStringList{row("Schlage", stored), row("Best", sizesFor("b")),
-                                               row("SCHLAGE", stored)}));
+        QCOMPARE(manufacturerRows(db()), (QStringList{manufacturerRow("Schlage", stored), manufacturerRow("Best", sizesFor("b")),
+                                               manufacturerRow("SCHLAGE", stored)}));
     }
 
     void saveOfAnUnknownBrandChangesNothing() {
-        const QStringList before = tableRows(db());
+        const QStringList before = manufacturerRows(db());
         savePinSizes(db(), QStringLiteral("Medeco"), sizesFor(QStringLiteral("n")));
-        QCOMPARE(tableRows(db()), before);
+        QCOMPARE(manufacturerRows(db()), before);
     }
 
     void deleteBrand_data() {
         QTest::addColumn<QString>("brand");
         QTest::addColumn<QStringList>("left");
         QTest::newRow("every row in any capitals")
-            << "schlage" << QStringList{row("Best", sizesFor("b"))};
+            << "schlage" << QStringList{manufacturerRow("Best", sizesFor("b"))};
         QTest::newRow("one row") << "BEST"
-                                 << QStringList{row("Schlage", sizesFor("s")),
-                                                row("SCHLAGE", sizesFor("S"))};
+                                 << QStringList{manufacturerRow("Schlage", sizesFor("s")),
+                                                manufacturerRow("SCHLAGE", sizesFor("S"))};
         QTest::newRow("unknown brand")
             << "Medeco"
-            << QStringList{row("Schlage", sizesFor("s")), row("Best", sizesFor("b")),
-                           row("SCHLAGE", sizesFor("S"))};
+            << QStringList{manufacturerRow("Schlage", sizesFor("s")), manufacturerRow("Best", sizesFor("b")),
+                           manufacturerRow("SCHLAGE", sizesFor("S"))};
     }
     void deleteBrand() {
         QFETCH(QString, brand);
         QFETCH(QStringList, left);
         brassmark::deleteBrand(db(), brand);
-        QCOMPARE(tableRows(db()), left);
+        QCOMPARE(manufacturerRows(db()), left);
     }
 
     void deleteTakesNeighbouringRows() {
-        insertRow(db(), QStringLiteral("Schlage"), sizesFor(QStringLiteral("t")));
-        insertRow(db(), QStringLiteral("Best"), sizesFor(QStringLiteral("c")));
+        insertManufacturerRow(db(), QStringLiteral("Schlage"), sizesFor(QStringLiteral("t")));
+        insertManufacturerRow(db(), QStringLiteral("Best"), sizesFor(QStringLiteral("c")));
         brassmark::deleteBrand(db(), QStringLiteral("SCHLAGE"));
         QCOMPARE(brandNames(db()), (QStringList{"Best", "Best"}));
     }
@@ -190,13 +164,13 @@ private Q_SLOTS:
             QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON Manufacturer "
                            "WHEN OLD.Name = 'SCHLAGE' BEGIN SELECT RAISE(ABORT, 'refused'); END")
                 .arg(operation));
-        const QStringList before = tableRows(db());
+        const QStringList before = manufacturerRows(db());
         QVERIFY_THROWS_EXCEPTION(
             DatabaseError,
             operation == QLatin1String("UPDATE")
                 ? savePinSizes(db(), QStringLiteral("schlage"), sizesFor(QStringLiteral("n")))
                 : brassmark::deleteBrand(db(), QStringLiteral("schlage")));
-        QCOMPARE(tableRows(db()), before);
+        QCOMPARE(manufacturerRows(db()), before);
         addBrand(db(), QStringLiteral("Abloy")); // no transaction is left open
         QCOMPARE(brandNames(db()).last(), QStringLiteral("Abloy"));
     }
