@@ -1,5 +1,7 @@
 #include "pageview/OpenKeySystem.h"
 
+#include "pageview/LabelText.h"
+
 #include "store/Errors.h"
 #include "store/Scramble.h"
 
@@ -90,17 +92,13 @@ bool OpenKeySystem::sameKey(const QString& a, const QString& b) const {
 void OpenKeySystem::clearCells() { cells_.fill(CellData{}); }
 
 QString OpenKeySystem::labelPart(const QString& label, int limit) {
-    for (int i = 1; i <= limit && i < label.size(); ++i)
-        if (label[i - 1] == u' ' && label[i] == u' ')
-            return label.left(i);
-    return label;
+    const int length = leadingLength(label, limit);
+    return length < 0 ? label : label.left(length);
 }
 
 QString OpenKeySystem::descriptionPart(const QString& description) {
-    for (int i = 1; i <= 40 && i < description.size(); ++i)
-        if (description[i - 1] == u' ' && description[i] == u' ')
-            return description.left(i);
-    return description.left(41);
+    const int length = leadingLength(description, 40);
+    return description.left(length < 0 ? 41 : length);
 }
 
 QString OpenKeySystem::toolTipFor(const Pattern& p, bool readPrintPinning) const {

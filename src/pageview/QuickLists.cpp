@@ -1,5 +1,7 @@
 #include "pageview/QuickLists.h"
 
+#include "pageview/LabelText.h"
+
 #include <QHash>
 #include <QSqlQuery>
 
@@ -101,13 +103,9 @@ QStringList keyUserEntries(const OpenKeySystem& open, const QString& keyIdText) 
         {open.header().systemId});
     while (rows.next()) {
         const QString keyId = rows.value(0).toString();
-        int length = 13;
-        for (int i = 1; i <= 12; ++i) {
-            if (i >= keyId.size() || (keyId[i - 1] == u' ' && keyId[i] == u' ')) {
-                length = i;
-                break;
-            }
-        }
+        int length = leadingLength(keyId, 12);
+        if (length < 0)
+            length = 13;
         if (keyIdText.left(length) == keyId.left(length))
             entries << rows.value(1).toString() + u'-' + rows.value(2).toString();
     }

@@ -1,5 +1,6 @@
 #include "pageview/forms/frmMain.h"
 
+#include "pageview/LabelText.h"
 #include "pageview/QuickLists.h"
 #include "pageview/forms/PageView.h"
 #include "pinning/forms/frmPinningChart.h"
@@ -60,15 +61,6 @@ QPushButton* button(const char* name, const QString& text) {
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
-}
-
-// The first i characters, i being the first place (up to limit) where two blanks meet or the
-// text ends: a padded label keeps one trailing blank, an empty one becomes a single blank.
-int trimmedLength(const QString& text, int limit) {
-    for (int i = 1; i <= limit; ++i)
-        if (i >= text.size() || (text[i - 1] == u' ' && text[i] == u' '))
-            return i;
-    return -1;
 }
 
 } // namespace
@@ -378,7 +370,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         if (watched == txtKeyID_) {
             const QString text = txtKeyID_->text();
-            const int i = trimmedLength(text, 12);
+            const int i = leadingLength(text, 12);
             if (i > 0) {
                 txtKeyID_->setText(text.left(i));
                 QTimer::singleShot(0, txtKeyID_, [this, i] { txtKeyID_->setSelection(0, i); });
@@ -388,7 +380,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             }
         } else if (watched == txtDescription_) {
             const QString text = txtDescription_->toPlainText();
-            const int i = trimmedLength(text, 40);
+            const int i = leadingLength(text, 40);
             if (i > 0 && i < text.size())
                 txtDescription_->setPlainText(text.left(i));
             QTimer::singleShot(0, txtDescription_, [this] { txtDescription_->selectAll(); });

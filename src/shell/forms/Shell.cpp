@@ -112,11 +112,7 @@ void Shell::showCompanyInfo() {
 
 void Shell::showLogon() {
     state_.openedFromMain = false;
-    if (main_) {
-        main_->setLeaving();
-        main_->close();
-        main_->deleteLater();
-    }
+    closeMain();
     auto* logon = new frmLogon(*db_, state_, *services_);
     replaceCurrent(logon);
     connect(logon, &QDialog::finished, this, [this, logon] {
@@ -173,24 +169,16 @@ void Shell::showCreate() {
 }
 
 void Shell::showMain() {
-    if (main_) {
-        main_->setLeaving();
-        main_->close();
-        main_->deleteLater();
-    }
+    closeMain();
     auto* main = new frmMain(*db_, state_, *services_);
     main_ = main;
     replaceCurrent(nullptr);
     connect(main, &frmMain::newRequested, this, [this] {
-        main_->setLeaving();
-        main_->close();
-        main_->deleteLater();
+        closeMain();
         showCreate();
     });
     connect(main, &frmMain::openRequested, this, [this] {
-        main_->setLeaving();
-        main_->close();
-        main_->deleteLater();
+        closeMain();
         showOpenFile();
     });
     connect(main, &frmMain::exitRequested, this, &Shell::showExit);
@@ -213,6 +201,14 @@ void Shell::showMain() {
     main->loadSystem();
     main->show();
     main->reactivate();
+}
+
+void Shell::closeMain() {
+    if (!main_)
+        return;
+    main_->setLeaving();
+    main_->close();
+    main_->deleteLater();
 }
 
 void Shell::returnToMain() {

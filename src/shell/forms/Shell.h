@@ -56,6 +56,8 @@ private:
     void endProgram(int code);
     void replaceCurrent(QWidget* next);
     void returnToMain();
+    // Closes the main window on the way to another window; the next system loads afresh.
+    void closeMain();
 
     Options options_;
     AppState state_;
