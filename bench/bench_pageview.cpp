@@ -6,8 +6,8 @@
 #include "pageview/forms/PageView.h"
 #include "store/Scramble.h"
 #include "pageview/forms/frmMain.h"
-#include "shell/Help.h"
-#include "shell/Prompt.h"
+#include "platform/Help.h"
+#include "platform/Prompt.h"
 #include "store/Database.h"
 #include "store/PasswordHash.h"
 
@@ -30,6 +30,7 @@ public:
     PromptAnswer ask(const QString&, PromptButtons, PromptIcon, const QString&) override {
         return PromptAnswer::Ok;
     }
+    QString askSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
 
 double median(std::vector<double> values) {
@@ -59,13 +60,14 @@ int main(int argc, char* argv[]) {
     NoHelp help;
     SystemClock clock;
     StdRandomSource random;
+    NoPrinter printer;
 
     std::vector<double> opening, paging, selecting;
     for (int round = 0; round < 5; ++round) {
         state.currentSystem = system;
         state.currentPage = 1;
         state.currentCell = 0;
-        frmMain window(db, state, Services{prompter, help, clock, random});
+        frmMain window(db, state, Services{prompter, help, clock, random, printer});
         QElapsedTimer timer;
         timer.start();
         window.loadSystem();

@@ -1,5 +1,4 @@
-#include "reports/forms/QtProgramPrinter.h"
-#include "shell/AppInfo.h"
+#include "platform/AppInfo.h"
 #include "shell/forms/Shell.h"
 #include "store/Database.h"
 
@@ -56,7 +55,6 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     brassmark::setApplicationIdentity();
     app.setQuitOnLastWindowClosed(false); // the shell decides when the program ends
-    brassmark::installProgramPrinter();
     brassmark::Shell shell({options.databasePath});
     QObject::connect(&shell, &brassmark::Shell::programEnded, &app,
                      [](int code) { QCoreApplication::exit(code); });

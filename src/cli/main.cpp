@@ -1,5 +1,5 @@
 #include "cli/Cli.h"
-#include "shell/AppInfo.h"
+#include "platform/AppInfo.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/Clock.h"
-#include "shell/Random.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
 
 #include <QString>
 #include <functional>

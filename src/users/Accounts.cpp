@@ -5,8 +5,6 @@
 
 namespace brassmark {
 
-Permissions Permissions::all() { return {true, true, true, true, true, true, true}; }
-
 QString invalidLogOnMessage() {
     return QStringLiteral("Invalid Entry, please check User Name and Password");
 }

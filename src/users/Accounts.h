@@ -1,25 +1,12 @@
 #pragma once
 
+#include "platform/Permissions.h"
 #include "store/Database.h"
 
 #include <QString>
 #include <optional>
 
 namespace brassmark {
-
-// The seven permission flags of an account.
-struct Permissions {
-    bool createSystem = false;
-    bool readPrintPinning = false;
-    bool issueKeys = false;
-    bool addEditProgramUsers = false;
-    bool addEditKeyUsers = false;
-    bool alterKeyInformation = false;
-    bool runReports = false;
-
-    static Permissions all();
-    bool operator==(const Permissions&) const = default;
-};
 
 struct Account {
     int programUserId = 0;

@@ -40,6 +40,7 @@ class TestCreateWindow : public QObject {
     RecordingHelp help_;
     FixedClock clock_;
     ScriptedRandom random_;
+    RecordingPrinter printer_;
     std::unique_ptr<frmCreateFile> window_;
 
     template <typename T = QLineEdit> T* find(const char* name) {
@@ -55,7 +56,7 @@ class TestCreateWindow : public QObject {
     }
     void open() {
         window_ = std::make_unique<frmCreateFile>(temp_->db(), state_,
-                                                  Services{prompter_, help_, clock_, random_});
+                                                  Services{prompter_, help_, clock_, random_, printer_});
         window_->show();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }

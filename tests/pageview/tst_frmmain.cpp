@@ -33,6 +33,7 @@ class TestMainWindow : public QObject {
     RecordingHelp help_;
     FixedClock clock_;
     ScriptedRandom random_;
+    RecordingPrinter printer_;
     std::unique_ptr<frmMain> main_;
 
     template <typename T = QLabel> T* find(const char* name) {
@@ -58,7 +59,7 @@ class TestMainWindow : public QObject {
         state_.currentPage = 1;
         state_.currentCell = 0;
         main_ = std::make_unique<frmMain>(temp_->db(), state_,
-                                          Services{prompter_, help_, clock_, random_});
+                                          Services{prompter_, help_, clock_, random_, printer_});
         QVERIFY(main_->loadSystem());
         main_->show();
         QVERIFY(QTest::qWaitForWindowActive(main_.get()));

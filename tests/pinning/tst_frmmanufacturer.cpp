@@ -34,6 +34,7 @@ QString boxName(int index) {
 // gives it back when it closes.
 class WindowTakingPrompter final : public Prompter {
 public:
+    QString askSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
     QStringList texts;
     PromptAnswer ask(const QString& text, PromptButtons, PromptIcon, const QString&) override {
         texts << text;

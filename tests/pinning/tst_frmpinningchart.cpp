@@ -1,7 +1,7 @@
 #include "pinning/PinSizes.h"
 #include "pinning/forms/frmPinningChart.h"
-#include "reports/forms/QtProgramPrinter.h"
-#include "shell/Printer.h"
+#include "platform/forms/QtProgramPrinter.h"
+#include "platform/Printer.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -84,20 +85,6 @@ struct Seen {
     }
 };
 
-// Keeps every image it is asked to print.
-class RecordingPrinter final : public ProgramPrinter {
-public:
-    struct Job {
-        QImage image;
-        QString documentName;
-    };
-    QList<Job> jobs;
-    bool printImage(const QImage& image, const QString& documentName) override {
-        jobs.append({image, documentName});
-        return true;
-    }
-};
-
 bool allWhite(const QImage& image, const QRect& area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -123,7 +110,7 @@ class TestPinningChart : public QObject {
     std::function<void(QDialog&)> whileOpen_;
     Seen seen_;
 
-    Services services() { return Services{prompter_, help_, clock_, random_}; }
+    Services services() { return Services{prompter_, help_, clock_, random_, printer_}; }
 
     static OpenSystemHeader header(OpenSystemType type = OpenSystemType::Standard, int pins = 6) {
         OpenSystemHeader h;
@@ -192,11 +179,10 @@ private Q_SLOTS:
         prompter_ = ScriptedPrompter{};
         help_.contexts.clear();
         printer_.jobs.clear();
-        setProgramPrinter(&printer_);
+        printer_.accepts = true;
         whileOpen_ = nullptr;
     }
     void cleanup() {
-        setProgramPrinter(nullptr);
         QCOMPARE(prompter_.unexpected, 0);
         temp_.reset();
     }
@@ -537,15 +523,22 @@ private Q_SLOTS:
         QVERIFY(!paintImageOnPage(pdf, QImage()));
     }
 
-    // Until the application registers its printer, printing prints nothing and says so.
-    void noPrinterRegistered() {
-        setProgramPrinter(nullptr);
-        QImage image(10, 10, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QVERIFY(!programPrinter().printImage(image, QStringLiteral("chart")));
-        setProgramPrinter(&printer_);
-        QVERIFY(programPrinter().printImage(image, QStringLiteral("chart")));
-        QCOMPARE(printer_.jobs.size(), 1);
+    // With no printer on the machine the desktop printer asks, through the prompter, for a PDF
+    // file: a cancel prints nothing, a name without an extension gets ".pdf".
+    void pdfFileWhenNoPrinter() {
+        if (!QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("this machine has a printer");
+        QTemporaryDir dir;
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QtProgramPrinter desktop(prompter_);
+        QVERIFY(!desktop.printImage(image, QStringLiteral("Chart - A1")));
+        QCOMPARE(prompter_.fileTitles, QStringList{QStringLiteral("Save the Printout as PDF")});
+        prompter_.fileNames << dir.filePath(QStringLiteral("chart"));
+        QVERIFY(desktop.printImage(image, QStringLiteral("Chart - A1")));
+        QFile written(dir.filePath(QStringLiteral("chart.pdf")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.read(5) == "%PDF-");
     }
 
     void helpAndOk() {

@@ -66,6 +66,7 @@ class TestCompany : public QObject {
     RecordingHelp help_;
     FixedClock clock_;
     ScriptedRandom random_;
+    RecordingPrinter printer_;
     std::unique_ptr<frmCompanyInfo> window_;
 
     QLineEdit* box(const char* name) {
@@ -82,7 +83,7 @@ class TestCompany : public QObject {
     }
     void open() {
         window_ = std::make_unique<frmCompanyInfo>(temp_->db(), state_,
-                                                   Services{prompter_, help_, clock_, random_});
+                                                   Services{prompter_, help_, clock_, random_, printer_});
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }

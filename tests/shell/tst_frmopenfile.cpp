@@ -56,6 +56,7 @@ QList<int> storedSystems(const Database& db) {
 // waited for the user.
 class CursorWatchingPrompter final : public Prompter {
 public:
+    QString askSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
     ScriptedPrompter scripted;
     int askedWhileBusy = 0;
     PromptAnswer ask(const QString& text, PromptButtons buttons, PromptIcon icon,
@@ -78,6 +79,7 @@ class TestOpenFile : public QObject {
     RecordingHelp help_;
     FixedClock clock_;
     ScriptedRandom random_;
+    RecordingPrinter printer_;
     std::unique_ptr<frmOpenFile> window_;
     std::unique_ptr<QSignalSpy> finished_;
 
@@ -107,7 +109,7 @@ class TestOpenFile : public QObject {
     }
     void open() {
         window_ = std::make_unique<frmOpenFile>(temp_->db(), state_,
-                                                Services{prompter_, help_, clock_, random_});
+                                                Services{prompter_, help_, clock_, random_, printer_});
         finished_ = std::make_unique<QSignalSpy>(window_.get(), &QDialog::finished);
         window_->show();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -315,7 +317,7 @@ private Q_SLOTS:
     void emptyTableLeadsToCreate() {
         temp_->db().exec(QStringLiteral("DELETE FROM KeySystem"));
         window_ = std::make_unique<frmOpenFile>(temp_->db(), state_,
-                                                Services{prompter_, help_, clock_, random_});
+                                                Services{prompter_, help_, clock_, random_, printer_});
         QVERIFY(!window_->hasSystems());
         QCOMPARE(window_->outcome(), Outcome::Create);
         finished_ = std::make_unique<QSignalSpy>(window_.get(), &QDialog::finished);

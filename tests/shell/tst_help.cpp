@@ -1,4 +1,4 @@
-#include "shell/forms/HelpWindow.h"
+#include "platform/forms/HelpWindow.h"
 #include "shell/forms/frmCompanyInfo.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
@@ -390,8 +390,9 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         FixedClock clock;
         ScriptedRandom random;
+        RecordingPrinter printer;
         FileHelpViewer viewer(state_, helpFile);
-        frmCompanyInfo company(temp.db(), state_, Services{prompter, viewer, clock, random});
+        frmCompanyInfo company(temp.db(), state_, Services{prompter, viewer, clock, random, printer});
         company.show();
         QVERIFY(QTest::qWaitForWindowActive(&company));
         QTest::keyClick(&company, Qt::Key_F1);

@@ -1,5 +1,5 @@
-#include "shell/AppInfo.h"
-#include "shell/forms/Logo.h"
+#include "platform/AppInfo.h"
+#include "platform/forms/Logo.h"
 #include "shell/forms/frmAbout.h"
 #include "shell/forms/frmExit.h"
 #include "shell/forms/frmLicense.h"
@@ -44,10 +44,11 @@ class TestShellWindows : public QObject {
     RecordingHelp help_;
     FixedClock clock_;
     ScriptedRandom random_;
+    RecordingPrinter printer_;
 
     std::unique_ptr<frmAbout> openAbout() {
         auto about = std::make_unique<frmAbout>(temp_->db(), state_,
-                                                Services{prompter_, help_, clock_, random_});
+                                                Services{prompter_, help_, clock_, random_, printer_});
         about->show();
         if (!QTest::qWaitForWindowExposed(about.get()))
             qFatal("about box not shown");

@@ -1,6 +1,6 @@
 #include "create/Entries.h"
 #include "create/GenerateSystem.h"
-#include "shell/Printer.h"
+#include "platform/Printer.h"
 #include "shell/forms/Shell.h"
 #include "store/Errors.h"
 #include "support/Fakes.h"
@@ -28,11 +28,12 @@ class TestStartup : public QObject {
     RecordingHelp help_;
     FixedClock clock_;
     ScriptedRandom random_;
+    RecordingPrinter printer_;
     std::unique_ptr<Shell> shell_;
 
     void startShell(const QString& path) {
         shell_ = std::make_unique<Shell>(Shell::Options{path, 0, false},
-                                         Services{prompter_, help_, clock_, random_});
+                                         Services{prompter_, help_, clock_, random_, printer_});
         shell_->start();
     }
     // Waits until the shell shows the named window and returns it.
@@ -202,15 +203,6 @@ private Q_SLOTS:
 
 // The typical road, end to end: log on to an empty database, create a system, open it, label a
 // key, chart it and print the chart.
-class RecordingPrinter final : public ProgramPrinter {
-public:
-    QList<QImage> printed;
-    bool printImage(const QImage& image, const QString&) override {
-        printed << image;
-        return true;
-    }
-};
-
 class TestTypicalRoad : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -222,8 +214,7 @@ private Q_SLOTS:
         FixedClock clock;
         ScriptedRandom random;
         RecordingPrinter printer;
-        setProgramPrinter(&printer);
-        Shell shell(Shell::Options{temp.path(), 0, false}, Services{prompter, help, clock, random});
+        Shell shell(Shell::Options{temp.path(), 0, false}, Services{prompter, help, clock, random, printer});
         shell.start();
         auto current = [&](const char* name) -> QWidget* {
             for (int i = 0; i < 300; ++i) {
@@ -269,15 +260,14 @@ private Q_SLOTS:
         });
         QTest::mouseClick(child(main, "cmdPinning"), Qt::LeftButton);
         QCOMPARE(chartName, QStringLiteral("frmPinningChart"));
-        QCOMPARE(printer.printed.size(), 1);
-        QVERIFY(!printer.printed.first().isNull());
+        QCOMPARE(printer.jobs.size(), 1);
+        QVERIFY(!printer.jobs.first().image.isNull());
 
         QSqlQuery stored = temp.db().exec(QStringLiteral(
             "SELECT COUNT(*) FROM AllKeys WHERE KeyID = 'OFFICE-1    '"));
         QVERIFY(stored.next());
         QCOMPARE(stored.value(0).toInt(), 1);
         QCOMPARE(prompter.unexpected, 0);
-        setProgramPrinter(nullptr);
     }
 };
 

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "shell/Clock.h"
-#include "shell/Help.h"
-#include "shell/Random.h"
+#include "platform/Clock.h"
+#include "platform/Help.h"
+#include "platform/Printer.h"
+#include "platform/Random.h"
 
+#include <QImage>
 #include <QList>
+#include <QString>
 
 namespace brassmark::test {
 
@@ -37,6 +40,23 @@ public:
     void showContents() override { contexts << 0; }
     void showIndex() override { contexts << -1; }
     void showContext(int context) override { contexts << context; }
+};
+
+// Keeps every printed image with its document name; prints while `accepts` holds.
+class RecordingPrinter final : public ProgramPrinter {
+public:
+    struct Job {
+        QImage image;
+        QString documentName;
+    };
+    QList<Job> jobs;
+    bool accepts = true;
+    bool printImage(const QImage& image, const QString& documentName) override {
+        if (!accepts)
+            return false;
+        jobs.append({image, documentName});
+        return true;
+    }
 };
 
 } // namespace brassmark::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Prompt.h"
+#include "platform/Prompt.h"
 
 #include <QList>
 #include <QStringList>
@@ -30,6 +30,13 @@ public:
             return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
         }
         return script.takeFirst();
+    }
+    // File names to answer save-file questions with, in order; none left answers as a cancel.
+    QStringList fileNames;
+    QStringList fileTitles;
+    QString askSaveFileName(const QString& title, const QString&, const QString&) override {
+        fileTitles << title;
+        return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
     QStringList texts() const {
         QStringList all;

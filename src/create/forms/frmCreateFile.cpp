@@ -5,8 +5,8 @@
 #include "create/RandomMaster.h"
 #include "pinning/PinSizes.h"
 #include "pinning/forms/frmManufacturer.h"
-#include "shell/BusyCursor.h"
-#include "shell/forms/WindowPlacement.h"
+#include "platform/BusyCursor.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

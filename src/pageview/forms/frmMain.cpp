@@ -4,7 +4,7 @@
 #include "pageview/QuickLists.h"
 #include "pageview/forms/PageView.h"
 #include "pinning/forms/frmPinningChart.h"
-#include "shell/BusyCursor.h"
+#include "platform/BusyCursor.h"
 #include "store/Errors.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "pageview/OpenKeySystem.h"
-#include "shell/AppState.h"
-#include "shell/Services.h"
+#include "platform/AppState.h"
+#include "platform/Services.h"
 #include "store/Database.h"
 
 #include <QList>

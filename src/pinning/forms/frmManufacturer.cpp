@@ -1,6 +1,6 @@
 #include "pinning/forms/frmManufacturer.h"
 
-#include "shell/forms/WindowPlacement.h"
+#include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "pinning/PinSizes.h"
-#include "shell/AppState.h"
-#include "shell/Help.h"
-#include "shell/Prompt.h"
+#include "platform/AppState.h"
+#include "platform/Help.h"
+#include "platform/Prompt.h"
 #include "store/Database.h"
 
 #include <QDialog>

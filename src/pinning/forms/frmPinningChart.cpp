@@ -2,9 +2,9 @@
 
 #include "pageview/PageTypes.h"
 #include "pinning/PinSizes.h"
-#include "shell/BusyCursor.h"
-#include "shell/Printer.h"
-#include "shell/forms/Logo.h"
+#include "platform/BusyCursor.h"
+#include "platform/Printer.h"
+#include "platform/forms/Logo.h"
 #include "store/Errors.h"
 
 #include <QFrame>
@@ -323,7 +323,7 @@ void PinningChartWindow::print() {
     for (QPushButton* b : buttons)
         b->show();
     const QString key = lblKeyID_->text();
-    programPrinter().printImage(image, key.isEmpty() ? windowTitle()
+    services_.printer.printImage(image, key.isEmpty() ? windowTitle()
                                                      : windowTitle() + QStringLiteral(" - ") + key);
 }
 

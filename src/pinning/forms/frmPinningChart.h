@@ -2,8 +2,8 @@
 
 #include "pageview/OpenSystem.h"
 #include "pinning/Pinning.h"
-#include "shell/AppState.h"
-#include "shell/Services.h"
+#include "platform/AppState.h"
+#include "platform/Services.h"
 #include "store/Database.h"
 
 #include <QDialog>

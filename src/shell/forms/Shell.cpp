@@ -5,8 +5,9 @@
 #include "pinning/forms/frmManufacturer.h"
 #include "shell/Company.h"
 #include "shell/KeySystems.h"
-#include "shell/forms/HelpWindow.h"
-#include "shell/forms/MessageBoxPrompter.h"
+#include "platform/forms/HelpWindow.h"
+#include "platform/forms/MessageBoxPrompter.h"
+#include "platform/forms/QtProgramPrinter.h"
 #include "shell/forms/frmAbout.h"
 #include "shell/forms/frmCompanyInfo.h"
 #include "shell/forms/frmExit.h"
@@ -14,7 +15,7 @@
 #include "shell/forms/frmLicense.h"
 #include "shell/forms/frmOpenFile.h"
 #include "shell/forms/frmStart.h"
-#include "shell/forms/WindowPlacement.h"
+#include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
 #include "users/forms/frmLogon.h"
 
@@ -24,16 +25,19 @@
 namespace brassmark {
 
 struct Shell::Owned {
-    explicit Owned(AppState& state) : prompter(state), help(state, helpFilePath()) {}
+    explicit Owned(AppState& state)
+        : prompter(state), help(state, helpFilePath()), printer(prompter) {}
     MessageBoxPrompter prompter;
     FileHelpViewer help;
     SystemClock clock;
     StdRandomSource random;
+    QtProgramPrinter printer;
 };
 
 Shell::Shell(Options options) : options_(std::move(options)) {
     owned_ = std::make_unique<Owned>(state_);
-    services_.emplace(Services{owned_->prompter, owned_->help, owned_->clock, owned_->random});
+    services_.emplace(Services{owned_->prompter, owned_->help, owned_->clock, owned_->random,
+                              owned_->printer});
 }
 
 Shell::Shell(Options options, Services services)

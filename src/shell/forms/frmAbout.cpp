@@ -1,9 +1,9 @@
 #include "shell/forms/frmAbout.h"
 
-#include "shell/AppInfo.h"
-#include "shell/forms/HelpWindow.h"
-#include "shell/forms/Logo.h"
-#include "shell/forms/WindowPlacement.h"
+#include "platform/AppInfo.h"
+#include "platform/forms/HelpWindow.h"
+#include "platform/forms/Logo.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QClipboard>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "shell/forms/frmExit.h"
 
-#include "shell/forms/Logo.h"
-#include "shell/forms/WindowPlacement.h"
+#include "platform/forms/Logo.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

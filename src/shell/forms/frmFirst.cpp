@@ -1,6 +1,6 @@
 #include "shell/forms/frmFirst.h"
 
-#include "shell/forms/WindowPlacement.h"
+#include "platform/forms/WindowPlacement.h"
 #include "users/Accounts.h"
 
 #include <QLabel>

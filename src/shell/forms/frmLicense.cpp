@@ -1,6 +1,6 @@
 #include "shell/forms/frmLicense.h"
 
-#include "shell/forms/HelpWindow.h"
+#include "platform/forms/HelpWindow.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "shell/forms/frmOpenFile.h"
 
-#include "shell/BusyCursor.h"
+#include "platform/BusyCursor.h"
 #include "shell/KeySystems.h"
-#include "shell/forms/WindowPlacement.h"
+#include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
 
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "users/forms/frmLogon.h"
 
-#include "shell/BusyCursor.h"
+#include "platform/BusyCursor.h"
 #include "store/Errors.h"
-#include "shell/forms/Logo.h"
-#include "shell/forms/WindowPlacement.h"
+#include "platform/forms/Logo.h"
+#include "platform/forms/WindowPlacement.h"
 #include "users/Accounts.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/AppState.h"
-#include "shell/Services.h"
+#include "platform/AppState.h"
+#include "platform/Services.h"
 #include "store/Database.h"
 
 #include <QDialog>

@@ -16,6 +16,10 @@ public:
     // An empty title means the application title.
     virtual PromptAnswer ask(const QString& text, PromptButtons buttons = PromptButtons::Ok,
                              PromptIcon icon = PromptIcon::None, const QString& title = {}) = 0;
+    // Asks for the name of a file to write, offering `suggested`; `filter` as "PDF files (*.pdf)".
+    // An empty result means the user cancelled.
+    virtual QString askSaveFileName(const QString& title, const QString& suggested,
+                                    const QString& filter) = 0;
 };
 
 } // namespace brassmark

@@ -1,6 +1,7 @@
-#include "shell/forms/MessageBoxPrompter.h"
+#include "platform/forms/MessageBoxPrompter.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace brassmark {
@@ -31,6 +32,11 @@ PromptAnswer MessageBoxPrompter::ask(const QString& text, PromptButtons buttons,
     case QMessageBox::No: return PromptAnswer::No;
     default: return PromptAnswer::Cancel;
     }
+}
+
+QString MessageBoxPrompter::askSaveFileName(const QString& title, const QString& suggested,
+                                            const QString& filter) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
 }
 
 } // namespace brassmark

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/Printer.h"
+#include "platform/Printer.h"
+#include "platform/Prompt.h"
 
 class QPrinter;
 
@@ -8,10 +9,14 @@ namespace brassmark {
 
 // The program's printer on this desktop: the printer named in the settings value
 // "printer/name" (kept by Printer Setup), else the system's default printer; with no printer at
-// all the image goes to a PDF file the user names.
+// all the image goes to a PDF file the user names through the prompter.
 class QtProgramPrinter final : public ProgramPrinter {
 public:
+    explicit QtProgramPrinter(Prompter& prompter) : prompter_(prompter) {}
     bool printImage(const QImage& image, const QString& documentName) override;
+
+private:
+    Prompter& prompter_;
 };
 
 // The settings key of the chosen printer's name.
@@ -21,8 +26,5 @@ inline constexpr const char* kPrinterNameSetting = "printer/name";
 // its proportions, across the middle of the page and from its top edge. False when the printer
 // cannot be opened (a PDF file that cannot be written, a printer that went away).
 bool paintImageOnPage(QPrinter& printer, const QImage& image);
-
-// Registers the desktop printer as the program's printer, for the rest of the run.
-void installProgramPrinter();
 
 } // namespace brassmark

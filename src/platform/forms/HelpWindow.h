@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/AppState.h"
-#include "shell/Help.h"
+#include "platform/AppState.h"
+#include "platform/Help.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "users/Accounts.h"
+#include "platform/Permissions.h"
 
 #include <QString>
 

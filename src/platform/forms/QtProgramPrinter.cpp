@@ -1,8 +1,6 @@
-#include "reports/forms/QtProgramPrinter.h"
+#include "platform/forms/QtProgramPrinter.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -63,9 +61,9 @@ bool QtProgramPrinter::printImage(const QImage& image, const QString& documentNa
     }
 
     // No printer on this machine: the page is kept as a PDF file instead.
-    QString path = QFileDialog::getSaveFileName(
-        QApplication::activeWindow(), QStringLiteral("Save the Printout as PDF"),
-        suggestedPdfPath(documentName), QStringLiteral("PDF files (*.pdf)"));
+    QString path = prompter_.askSaveFileName(QStringLiteral("Save the Printout as PDF"),
+                                             suggestedPdfPath(documentName),
+                                             QStringLiteral("PDF files (*.pdf)"));
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
@@ -76,11 +74,6 @@ bool QtProgramPrinter::printImage(const QImage& image, const QString& documentNa
     printer.setDocName(documentName);
     printer.setCreator(QStringLiteral("Brassmark"));
     return paintImageOnPage(printer, image);
-}
-
-void installProgramPrinter() {
-    static QtProgramPrinter printer;
-    setProgramPrinter(&printer);
 }
 
 } // namespace brassmark

@@ -1,4 +1,4 @@
-#include "shell/forms/HelpWindow.h"
+#include "platform/forms/HelpWindow.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/forms/Logo.h"
+#include "platform/forms/Logo.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/AppState.h"
-#include "shell/Prompt.h"
+#include "platform/AppState.h"
+#include "platform/Prompt.h"
 
 namespace brassmark {
 
@@ -12,6 +12,8 @@ public:
     explicit MessageBoxPrompter(const AppState& state) : state_(state) {}
     PromptAnswer ask(const QString& text, PromptButtons buttons, PromptIcon icon,
                      const QString& title) override;
+    QString askSaveFileName(const QString& title, const QString& suggested,
+                            const QString& filter) override;
 
 private:
     const AppState& state_;

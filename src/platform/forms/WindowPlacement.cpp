@@ -1,4 +1,4 @@
-#include "shell/forms/WindowPlacement.h"
+#include "platform/forms/WindowPlacement.h"
 
 #include <QScreen>
 #include <QWidget>
