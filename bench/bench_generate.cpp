@@ -75,8 +75,10 @@ double timePlainInsert(const QString& path, const std::vector<Row>& rows) {
         sqlite3_bind_blob(statement, 4, row.cuts.constData(), int(row.cuts.size()), SQLITE_STATIC);
         sqlite3_bind_int(statement, 5, row.master);
         sqlite3_bind_text(statement, 6, label.constData(), int(label.size()), SQLITE_STATIC);
-        sqlite3_bind_text(statement, 7, department.constData(), int(department.size()), SQLITE_STATIC);
-        sqlite3_bind_text(statement, 8, description.constData(), int(description.size()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, 7, department.constData(), int(department.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_text(statement, 8, description.constData(), int(description.size()),
+                          SQLITE_STATIC);
         if (sqlite3_step(statement) != SQLITE_DONE)
             std::fprintf(stderr, "insert failed: %s\n", sqlite3_errmsg(handle));
     }

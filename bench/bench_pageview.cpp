@@ -4,12 +4,12 @@
 #include "create/GenerateSystem.h"
 #include "pageview/QuickLists.h"
 #include "pageview/forms/PageView.h"
-#include "store/Scramble.h"
 #include "pageview/forms/frmMain.h"
 #include "platform/Help.h"
 #include "platform/Prompt.h"
 #include "store/Database.h"
 #include "store/PasswordHash.h"
+#include "store/Scramble.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,7 +47,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     setHashLimits(HashLimits::minimum());
     QTemporaryDir dir;
-    Database db = createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
+    Database db =
+        createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
     CreateEntries entries;
     entries.systemName = QStringLiteral("Benchmark");
     entries.numberOfPins = QStringLiteral("7");
@@ -94,23 +95,27 @@ int main(int argc, char* argv[]) {
     // The Grand Master's door list with every key labelled and 5,000 doors.
     {
         WriteTransaction transaction(db);
-        QSqlQuery keys = db.exec(QStringLiteral("SELECT rowid, PageNumber, Position, Cuts FROM Patterns "
-                                                "WHERE SystemNumber = ? AND Position < 189"),
-                                 {system});
+        QSqlQuery keys =
+            db.exec(QStringLiteral("SELECT rowid, PageNumber, Position, Cuts FROM Patterns "
+                                   "WHERE SystemNumber = ? AND Position < 189"),
+                    {system});
         int n = 0;
         while (keys.next()) {
             const QString label = QStringLiteral("K%1").arg(++n).leftJustified(12);
-            db.exec(QStringLiteral("UPDATE Patterns SET Label = ? WHERE rowid = ?"), {label, keys.value(0)});
+            db.exec(QStringLiteral("UPDATE Patterns SET Label = ? WHERE rowid = ?"),
+                    {label, keys.value(0)});
             const QString cuts = unscrambleText(keys.value(3).toByteArray()).left(8);
-            db.exec(QStringLiteral("INSERT INTO AllKeys (SystemNumber, PageNumber, Position, KeyID, Cuts) "
-                                   "VALUES (?, ?, ?, ?, ?)"),
+            db.exec(QStringLiteral(
+                        "INSERT INTO AllKeys (SystemNumber, PageNumber, Position, KeyID, Cuts) "
+                        "VALUES (?, ?, ?, ?, ?)"),
                     {system, keys.value(1), keys.value(2), label, scrambleText(cuts)});
         }
         for (int d = 1; d <= 5000; ++d)
-            db.exec(QStringLiteral("INSERT INTO Doors (Doorid, SystemNumber, DoorLabel, DoorLocation, "
-                                   "DoorDescription, CutsLabel) VALUES (?, ?, ?, '', 'door', ?)"),
-                    {system * 10000 + d, system, QStringLiteral("D%1").arg(d),
-                     QStringLiteral("K%1").arg(d * 5).leftJustified(12)});
+            db.exec(
+                QStringLiteral("INSERT INTO Doors (Doorid, SystemNumber, DoorLabel, DoorLocation, "
+                               "DoorDescription, CutsLabel) VALUES (?, ?, ?, '', 'door', ?)"),
+                {system * 10000 + d, system, QStringLiteral("D%1").arg(d),
+                 QStringLiteral("K%1").arg(d * 5).leftJustified(12)});
         transaction.commit();
     }
     std::vector<double> doorLists;

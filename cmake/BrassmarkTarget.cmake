@@ -4,6 +4,11 @@ function(brassmark_target target)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   target_compile_definitions(${target} PRIVATE BRASSMARK_VERSION="${PROJECT_VERSION}")
+  # Strict Qt: no silent conversion between bytes and text, no Qt keywords as macros.
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_KEYWORDS
+    QT_NO_FOREACH QT_NO_JAVA_STYLE_ITERATORS QT_NO_CONTEXTLESS_CONNECT)
   if(BRASSMARK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

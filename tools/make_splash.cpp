@@ -66,7 +66,8 @@ void drawFrame(QPainter& p, int frame) {
         const double cx = housing.left() + 28 + i * 30;
         // Each key pin rises with the passing key and settles with its top on the shear line.
         const double settle = std::clamp((t - 0.55) / 0.2, 0.0, 1.0);
-        const double jiggle = (tipX > cx) ? std::min(1.0, (tipX - cx) / 40.0) * (6 + (i * 7 % 5) * 3) : 0;
+        const double jiggle =
+            (tipX > cx) ? std::min(1.0, (tipX - cx) / 40.0) * (6 + (i * 7 % 5) * 3) : 0;
         const double lift = jiggle * (1.0 - settle) + 1.0 * settle;
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x1A, 0x1F, 0x27));
@@ -78,7 +79,8 @@ void drawFrame(QPainter& p, int frame) {
     }
     // shear line
     p.setPen(QPen(QColor(0xE8, 0xC8, 0x7A, 120), 1, Qt::DashLine));
-    p.drawLine(QPointF(housing.left() + 6, housing.top() + 39), QPointF(housing.right() - 6, housing.top() + 39));
+    p.drawLine(QPointF(housing.left() + 6, housing.top() + 39),
+               QPointF(housing.right() - 6, housing.top() + 39));
 
     // The key; once it is home the pins meet at the shear line and the line lights up.
     p.save();
@@ -118,8 +120,7 @@ void drawFrame(QPainter& p, int frame) {
                QStringLiteral("Master key systems and key records"));
     p.setPen(QColor(0x8A, 0x93, 0x9F));
     p.setFont(sub);
-    p.drawText(QRectF(0, kHeight - 44, kWidth, 24), Qt::AlignCenter,
-               QStringLiteral("Starting..."));
+    p.drawText(QRectF(0, kHeight - 44, kWidth, 24), Qt::AlignCenter, QStringLiteral("Starting..."));
 }
 
 } // namespace
@@ -127,7 +128,8 @@ void drawFrame(QPainter& p, int frame) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/splash");
+    const QString out =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources/splash");
     QDir().mkpath(out);
     for (int frame = kFirst; frame <= kLast; ++frame) {
         QImage image(kWidth, kHeight, QImage::Format_RGB32);

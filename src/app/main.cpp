@@ -30,7 +30,8 @@ StartOptions parseCommandLine(int argc, char* argv[]) {
     const QCommandLineOption version = parser.addVersionOption();
     StartOptions options;
     if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
+        std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()),
+                     qPrintable(parser.helpText()));
         return {{}, true, 2};
     }
     if (parser.isSet(help)) {

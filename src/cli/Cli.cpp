@@ -1,6 +1,6 @@
 #include "cli/Cli.h"
-#include "cli/Command.h"
 
+#include "cli/Command.h"
 #include "create/Checks.h"
 #include "create/GenerateSystem.h"
 #include "create/RandomMaster.h"
@@ -94,8 +94,7 @@ int commandInit(const Context& context) {
         "admin-password",
         "Password of the Administrator account (or set BRASSMARK_ADMIN_PASSWORD, which keeps it "
         "off the command line).",
-        "PW",
-        QString::fromLatin1(kDefaultAdminPassword));
+        "PW", QString::fromLatin1(kDefaultAdminPassword));
     const QCommandLineOption ifMissing(QStringLiteral("if-missing"),
                                        QStringLiteral("Do nothing when the file exists."));
     parser.addOptions({password, ifMissing});
@@ -119,18 +118,30 @@ int commandCreate(const Context& context) {
     const CreateEntries defaults;
     QCommandLineParser parser;
     const QCommandLineOption name = valueOption("name", "Name of the key system.", "N");
-    const QCommandLineOption address = valueOption("address", "Address of the site.", "A", QString(""));
-    const QCommandLineOption brand = valueOption("brand", "Lock manufacturer.", "B", QString(""));
-    const QCommandLineOption minimum = valueOption("min", "Smallest cut (0-4).", "CUT", defaults.minimumPin);
-    const QCommandLineOption maximum = valueOption("max", "Largest cut (5-9).", "CUT", defaults.maximumPin);
-    const QCommandLineOption safety = valueOption("safety", "Safety factor (2-9).", "S", defaults.safetyFactor);
-    const QCommandLineOption pins = valueOption("pins", "Number of pins (5-7).", "N", defaults.numberOfPins);
-    const QCommandLineOption increment = valueOption("increment", "Increment (2-4).", "I", defaults.increment);
-    const QCommandLineOption master = valueOption("master", "Master key cuts.", "CUTS", defaults.masterKey);
-    const QCommandLineOption type = valueOption("type", "standard, angled or ic.", "TYPE", QStringLiteral("standard"));
-    const QCommandLineOption angles = valueOption("angles", "Angle letters (angled systems).", "LETTERS", QString(""));
-    const QCommandLineOption controlKey = valueOption("control-key", "Control key (ic systems).", "CUTS", QString(""));
-    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Accept the master key warnings."));
+    const QCommandLineOption address =
+        valueOption("address", "Address of the site.", "A", QString(QStringLiteral("")));
+    const QCommandLineOption brand =
+        valueOption("brand", "Lock manufacturer.", "B", QString(QStringLiteral("")));
+    const QCommandLineOption minimum =
+        valueOption("min", "Smallest cut (0-4).", "CUT", defaults.minimumPin);
+    const QCommandLineOption maximum =
+        valueOption("max", "Largest cut (5-9).", "CUT", defaults.maximumPin);
+    const QCommandLineOption safety =
+        valueOption("safety", "Safety factor (2-9).", "S", defaults.safetyFactor);
+    const QCommandLineOption pins =
+        valueOption("pins", "Number of pins (5-7).", "N", defaults.numberOfPins);
+    const QCommandLineOption increment =
+        valueOption("increment", "Increment (2-4).", "I", defaults.increment);
+    const QCommandLineOption master =
+        valueOption("master", "Master key cuts.", "CUTS", defaults.masterKey);
+    const QCommandLineOption type =
+        valueOption("type", "standard, angled or ic.", "TYPE", QStringLiteral("standard"));
+    const QCommandLineOption angles = valueOption("angles", "Angle letters (angled systems).",
+                                                  "LETTERS", QString(QStringLiteral("")));
+    const QCommandLineOption controlKey = valueOption("control-key", "Control key (ic systems).",
+                                                      "CUTS", QString(QStringLiteral("")));
+    const QCommandLineOption yes(QStringLiteral("yes"),
+                                 QStringLiteral("Accept the master key warnings."));
     parser.addOptions({name, address, brand, minimum, maximum, safety, pins, increment, master,
                        type, angles, controlKey, yes});
     if (!parseCommand(parser, context, QStringLiteral("Creates a key system and all its keys.")))
@@ -172,8 +183,9 @@ int commandCreate(const Context& context) {
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
     if (!account.permissions.createSystem)
-        throw Refusal{QStringLiteral("%1 may not create key systems (Create and Delete Key Systems).")
-                          .arg(account.userName)};
+        throw Refusal{
+            QStringLiteral("%1 may not create key systems (Create and Delete Key Systems).")
+                .arg(account.userName)};
 
     const CheckOutcome outcome = checkCreateEntries(entries);
     if (outcome.failure)
@@ -188,7 +200,8 @@ int commandCreate(const Context& context) {
 
 int commandSystems(const Context& context) {
     QCommandLineParser parser;
-    if (!parseCommand(parser, context, QStringLiteral("Lists the key systems: number, name, pins, brand.")))
+    if (!parseCommand(parser, context,
+                      QStringLiteral("Lists the key systems: number, name, pins, brand.")))
         return Ok;
     Database db = context.openDatabase();
     context.logOn(db);
@@ -205,7 +218,8 @@ int commandPatterns(const Context& context) {
     QCommandLineParser parser;
     const QCommandLineOption systemOption = valueOption("system", "Number of the key system.", "N");
     parser.addOption(systemOption);
-    if (!parseCommand(parser, context, QStringLiteral("Writes a system's patterns as CSV in stored order.")))
+    if (!parseCommand(parser, context,
+                      QStringLiteral("Writes a system's patterns as CSV in stored order.")))
         return Ok;
     bool ok = false;
     const int system = parser.value(systemOption).toInt(&ok);
@@ -238,10 +252,14 @@ int commandPatterns(const Context& context) {
 int commandRandomMaster(const Context& context) {
     const CreateEntries defaults;
     QCommandLineParser parser;
-    const QCommandLineOption pins = valueOption("pins", "Number of pins (5-7).", "N", defaults.numberOfPins);
-    const QCommandLineOption minimum = valueOption("min", "Smallest cut (0-4).", "CUT", defaults.minimumPin);
-    const QCommandLineOption maximum = valueOption("max", "Largest cut (5-9).", "CUT", defaults.maximumPin);
-    const QCommandLineOption safety = valueOption("safety", "Safety factor (2-9).", "S", defaults.safetyFactor);
+    const QCommandLineOption pins =
+        valueOption("pins", "Number of pins (5-7).", "N", defaults.numberOfPins);
+    const QCommandLineOption minimum =
+        valueOption("min", "Smallest cut (0-4).", "CUT", defaults.minimumPin);
+    const QCommandLineOption maximum =
+        valueOption("max", "Largest cut (5-9).", "CUT", defaults.maximumPin);
+    const QCommandLineOption safety =
+        valueOption("safety", "Safety factor (2-9).", "S", defaults.safetyFactor);
     parser.addOptions({pins, minimum, maximum, safety});
     if (!parseCommand(parser, context, QStringLiteral("Proposes a master key.")))
         return Ok;
@@ -250,7 +268,8 @@ int commandRandomMaster(const Context& context) {
     checkBox(QStringLiteral("max"), EntryField::MaximumPin, parser.value(maximum));
     checkBox(QStringLiteral("safety"), EntryField::SafetyFactor, parser.value(safety));
     StdRandomSource random;
-    context.out << randomMaster(roundedValue(parser.value(pins)), roundedValue(parser.value(minimum)),
+    context.out << randomMaster(roundedValue(parser.value(pins)),
+                                roundedValue(parser.value(minimum)),
                                 roundedValue(parser.value(maximum)),
                                 roundedValue(parser.value(safety)), random, systemClock())
                 << "\n";
@@ -260,11 +279,12 @@ int commandRandomMaster(const Context& context) {
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("The database file (default: %1).")
-                                          .arg(defaultDatabasePath()),
-                                      QStringLiteral("PATH"), defaultDatabasePath());
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User name to log on with."),
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral("The database file (default: %1).").arg(defaultDatabasePath()),
+        QStringLiteral("PATH"), defaultDatabasePath());
+    const QCommandLineOption user(QStringLiteral("user"),
+                                  QStringLiteral("User name to log on with."),
                                   QStringLiteral("NAME"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));

@@ -8,19 +8,13 @@ namespace brassmark {
 
 namespace {
 
-bool isAsciiDigit(QChar ch) {
-    return ch >= u'0' && ch <= u'9';
-}
+bool isAsciiDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
 
-bool isBlank(QChar ch) {
-    return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r';
-}
+bool isBlank(QChar ch) { return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r'; }
 
 // A master key character's cut: its digit, or 0 for anything else (so a letter can still fail the
 // safety test against its neighbour before it is refused as a letter).
-int cutValue(QChar ch) {
-    return isAsciiDigit(ch) ? ch.unicode() - u'0' : 0;
-}
+int cutValue(QChar ch) { return isAsciiDigit(ch) ? ch.unicode() - u'0' : 0; }
 
 // Numbers in messages read as the user would write them: no leading blank, no exponent for the
 // small values the boxes hold, and no ".0" on whole numbers.
@@ -82,18 +76,12 @@ int roundedValue(QStringView text) {
 
 std::optional<BoxLimit> boxLimit(EntryField field) {
     switch (field) {
-    case EntryField::MinimumPin:
-        return BoxLimit{0, 4};
-    case EntryField::MaximumPin:
-        return BoxLimit{5, 9};
-    case EntryField::SafetyFactor:
-        return BoxLimit{2, 9};
-    case EntryField::NumberOfPins:
-        return BoxLimit{5, 7};
-    case EntryField::Increment:
-        return BoxLimit{2, 4};
-    default:
-        return std::nullopt;
+    case EntryField::MinimumPin: return BoxLimit{0, 4};
+    case EntryField::MaximumPin: return BoxLimit{5, 9};
+    case EntryField::SafetyFactor: return BoxLimit{2, 9};
+    case EntryField::NumberOfPins: return BoxLimit{5, 7};
+    case EntryField::Increment: return BoxLimit{2, 4};
+    default: return std::nullopt;
     }
 }
 

@@ -59,7 +59,8 @@ private:
 };
 
 int nextSystemNumber(const Database& db) {
-    QSqlQuery last = db.exec(QStringLiteral("SELECT SystemId FROM KeySystem ORDER BY rowid DESC LIMIT 1"));
+    QSqlQuery last =
+        db.exec(QStringLiteral("SELECT SystemId FROM KeySystem ORDER BY rowid DESC LIMIT 1"));
     return last.next() ? last.value(0).toInt() + 1 : 1;
 }
 
@@ -80,8 +81,8 @@ int generateSystem(const Database& db, const CreateEntries& entries,
                                "minimumpin, MaximumPin, SafetyFactor, NumberOfPins, PinIncrement, "
                                "MasterKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {system, entries.systemName, entries.systemAddress, entries.lockBrand,
-                 entries.minimumPin, entries.maximumPin, entries.safetyFactor,
-                 entries.numberOfPins, entries.increment, scrambleText(entries.masterKey)});
+                 entries.minimumPin, entries.maximumPin, entries.safetyFactor, entries.numberOfPins,
+                 entries.increment, scrambleText(entries.masterKey)});
 
         {
             const PatternParams params = patternParams(entries, system);

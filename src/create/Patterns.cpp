@@ -191,9 +191,7 @@ PatternParams patternParams(const CreateEntries& entries, int systemNumber) {
                          systemNumber};
 }
 
-bool checkMaster(int position) {
-    return position > 79 || (position + 1) % 5 == 0;
-}
+bool checkMaster(int position) { return position > 79 || (position + 1) % 5 == 0; }
 
 int generatePatterns(const PatternParams& params,
                      const std::function<void(const PatternRow&)>& sink) {
@@ -211,8 +209,7 @@ std::optional<PatternRow> specialRow(SystemType type, const QString& angleValues
         return PatternRow{lastPage, kAngleRowPosition, angleValues.toUpper() + suffix, false};
     case SystemType::IcCore:
         return PatternRow{lastPage, kControlKeyRowPosition, controlKey + suffix, false};
-    case SystemType::Standard:
-        break;
+    case SystemType::Standard: break;
     }
     return std::nullopt;
 }

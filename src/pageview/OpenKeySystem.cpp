@@ -1,7 +1,6 @@
 #include "pageview/OpenKeySystem.h"
 
 #include "pageview/LabelText.h"
-
 #include "store/Errors.h"
 #include "store/Scramble.h"
 
@@ -52,11 +51,10 @@ void OpenKeySystem::loadRows() {
         {system});
     patterns_.reserve(30000);
     while (patterns.next())
-        patterns_.push_back({patterns.value(0).toLongLong(), patterns.value(1).toInt(),
-                             patterns.value(2).toInt(),
-                             unscrambleText(patterns.value(3).toByteArray()),
-                             patterns.value(4).toString(), patterns.value(5).toString(),
-                             patterns.value(6).toString()});
+        patterns_.push_back(
+            {patterns.value(0).toLongLong(), patterns.value(1).toInt(), patterns.value(2).toInt(),
+             unscrambleText(patterns.value(3).toByteArray()), patterns.value(4).toString(),
+             patterns.value(5).toString(), patterns.value(6).toString()});
 
     QSqlQuery labels = db_.exec(QStringLiteral("SELECT rowid, KeyID, Cuts FROM AllKeys WHERE "
                                                "SystemNumber = ? ORDER BY rowid"),
@@ -69,7 +67,8 @@ void OpenKeySystem::loadRows() {
                                                     "WHERE SystemNumber = ? ORDER BY rowid"),
                                      {system});
     while (departments.next())
-        departments_.push_back({departments.value(0).toLongLong(), departments.value(1).toString()});
+        departments_.push_back(
+            {departments.value(0).toLongLong(), departments.value(1).toString()});
 }
 
 void OpenKeySystem::index() {
@@ -267,8 +266,7 @@ QStringList OpenKeySystem::departments() const {
 }
 
 OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
-                                                      const KeyEdits& edits,
-                                                      bool readPrintPinning,
+                                                      const KeyEdits& edits, bool readPrintPinning,
                                                       QString* addedDepartment) {
     CellData& cell = cells_[size_t(cellIndex)];
     if (cell.isEmpty())
@@ -306,8 +304,9 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
                                "Cuts) VALUES (?, ?, ?, ?, ?)"),
                 {system, page, cellIndex, key12, scrambleText(keyCuts)});
             const qint64 rowId = added.lastInsertId().toLongLong();
-            afterCommit.push_back(
-                [this, rowId, key12, keyCuts] { labels_.push_back({rowId, key12, keyCuts}); });
+            afterCommit.push_back([this, rowId, key12, keyCuts] {
+                labels_.push_back({rowId, key12, keyCuts});
+            });
         }
     } else {
         // Clearing the label frees every label the key has held.
@@ -354,8 +353,9 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
                 QStringLiteral("INSERT INTO Department (Department, SystemNumber) VALUES (?, ?)"),
                 {newDepartment, system});
             const qint64 rowId = added.lastInsertId().toLongLong();
-            afterCommit.push_back(
-                [this, rowId, newDepartment] { departments_.push_back({rowId, newDepartment}); });
+            afterCommit.push_back([this, rowId, newDepartment] {
+                departments_.push_back({rowId, newDepartment});
+            });
         }
     }
 
@@ -366,13 +366,11 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
     cell.label = padded(edits.keyId, 20);
     cell.department = noLabel ? QString(34, u' ') : padded(edits.department, 34);
     cell.description = noLabel ? QString(60, u' ') : padded(edits.description, 60);
-    const QString shownLabel = edits.keyId.size() > 1
-                                   ? labelPart(edits.keyId, int(edits.keyId.size()) - 1)
-                                   : edits.keyId;
+    const QString shownLabel =
+        edits.keyId.size() > 1 ? labelPart(edits.keyId, int(edits.keyId.size()) - 1) : edits.keyId;
     const QString shownDescription = descriptionPart(cell.description);
-    cell.toolTip = readPrintPinning
-                       ? shownLabel + u' ' + cell.cuts + u' ' + shownDescription
-                       : shownLabel + u' ' + shownDescription;
+    cell.toolTip = readPrintPinning ? shownLabel + u' ' + cell.cuts + u' ' + shownDescription
+                                    : shownLabel + u' ' + shownDescription;
     if (addedDepartment)
         *addedDepartment = newDepartment;
     return SaveOutcome::Saved;

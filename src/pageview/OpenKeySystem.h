@@ -98,11 +98,11 @@ private:
 
     const Database& db_;
     OpenSystemHeader header_;
-    std::vector<Pattern> patterns_;              // ordered by label, as read at load
-    QHash<int, std::vector<int>> pageRows_;      // page -> rows of cells 0..108
-    QHash<QString, std::vector<int>> cutsRows_;  // first N cuts -> rows (special rows left out)
-    std::vector<LabelRecord> labels_;            // the register of labels, stored order
-    std::vector<DepartmentRecord> departments_;  // stored order
+    std::vector<Pattern> patterns_;             // ordered by label, as read at load
+    QHash<int, std::vector<int>> pageRows_;     // page -> rows of cells 0..108
+    QHash<QString, std::vector<int>> cutsRows_; // first N cuts -> rows (special rows left out)
+    std::vector<LabelRecord> labels_;           // the register of labels, stored order
+    std::vector<DepartmentRecord> departments_; // stored order
     PageCells cells_;
 };
 

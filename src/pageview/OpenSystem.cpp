@@ -25,16 +25,17 @@ std::optional<OpenSystemHeader> loadOpenSystemHeader(const Database& db, int sys
 
     // The special row is found by its position rather than by sorting on the label, so the
     // result does not depend on how labels collate.
-    QSqlQuery special = db.exec(
-        QStringLiteral("SELECT Position, Cuts FROM Patterns WHERE SystemNumber = ? AND "
-                       "Position IN (190, 200) ORDER BY rowid DESC LIMIT 1"),
-        {system});
+    QSqlQuery special =
+        db.exec(QStringLiteral("SELECT Position, Cuts FROM Patterns WHERE SystemNumber = ? AND "
+                               "Position IN (190, 200) ORDER BY rowid DESC LIMIT 1"),
+                {system});
     if (special.next()) {
-        h.type = special.value(0).toInt() == 190 ? OpenSystemType::AngledCut : OpenSystemType::IcCore;
+        h.type =
+            special.value(0).toInt() == 190 ? OpenSystemType::AngledCut : OpenSystemType::IcCore;
         h.specialCuts = unscrambleText(special.value(1).toByteArray()).left(h.pins);
     }
-    QSqlQuery pages =
-        db.exec(QStringLiteral("SELECT MAX(PageNumber) FROM Patterns WHERE SystemNumber = ?"), {system});
+    QSqlQuery pages = db.exec(
+        QStringLiteral("SELECT MAX(PageNumber) FROM Patterns WHERE SystemNumber = ?"), {system});
     h.maxPage = pages.next() ? pages.value(0).toInt() : 0;
     return h;
 }

@@ -10,8 +10,8 @@ inline constexpr int kCellCount = 109;
 // What the page view holds for each of its 109 cells.
 struct CellData {
     static QString emptyCuts() { return QStringLiteral("0000000 "); }
-    QString cuts = emptyCuts();         // N digits and the mark character, or the empty marker
-    QString label = QString(20, u' ');  // as stored
+    QString cuts = emptyCuts();        // N digits and the mark character, or the empty marker
+    QString label = QString(20, u' '); // as stored
     QString description = QString(60, u' ');
     QString department = QString(34, u' ');
     QString toolTip;

@@ -37,8 +37,8 @@ std::vector<Door> readDoors(const OpenKeySystem& open) {
                        "WHERE SystemNumber = ? ORDER BY rowid"),
         {open.header().systemId});
     while (rows.next())
-        doors.push_back({rows.value(0).toString(),
-                         rows.value(1).toString() + u' ' + rows.value(2).toString()});
+        doors.push_back(
+            {rows.value(0).toString(), rows.value(1).toString() + u' ' + rows.value(2).toString()});
     return doors;
 }
 

@@ -13,9 +13,7 @@ bool sameBrand(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-QString nameOf(const RecordSet& rows) {
-    return rows.field(kName).toString();
-}
+QString nameOf(const RecordSet& rows) { return rows.field(kName).toString(); }
 
 // Moves to the first row, from the current one on, whose Name equals the brand.
 void seekBrand(RecordSet& rows, const QString& brand) {
@@ -108,12 +106,9 @@ std::optional<QString> finishedSize(const QString& text) {
 
 int nextSizeBox(int index) {
     switch (index) {
-    case 9:
-        return 11; // bottom pin 9 to top pin 1
-    case 19:
-        return 0; // top pin 9 back to bottom pin 0
-    default:
-        return index + 1;
+    case 9: return 11; // bottom pin 9 to top pin 1
+    case 19: return 0; // top pin 9 back to bottom pin 0
+    default: return index + 1;
     }
 }
 

@@ -7,13 +7,9 @@ namespace brassmark {
 
 Clock::~Clock() = default;
 
-QDate SystemClock::today() const {
-    return QDate::currentDate();
-}
+QDate SystemClock::today() const { return QDate::currentDate(); }
 
-int SystemClock::secondsSinceMidnight() const {
-    return QTime(0, 0).secsTo(QTime::currentTime());
-}
+int SystemClock::secondsSinceMidnight() const { return QTime(0, 0).secsTo(QTime::currentTime()); }
 
 Clock& systemClock() {
     static SystemClock clock;

@@ -93,7 +93,8 @@ sqlite3* Database::handle() const {
 }
 
 void Database::fail(const QString& what, const QString& reason) const {
-    throw DatabaseError(QStringLiteral("%1: %2: %3").arg(QDir::toNativeSeparators(path_), what, reason));
+    throw DatabaseError(
+        QStringLiteral("%1: %2: %3").arg(QDir::toNativeSeparators(path_), what, reason));
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
@@ -147,7 +148,8 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
 Database createTheDatabase(const QString& path, const QString& adminPassword) {
     const QString shown = QDir::toNativeSeparators(path);
     auto refuse = [&](const QString& reason) {
-        throw DatabaseError(QStringLiteral("%1: cannot create the database: %2").arg(shown, reason));
+        throw DatabaseError(
+            QStringLiteral("%1: cannot create the database: %2").arg(shown, reason));
     };
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())

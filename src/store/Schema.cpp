@@ -40,7 +40,8 @@ QStringList schemaStatements() {
                        "AlterKeyInformation INTEGER, RunReports INTEGER)"),
         QStringLiteral("CREATE TABLE CompanyInfo (CompanyName TEXT, CompanyAddress TEXT, "
                        "CompanySlogan TEXT, CompanyMemo TEXT)"),
-        QStringLiteral("CREATE TABLE Manufacturer (Name TEXT, %1)").arg(pins.join(QStringLiteral(", "))),
+        QStringLiteral("CREATE TABLE Manufacturer (Name TEXT, %1)")
+            .arg(pins.join(QStringLiteral(", "))),
     };
 }
 

@@ -57,8 +57,8 @@ QByteArray scrambleText(QStringView clear) {
         throw ScrambleError(QStringLiteral("The text contains a character that cannot be stored."));
     for (qsizetype i = 0; i < codes.size(); ++i) {
         const int position = int(i) + 1;
-        const int shifted = static_cast<unsigned char>(codes[i]) +
-                            (position % 2 == 1 ? -position : position);
+        const int shifted =
+            static_cast<unsigned char>(codes[i]) + (position % 2 == 1 ? -position : position);
         if (shifted < 0 || shifted > 255)
             throw ScrambleError(
                 QStringLiteral("The character \"%1\" cannot be stored at position %2 of the text.")
@@ -74,8 +74,8 @@ QString unscrambleText(QByteArrayView scrambled) {
     for (qsizetype i = 0; i < codes.size(); ++i) {
         const int position = int(i) + 1;
         // Codes are taken modulo 256 so that a damaged field still reads as some text.
-        const int shifted = static_cast<unsigned char>(codes[i]) +
-                            (position % 2 == 1 ? position : -position);
+        const int shifted =
+            static_cast<unsigned char>(codes[i]) + (position % 2 == 1 ? position : -position);
         codes[i] = char(shifted & 0xFF);
     }
     return fromAnsi(codes);

@@ -20,7 +20,8 @@ Statement bound(Statement statement, int system) {
 
 Statement companyInfo() {
     return {QStringLiteral("CompanyInfo"),
-            QStringLiteral("SELECT rowid, * FROM CompanyInfo ORDER BY rowid"), {}};
+            QStringLiteral("SELECT rowid, * FROM CompanyInfo ORDER BY rowid"),
+            {}};
 }
 Statement keySystem(int system) { return bound(ofSystem("KeySystem", "SystemID"), system); }
 Statement patternsByPage(int system) {
@@ -30,15 +31,11 @@ Statement patternsByLabel(int system) {
     return bound(ofSystem("Patterns", "SystemNumber", "Label"), system);
 }
 Statement doors(int system) { return bound(ofSystem("Doors", "SystemNumber"), system); }
-Statement departments(int system) {
-    return bound(ofSystem("Department", "SystemNumber"), system);
-}
+Statement departments(int system) { return bound(ofSystem("Department", "SystemNumber"), system); }
 Statement keyUsers(int system) { return bound(ofSystem("KeyUsers", "SystemNumber"), system); }
 Statement keyUnits(int system) { return bound(ofSystem("KeyUnit", "SystemNumber"), system); }
 Statement allKeys(int system) { return bound(ofSystem("AllKeys", "SystemNumber"), system); }
-Statement userToUnits(int system) {
-    return bound(ofSystem("UsertoUnit", "SystemNumber"), system);
-}
+Statement userToUnits(int system) { return bound(ofSystem("UsertoUnit", "SystemNumber"), system); }
 Statement userToUnitsByKeyAndUnit(int system) {
     return bound(ofSystem("UsertoUnit", "SystemNumber", "KeyID, UnitID"), system);
 }

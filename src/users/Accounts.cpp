@@ -23,15 +23,13 @@ std::optional<Account> logOn(const Database& db, const QString& userName, const 
             users.setField(QStringLiteral("Password"), hashPassword(password));
             users.update();
         }
-        auto flag = [&](const char* field) {
-            return users.field(QLatin1String(field)).toBool();
-        };
+        auto flag = [&](const char* field) { return users.field(QLatin1String(field)).toBool(); };
         Account account;
         account.programUserId = users.field(QStringLiteral("ProgramUserID")).toInt();
         account.userName = name;
-        account.permissions = {flag("CreateSystem"),        flag("ReadPrintPinning"),
-                               flag("IssueKeys"),           flag("AddEditProgramUsers"),
-                               flag("AddEditKeyUsers"),     flag("AlterKeyInformation"),
+        account.permissions = {flag("CreateSystem"),    flag("ReadPrintPinning"),
+                               flag("IssueKeys"),       flag("AddEditProgramUsers"),
+                               flag("AddEditKeyUsers"), flag("AlterKeyInformation"),
                                flag("RunReports")};
         return account;
     }

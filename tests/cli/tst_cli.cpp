@@ -61,9 +61,9 @@ private Q_SLOTS:
         QCOMPARE(init.code, 0);
         const QString expected = dir_.filePath(QStringLiteral("data/Brassmark/KeySystem.mdb"));
         QVERIFY2(QFile::exists(expected), qPrintable(init.out));
-        const Result systems = cli({QStringLiteral("--user"), QStringLiteral("Administrator"),
-                                    QStringLiteral("systems")},
-                                   QStringLiteral("brassmark"));
+        const Result systems = cli(
+            {QStringLiteral("--user"), QStringLiteral("Administrator"), QStringLiteral("systems")},
+            QStringLiteral("brassmark"));
         QCOMPARE(systems.code, 0);
         // the administrator password may come from the environment instead of the command line
         const QString other = dir_.filePath(QStringLiteral("other.mdb"));
@@ -71,7 +71,11 @@ private Q_SLOTS:
         const Result init2 = cli({QStringLiteral("--database"), other, QStringLiteral("init")});
         qunsetenv("BRASSMARK_ADMIN_PASSWORD");
         QCOMPARE(init2.code, 0);
-        QCOMPARE(cli({"--database", other, "--user", "Administrator", "systems"}, "from env").code, 0);
+        QCOMPARE(cli({QStringLiteral("--database"), other, QStringLiteral("--user"),
+                      QStringLiteral("Administrator"), QStringLiteral("systems")},
+                     QStringLiteral("from env"))
+                     .code,
+                 0);
     }
 
     // Refusals print the system's own message and use the documented exit codes.
@@ -80,24 +84,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        const QStringList create = {"create", "--name", "Depot", "--yes"};
-        QTest::newRow("wrong password") << QStringList{"systems"} << "PW" << 1
-                                        << "Invalid Entry, please check User Name and Password";
-        QTest::newRow("box out of range") << create + QStringList{"--max", "12"} << "pw" << 1
-                                          << "--max must be a number from 5 to 9";
+        const QStringList create = {QStringLiteral("create"), QStringLiteral("--name"),
+                                    QStringLiteral("Depot"), QStringLiteral("--yes")};
+        QTest::newRow("wrong password")
+            << QStringList{QStringLiteral("systems")} << QStringLiteral("PW") << 1
+            << "Invalid Entry, please check User Name and Password";
+        QTest::newRow("box out of range")
+            << create + QStringList{QStringLiteral("--max"), QStringLiteral("12")}
+            << QStringLiteral("pw") << 1 << "--max must be a number from 5 to 9";
         QTest::newRow("pin count check")
-            << create + QStringList{"--master", "65432"} << "pw" << 1
+            << create + QStringList{QStringLiteral("--master"), QStringLiteral("65432")}
+            << QStringLiteral("pw") << 1
             << "You have selected a 6 Pin System so must enter 6 Digits";
-        QTest::newRow("no name") << QStringList{"create", "--yes"} << "pw" << 1
+        QTest::newRow("no name") << QStringList{QStringLiteral("create"), QStringLiteral("--yes")}
+                                 << QStringLiteral("pw") << 1
                                  << "You Must enter a System name before continuing!";
         QTest::newRow("angle count")
-            << create + QStringList{"--type", "angled", "--angles", "abcde"} << "pw" << 1
+            << create + QStringList{QStringLiteral("--type"), QStringLiteral("angled"),
+                                    QStringLiteral("--angles"), QStringLiteral("abcde")}
+            << QStringLiteral("pw") << 1
             << "You have not entered the correct values for all Angles";
         QTest::newRow("warning not accepted")
-            << QStringList{"create", "--name", "Depot"} << "pw" << 1
+            << QStringList{QStringLiteral("create"), QStringLiteral("--name"),
+                           QStringLiteral("Depot")}
+            << QStringLiteral("pw") << 1
             << "You should have a 9 or 8 in the left side of your Master Key";
-        QTest::newRow("unknown command") << QStringList{"frobnicate"} << "pw" << 2 << "Unknown command";
-        QTest::newRow("unknown option") << QStringList{"systems", "--colour"} << "pw" << 2 << "colour";
+        QTest::newRow("unknown command")
+            << QStringList{QStringLiteral("frobnicate")} << QStringLiteral("pw") << 2
+            << QStringLiteral("Unknown command");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("systems"), QStringLiteral("--colour")}
+            << QStringLiteral("pw") << 2 << QStringLiteral("colour");
     }
     void refusals() {
         QFETCH(QStringList, arguments);
@@ -105,9 +122,11 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, message);
         const QByteArray before = fileDigest(database_);
-        const Result result = cli(QStringList{"--database", database_, "--user", "Administrator"} +
-                                      arguments,
-                                  password);
+        const Result result =
+            cli(QStringList{QStringLiteral("--database"), database_, QStringLiteral("--user"),
+                            QStringLiteral("Administrator")} +
+                    arguments,
+                password);
         QCOMPARE(result.code, code);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QCOMPARE(fileDigest(database_), before); // nothing stored
@@ -115,8 +134,8 @@ private Q_SLOTS:
 
     void missingDatabaseNamesTheFile() {
         const QString missing = dir_.filePath(QStringLiteral("nowhere/KeySystem.mdb"));
-        const Result result =
-            cli({"--database", missing, "--user", "Administrator", "systems"});
+        const Result result = cli({QStringLiteral("--database"), missing, QStringLiteral("--user"),
+                                   QStringLiteral("Administrator"), QStringLiteral("systems")});
         QCOMPARE(result.code, 3);
         QVERIFY(result.err.contains(missing));
         QVERIFY(!QFile::exists(missing));
@@ -125,43 +144,55 @@ private Q_SLOTS:
     // The typical road: create (accepting the warning), list, export.
     void createListAndExport() {
         const Result created =
-            admin({"create", "--name", "Town Hall", "--brand", "Acme", "--min", "0", "--max", "9",
-                   "--safety", "7", "--pins", "6", "--increment", "2", "--master", "654321",
-                   "--yes"});
+            admin({QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Town Hall"),
+                   QStringLiteral("--brand"), QStringLiteral("Acme"), QStringLiteral("--min"),
+                   QStringLiteral("0"), QStringLiteral("--max"), QStringLiteral("9"),
+                   QStringLiteral("--safety"), QStringLiteral("7"), QStringLiteral("--pins"),
+                   QStringLiteral("6"), QStringLiteral("--increment"), QStringLiteral("2"),
+                   QStringLiteral("--master"), QStringLiteral("654321"), QStringLiteral("--yes")});
         QCOMPARE(created.code, 0);
         const int system = created.out.trimmed().toInt();
         QVERIFY(system >= 1);
         QVERIFY(created.err.contains(QStringLiteral("left side")));
 
-        const Result systems = admin({"systems"});
+        const Result systems = admin({QStringLiteral("systems")});
         QCOMPARE(systems.code, 0);
         QVERIFY2(systems.out.contains(QStringLiteral("%1\tTown Hall\t6\tAcme").arg(system)),
                  qPrintable(systems.out));
 
-        const Result patterns = admin({"patterns", "--system", QString::number(system)});
+        const Result patterns = admin(
+            {QStringLiteral("patterns"), QStringLiteral("--system"), QString::number(system)});
         QCOMPARE(patterns.code, 0);
         const QStringList lines = patterns.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 6741 + 1);
-        QCOMPARE(lines[0], QStringLiteral("PageNumber,Position,Cuts,Master,Label,Department,Description"));
+        QCOMPARE(lines[0],
+                 QStringLiteral("PageNumber,Position,Cuts,Master,Label,Department,Description"));
         QCOMPARE(lines[1], QStringLiteral("1,4,010101  %1,True,,,").arg(system));
         QCOMPARE(lines[5], QStringLiteral("1,3,010109* %1,False,,,").arg(system));
         QCOMPARE(lines.last(), QStringLiteral("64,107,654321   %1,True,,,").arg(system));
     }
 
     void angledSystemStoresCapitals() {
-        const Result created = admin({"create", "--name", "Angled", "--pins", "5", "--master",
-                                      "97531", "--safety", "2", "--type", "angled", "--angles",
-                                      "abcde", "--yes"});
+        const Result created =
+            admin({QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Angled"),
+                   QStringLiteral("--pins"), QStringLiteral("5"), QStringLiteral("--master"),
+                   QStringLiteral("97531"), QStringLiteral("--safety"), QStringLiteral("2"),
+                   QStringLiteral("--type"), QStringLiteral("angled"), QStringLiteral("--angles"),
+                   QStringLiteral("abcde"), QStringLiteral("--yes")});
         QCOMPARE(created.code, 0);
         const QString system = created.out.trimmed();
-        const Result patterns = admin({"patterns", "--system", system});
+        const Result patterns =
+            admin({QStringLiteral("patterns"), QStringLiteral("--system"), system});
         QVERIFY2(patterns.out.trimmed().endsWith(
                      QStringLiteral(",190,ABCDE %1,False,\u00e9ZZZZZZ\u00e9,,").arg(system)),
                  qPrintable(patterns.out.right(200)));
     }
 
     void randomMasterNeedsNoLogOn() {
-        const Result result = cli({"random-master", "--pins", "7", "--min", "1", "--max", "8"});
+        const Result result =
+            cli({QStringLiteral("random-master"), QStringLiteral("--pins"), QStringLiteral("7"),
+                 QStringLiteral("--min"), QStringLiteral("1"), QStringLiteral("--max"),
+                 QStringLiteral("8")});
         QCOMPARE(result.code, 0);
         QVERIFY2(QRegularExpression(QStringLiteral("^[1-8]{7}\n$")).match(result.out).hasMatch(),
                  qPrintable(result.out));

@@ -52,11 +52,20 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
         database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
-        QCOMPARE(cli({}, {"init", "--admin-password", "pw"}).code, 0);
-        standard_ = create({"--name", "Plant", "--brand", "Schlage", "--yes"});
-        core_ = create({"--name", "Depot", "--brand", "schlage", "--type", "ic", "--control-key",
-                        "203152", "--yes"});
-        noSizes_ = create({"--name", "Annex", "--brand", "Yale", "--yes"});
+        QCOMPARE(cli({}, {QStringLiteral("init"), QStringLiteral("--admin-password"),
+                          QStringLiteral("pw")})
+                     .code,
+                 0);
+        standard_ =
+            create({QStringLiteral("--name"), QStringLiteral("Plant"), QStringLiteral("--brand"),
+                    QStringLiteral("Schlage"), QStringLiteral("--yes")});
+        core_ = create(
+            {QStringLiteral("--name"), QStringLiteral("Depot"), QStringLiteral("--brand"),
+             QStringLiteral("schlage"), QStringLiteral("--type"), QStringLiteral("ic"),
+             QStringLiteral("--control-key"), QStringLiteral("203152"), QStringLiteral("--yes")});
+        noSizes_ =
+            create({QStringLiteral("--name"), QStringLiteral("Annex"), QStringLiteral("--brand"),
+                    QStringLiteral("Yale"), QStringLiteral("--yes")});
         test::useTestHashLimits();
         withDatabase([this](const Database& db) {
             // Bottom pin d of Schlage is ".10d" long, top pin d ".20d"; Yale has no sizes.
@@ -168,30 +177,42 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
         const auto args = [](const QString& system, const QString& key) {
-            return QStringList{"pinning", "--system", system, "--key", key};
+            return QStringList{QStringLiteral("pinning"), QStringLiteral("--system"), system,
+                               QStringLiteral("--key"), key};
         };
-        QTest::newRow("not a pattern") << "Administrator" << args("2", "123456") << 1
+        QTest::newRow("not a pattern") << QStringLiteral("Administrator")
+                                       << args(QStringLiteral("2"), QStringLiteral("123456")) << 1
                                        << "Those cuts do not exist in this system.\n";
-        QTest::newRow("too few cuts") << "Administrator" << args("2", "27054") << 1
-                                      << "Those cuts do not exist in this system.\n";
-        QTest::newRow("too many cuts") << "Administrator" << args("2", "2705430") << 1
+        QTest::newRow("too few cuts")
+            << QStringLiteral("Administrator") << args(QStringLiteral("2"), QStringLiteral("27054"))
+            << 1 << "Those cuts do not exist in this system.\n";
+        QTest::newRow("too many cuts") << QStringLiteral("Administrator")
+                                       << args(QStringLiteral("2"), QStringLiteral("2705430")) << 1
                                        << "Those cuts do not exist in this system.\n";
-        QTest::newRow("cuts and mark") << "Administrator" << args("2", "270543 ") << 1
+        QTest::newRow("cuts and mark") << QStringLiteral("Administrator")
+                                       << args(QStringLiteral("2"), QStringLiteral("270543 ")) << 1
                                        << "Those cuts do not exist in this system.\n";
         QTest::newRow("the control key is no key of the pages")
-            << "Administrator" << args("2", "203152") << 1
+            << QStringLiteral("Administrator")
+            << args(QStringLiteral("2"), QStringLiteral("203152")) << 1
             << "Those cuts do not exist in this system.\n";
-        QTest::newRow("unknown system")
-            << "Administrator" << args("99", "270543") << 1 << "There is no key system 99.\n";
+        QTest::newRow("unknown system") << QStringLiteral("Administrator")
+                                        << args(QStringLiteral("99"), QStringLiteral("270543")) << 1
+                                        << QStringLiteral("There is no key system 99.\n");
         QTest::newRow("without ReadPrintPinning")
-            << "Clerk" << args("2", "270543") << 1
+            << QStringLiteral("Clerk") << args(QStringLiteral("2"), QStringLiteral("270543")) << 1
             << "Clerk may not read key cuts (Read and Print Key Cuts).\n";
-        QTest::newRow("no key") << "Administrator" << QStringList{"pinning", "--system", "2"} << 2
-                                << "--key needs the key's cuts.\n";
-        QTest::newRow("no system") << "Administrator" << QStringList{"pinning", "--key", "270543"}
+        QTest::newRow("no key") << QStringLiteral("Administrator")
+                                << QStringList{QStringLiteral("pinning"),
+                                               QStringLiteral("--system"), QStringLiteral("2")}
+                                << 2 << "--key needs the key's cuts.\n";
+        QTest::newRow("no system") << QStringLiteral("Administrator")
+                                   << QStringList{QStringLiteral("pinning"),
+                                                  QStringLiteral("--key"), QStringLiteral("270543")}
                                    << 2 << "--system needs the number of a key system.\n";
         QTest::newRow("no log-on")
-            << "" << args("2", "270543") << 2 << "This command needs a log-on: give --user NAME.\n";
+            << QStringLiteral("") << args(QStringLiteral("2"), QStringLiteral("270543")) << 2
+            << QStringLiteral("This command needs a log-on: give --user NAME.\n");
     }
     void refusals() {
         QFETCH(QString, user);

@@ -107,8 +107,10 @@ private Q_SLOTS:
     }
 
     void setStoresFieldsInAnyCapitals() {
-        const Result result = admin({"pin-sizes", "--brand", "schlage", "--set", "bottom3=.145",
-                                     "--set", "TOP1=.2", "--set", "Top9="});
+        const Result result = admin(
+            {QStringLiteral("pin-sizes"), QStringLiteral("--brand"), QStringLiteral("schlage"),
+             QStringLiteral("--set"), QStringLiteral("bottom3=.145"), QStringLiteral("--set"),
+             QStringLiteral("TOP1=.2"), QStringLiteral("--set"), QStringLiteral("Top9=")});
         QCOMPARE(result.code, 0);
         QStringList expected;
         for (int i = 0; i < kPinSizeCount; ++i)
@@ -122,7 +124,9 @@ private Q_SLOTS:
     }
 
     void setAddsANewBrandFirst() {
-        const Result result = admin({"pin-sizes", "--brand", "Medeco", "--set", "Bottom0=.3"});
+        const Result result =
+            admin({QStringLiteral("pin-sizes"), QStringLiteral("--brand"), QStringLiteral("Medeco"),
+                   QStringLiteral("--set"), QStringLiteral("Bottom0=.3")});
         QCOMPARE(result.code, 0);
         QStringList expected(kPinSizeCount, QStringLiteral(" "));
         expected[0] = QStringLiteral(".3");
@@ -137,33 +141,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
-        const QStringList schlage{"pin-sizes", "--brand", "Schlage"};
+        const QStringList schlage{QStringLiteral("pin-sizes"), QStringLiteral("--brand"),
+                                  QStringLiteral("Schlage")};
         QTest::newRow("unknown brand")
-            << "Administrator" << QStringList{"pin-sizes", "--brand", "Yale"} << "pw" << 1
-            << "There are no pin sizes for the brand \"Yale\".";
-        QTest::newRow("no brand") << "Administrator" << QStringList{"pin-sizes"} << "pw" << 2
+            << QStringLiteral("Administrator")
+            << QStringList{QStringLiteral("pin-sizes"), QStringLiteral("--brand"),
+                           QStringLiteral("Yale")}
+            << QStringLiteral("pw") << 1 << "There are no pin sizes for the brand \"Yale\".";
+        QTest::newRow("no brand") << QStringLiteral("Administrator")
+                                  << QStringList{QStringLiteral("pin-sizes")}
+                                  << QStringLiteral("pw") << 2
                                   << "--brand needs the name of the lock manufacturer.";
         QTest::newRow("blank brand")
-            << "Administrator" << QStringList{"pin-sizes", "--brand", " ", "--set", "Top1=.2"}
+            << QStringLiteral("Administrator")
+            << QStringList{QStringLiteral("pin-sizes"), QStringLiteral("--brand"),
+                           QStringLiteral(" "), QStringLiteral("--set"), QStringLiteral("Top1=.2")}
             << "pw" << 2 << "--brand needs the name of the lock manufacturer.";
         QTest::newRow("size too long")
-            << "Administrator" << schlage + QStringList{"--set", "Top1=.2005"} << "pw" << 1
-            << "at most 4 characters";
+            << QStringLiteral("Administrator")
+            << schlage + QStringList{QStringLiteral("--set"), QStringLiteral("Top1=.2005")}
+            << QStringLiteral("pw") << 1 << "at most 4 characters";
         QTest::newRow("unknown field")
-            << "Administrator" << schlage + QStringList{"--set", "Top10=.2"} << "pw" << 2
-            << "Top10=.2";
-        QTest::newRow("no equals sign") << "Administrator" << schlage + QStringList{"--set", "Top1"}
-                                        << "pw" << 2 << "FIELD=VALUE";
+            << QStringLiteral("Administrator")
+            << schlage + QStringList{QStringLiteral("--set"), QStringLiteral("Top10=.2")}
+            << QStringLiteral("pw") << 2 << "Top10=.2";
+        QTest::newRow("no equals sign")
+            << QStringLiteral("Administrator")
+            << schlage + QStringList{QStringLiteral("--set"), QStringLiteral("Top1")} << "pw" << 2
+            << "FIELD=VALUE";
         QTest::newRow("without CreateSystem")
-            << "Clerk" << schlage + QStringList{"--set", "Top1=.2"} << "pw" << 1
+            << QStringLiteral("Clerk")
+            << schlage + QStringList{QStringLiteral("--set"), QStringLiteral("Top1=.2")}
+            << QStringLiteral("pw") << 1
             << "Clerk may not change pin sizes (Create and Delete Key Systems).";
         QTest::newRow("without CreateSystem, new brand")
-            << "Clerk" << QStringList{"pin-sizes", "--brand", "Abloy", "--set", "Top1=.2"} << "pw"
-            << 1 << "Clerk may not change pin sizes (Create and Delete Key Systems).";
+            << QStringLiteral("Clerk")
+            << QStringList{QStringLiteral("pin-sizes"), QStringLiteral("--brand"),
+                           QStringLiteral("Abloy"), QStringLiteral("--set"),
+                           QStringLiteral("Top1=.2")}
+            << QStringLiteral("pw") << 1
+            << "Clerk may not change pin sizes (Create and Delete Key Systems).";
         QTest::newRow("no log-on") << "" << schlage << "pw" << 2 << "--user";
         QTest::newRow("wrong password")
-            << "Administrator" << schlage + QStringList{"--set", "Top1=.2"} << "PW" << 1
-            << "Invalid Entry, please check User Name and Password";
+            << QStringLiteral("Administrator")
+            << schlage + QStringList{QStringLiteral("--set"), QStringLiteral("Top1=.2")}
+            << QStringLiteral("PW") << 1 << "Invalid Entry, please check User Name and Password";
     }
     void refusals() {
         QFETCH(QString, user);

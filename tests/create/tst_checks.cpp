@@ -19,7 +19,7 @@ const QString kRightDefault =
 class tst_checks : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void readValue_data();
     void readValue();
     void roundedValue_data();
@@ -161,65 +161,76 @@ void tst_checks::createChecks_data() {
     const auto warning = [](const char* a, const char* b, const char* side) {
         return QStringLiteral("You should have a %1 or %2 in the %3 side of your Master Key \r\n "
                               "Press OK to Continue, Cancel to Reenter Master.")
-            .arg(a, b, side);
+            .arg(QLatin1String(a), QLatin1String(b), QLatin1String(side));
     };
 
     row("defaults warn left only", {}) << passes << unused << QStringList{kLeftDefault};
-    row("no warning", {.master = "985321"}) << passes << unused << QStringList{};
-    row("both warnings, right first", {.master = "654323"})
+    row("no warning", {.master = QStringLiteral("985321")}) << passes << unused << QStringList{};
+    row("both warnings, right first", {.master = QStringLiteral("654323")})
         << passes << unused << QStringList{kRightDefault, kLeftDefault};
-    row("warnings quote box texts", {.master = "656565", .minimum = "1", .maximum = "9.0"})
+    row("warnings quote box texts", {.master = QStringLiteral("656565"),
+                                     .minimum = QStringLiteral("1"),
+                                     .maximum = QStringLiteral("9.0")})
         << passes << unused << QStringList{warning("1", "2", "right"), warning("9.0", "8", "left")};
-    row("fractional bound counted as typed", {.maximum = "8.6"})
+    row("fractional bound counted as typed", {.maximum = QStringLiteral("8.6")})
         << passes << unused << QStringList{warning("8.6", "7.6", "left")};
-    row("left side is pins 1 to N-3", {.master = "554621", .maximum = "7"})
+    row("left side is pins 1 to N-3",
+        {.master = QStringLiteral("554621"), .maximum = QStringLiteral("7")})
         << passes << unused << QStringList{warning("7", "6", "left")};
-    row("pin 3 is not on the right", {.master = "981234"})
+    row("pin 3 is not on the right", {.master = QStringLiteral("981234")})
         << passes << unused << QStringList{kRightDefault};
-    row("7 pins, no low cut on the right", {.master = "9876543", .pins = "7"})
+    row("7 pins, no low cut on the right",
+        {.master = QStringLiteral("9876543"), .pins = QStringLiteral("7")})
         << passes << unused << QStringList{kRightDefault};
-    row("7 pins, pin 4 is on the right", {.master = "9871543", .pins = "7"})
+    row("7 pins, pin 4 is on the right",
+        {.master = QStringLiteral("9871543"), .pins = QStringLiteral("7")})
         << passes << unused << QStringList{};
-    row("7 pins, pin 4 is on the left", {.master = "5558543", .pins = "7"})
+    row("7 pins, pin 4 is on the left",
+        {.master = QStringLiteral("5558543"), .pins = QStringLiteral("7")})
         << passes << unused << QStringList{kRightDefault};
-    row("5 pins, sides of two", {.master = "76921", .pins = "5"})
+    row("5 pins, sides of two", {.master = QStringLiteral("76921"), .pins = QStringLiteral("5")})
         << passes << unused << QStringList{kLeftDefault};
 
-    row("empty name", {.name = ""}) << noName << EntryField::SystemName << QStringList{};
-    row("name with leading blank", {.name = " Head office"})
+    row("empty name", {.name = QStringLiteral("")})
         << noName << EntryField::SystemName << QStringList{};
-    row("name before master", {.master = "12", .name = ""})
+    row("name with leading blank", {.name = QStringLiteral(" Head office")})
+        << noName << EntryField::SystemName << QStringList{};
+    row("name before master", {.master = QStringLiteral("12"), .name = QStringLiteral("")})
         << noName << EntryField::SystemName << QStringList{};
 
-    row("5 digits with 6 pins", {.master = "65432"}) << sixPins << master << QStringList{};
-    row("length before letters", {.master = "ab"}) << sixPins << master << QStringList{};
-    row("pins rounded half to even", {.master = "6543210", .pins = "6.5"})
+    row("5 digits with 6 pins", {.master = QStringLiteral("65432")})
+        << sixPins << master << QStringList{};
+    row("length before letters", {.master = QStringLiteral("ab")})
+        << sixPins << master << QStringList{};
+    row("pins rounded half to even",
+        {.master = QStringLiteral("6543210"), .pins = QStringLiteral("6.5")})
         << sixPins << master << QStringList{};
 
-    row("safety before letter", {.master = "9x1234"})
+    row("safety before letter", {.master = QStringLiteral("9x1234")})
         << "You have selected a 7 cut Safety Factor, You cannot use a  9 cut differance between "
            "adjoining cuts in the Master Key"
         << master << QStringList{};
-    row("safety 2", {.master = "634321", .safety = "2"})
+    row("safety 2", {.master = QStringLiteral("634321"), .safety = QStringLiteral("2")})
         << "You have selected a 2 cut Safety Factor, You cannot use a  3 cut differance between "
            "adjoining cuts in the Master Key"
         << master << QStringList{};
-    row("letter", {.master = "65x321"}) << letters << master << QStringList{};
-    row("max 8 says an", {.master = "954321", .maximum = "8"})
+    row("letter", {.master = QStringLiteral("65x321")}) << letters << master << QStringList{};
+    row("max 8 says an", {.master = QStringLiteral("954321"), .maximum = QStringLiteral("8")})
         << "You have selected an 8 as the maximum Pin Size so you can not use 9 as a master pin!"
         << master << QStringList{};
-    row("max 7 says a", {.master = "854321", .maximum = "7"})
+    row("max 7 says a", {.master = QStringLiteral("854321"), .maximum = QStringLiteral("7")})
         << "You have selected a 7 as the maximum Pin Size so you can not use 8 as a master pin!"
         << master << QStringList{};
-    row("below min", {.master = "854321", .minimum = "2"})
+    row("below min", {.master = QStringLiteral("854321"), .minimum = QStringLiteral("2")})
         << "You have selected a 2 as the minimum Pin Size so you can not use 1 as a master pin!"
         << master << QStringList{};
-    row("min rounded", {.master = "854321", .minimum = "1.6"})
+    row("min rounded", {.master = QStringLiteral("854321"), .minimum = QStringLiteral("1.6")})
         << "You have selected a 2 as the minimum Pin Size so you can not use 1 as a master pin!"
         << master << QStringList{};
-    row("fractional pins", {.pins = "6.4"})
+    row("fractional pins", {.pins = QStringLiteral("6.4")})
         << "You need 6.4 Cuts for Master Key" << master << QStringList{};
-    row("master cuts before fractional pins", {.master = "65432x", .pins = "6.4"})
+    row("master cuts before fractional pins",
+        {.master = QStringLiteral("65432x"), .pins = QStringLiteral("6.4")})
         << letters << master << QStringList{};
 }
 
@@ -231,7 +242,8 @@ void tst_checks::createChecks() {
 
     const CheckOutcome outcome = checkCreateEntries(entries);
     if (failure.isEmpty()) {
-        QVERIFY2(!outcome.failure, qPrintable(outcome.failure ? outcome.failure->message : ""));
+        QVERIFY2(!outcome.failure,
+                 qPrintable(outcome.failure ? outcome.failure->message : QStringLiteral("")));
     } else {
         QVERIFY(outcome.failure);
         QCOMPARE(outcome.failure->message, failure);

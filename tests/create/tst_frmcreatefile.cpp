@@ -55,8 +55,8 @@ class TestCreateWindow : public QObject {
         Q_UNUSED(box);
     }
     void open() {
-        window_ = std::make_unique<frmCreateFile>(temp_->db(), state_,
-                                                  Services{prompter_, help_, clock_, random_, printer_});
+        window_ = std::make_unique<frmCreateFile>(
+            temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
         window_->show();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
@@ -98,14 +98,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("max 12") << "txtMaximumPin" << "12" << "9";
-        QTest::newRow("max 3") << "txtMaximumPin" << "3" << "5";
-        QTest::newRow("min emptied") << "txtMinimumPin" << "" << "0";
-        QTest::newRow("min 7") << "txtMinimumPin" << "7" << "4";
-        QTest::newRow("min 3 stays") << "txtMinimumPin" << "3" << "3";
-        QTest::newRow("safety 1") << "txtSafetyFactor" << "1" << "2";
-        QTest::newRow("pins 8") << "txtNumberofPins" << "8" << "7";
-        QTest::newRow("increment x") << "txtIncrement" << "x" << "2";
+        QTest::newRow("max 12") << "txtMaximumPin"
+                                << "12"
+                                << "9";
+        QTest::newRow("max 3") << "txtMaximumPin"
+                               << "3"
+                               << "5";
+        QTest::newRow("min emptied") << "txtMinimumPin"
+                                     << ""
+                                     << "0";
+        QTest::newRow("min 7") << "txtMinimumPin"
+                               << "7"
+                               << "4";
+        QTest::newRow("min 3 stays") << "txtMinimumPin"
+                                     << "3"
+                                     << "3";
+        QTest::newRow("safety 1") << "txtSafetyFactor"
+                                  << "1"
+                                  << "2";
+        QTest::newRow("pins 8") << "txtNumberofPins"
+                                << "8"
+                                << "7";
+        QTest::newRow("increment x") << "txtIncrement"
+                                     << "x"
+                                     << "2";
     }
     void boxRules() {
         QFETCH(QString, box);
@@ -126,24 +142,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("master");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no name") << "" << "9" << "654321"
+        QTest::newRow("no name") << ""
+                                 << "9"
+                                 << "654321"
                                  << "You Must enter a System name before continuing!"
                                  << "txtSystemName";
         QTest::newRow("name begins with a blank")
-            << " Depot" << "9" << "654321" << "You Must enter a System name before continuing!"
+            << " Depot"
+            << "9"
+            << "654321"
+            << "You Must enter a System name before continuing!"
             << "txtSystemName";
         QTest::newRow("5 digits for 6 pins")
-            << "Depot" << "9" << "65432" << "You have selected a 6 Pin System so must enter 6 Digits"
+            << "Depot"
+            << "9"
+            << "65432"
+            << "You have selected a 6 Pin System so must enter 6 Digits"
             << "txtMasterKey";
         QTest::newRow("safety before letter")
-            << "Depot" << "9" << "9x1234"
+            << "Depot"
+            << "9"
+            << "9x1234"
             << "You have selected a 7 cut Safety Factor, You cannot use a  9 cut differance "
                "between adjoining cuts in the Master Key"
             << "txtMasterKey";
-        QTest::newRow("cut above max 8")
-            << "Depot" << "8" << "694321"
-            << "You have selected an 8 as the maximum Pin Size so you can not use 9 as a master pin!"
-            << "txtMasterKey";
+        QTest::newRow("cut above max 8") << "Depot"
+                                         << "8"
+                                         << "694321"
+                                         << "You have selected an 8 as the maximum Pin Size so you "
+                                            "can not use 9 as a master pin!"
+                                         << "txtMasterKey";
     }
     void checksInOrder() {
         QFETCH(QString, name);
@@ -186,7 +214,8 @@ private Q_SLOTS:
                               kLeftWarning}));
         QCOMPARE(window_->outcome(), frmCreateFile::Outcome::Created);
         QCOMPARE(state_.currentSystem, 1);
-        QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE SystemNumber = 1")),
+        QCOMPARE(count(temp_->db(),
+                       QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE SystemNumber = 1")),
                  6741);
         QVERIFY(!window_->isVisible());
     }
@@ -206,8 +235,9 @@ private Q_SLOTS:
         QFETCH(QString, clear);
         find("txtSystemName")->setText(QStringLiteral("Depot"));
         for (int type : clicks) {
-            QTest::mouseClick(find<QRadioButton>(QStringLiteral("opType(%1)").arg(type).toLatin1().constData()),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                find<QRadioButton>(QStringLiteral("opType(%1)").arg(type).toLatin1().constData()),
+                Qt::LeftButton);
             if (type == 1) {
                 QVERIFY(find("txtAngle")->isVisible());
                 QVERIFY(!find("txtControlKey")->isVisible());
@@ -244,8 +274,8 @@ private Q_SLOTS:
         QTest::keyClicks(find("txtAngle"), QStringLiteral("abcde"));
         prompter_.script = {PromptAnswer::Ok};
         leave(find("txtAngle"));
-        QCOMPARE(prompter_.texts(),
-                 QStringList{QStringLiteral("You have not entered the correct values for all Angles")});
+        QCOMPARE(prompter_.texts(), QStringList{QStringLiteral(
+                                        "You have not entered the correct values for all Angles")});
         QCOMPARE(prompter_.asked.first().title, QStringLiteral("Angled Cuts"));
         QCOMPARE(find("txtAngle")->text(), QStringLiteral("ABCDE"));
         QTRY_COMPARE(QApplication::focusWidget(), find("txtAngle"));
@@ -298,7 +328,8 @@ private Q_SLOTS:
         QTest::mouseClick(find<QPushButton>("cmdCancel"), Qt::LeftButton);
         QCOMPARE(window_->outcome(), frmCreateFile::Outcome::EndProgram);
 
-        temp_->db().exec(QStringLiteral("INSERT INTO KeySystem (SystemId, SystemName) VALUES (1, 'A')"));
+        temp_->db().exec(
+            QStringLiteral("INSERT INTO KeySystem (SystemId, SystemName) VALUES (1, 'A')"));
         state_.permissions.createSystem = false;
         open();
         QVERIFY(!find<QPushButton>("cmdCreate")->isEnabled());

@@ -30,20 +30,41 @@ Generated generate(const PatternParams& p) {
 
 // Page 1 of the 6-pin system with master 654321, by position; "*" marks a broken safety factor.
 const QStringList kPage1 = {
-    "010103",  "010105",  "010107",  "010109*", "010101",  "010143",  "010145",  "010147",
-    "010149",  "010141",  "010163",  "010165",  "010167",  "010169",  "010161",  "010183",
-    "010185",  "010187",  "010189",  "010181",  "010503",  "010505",  "010507",  "010509*",
-    "010501",  "010543",  "010545",  "010547",  "010549",  "010541",  "010563",  "010565",
-    "010567",  "010569",  "010561",  "010583",  "010585",  "010587",  "010589",  "010581",
-    "010703",  "010705",  "010707",  "010709*", "010701",  "010743",  "010745",  "010747",
-    "010749",  "010741",  "010763",  "010765",  "010767",  "010769",  "010761",  "010783",
-    "010785",  "010787",  "010789",  "010781",  "010903*", "010905*", "010907*", "010909*",
-    "010901*", "010943*", "010945*", "010947*", "010949*", "010941*", "010963*", "010965*",
-    "010967*", "010969*", "010961*", "010983*", "010985*", "010987*", "010989*", "010981*",
-    "010303",  "010305",  "010307",  "010309*", "010301",  "010343",  "010345",  "010347",
-    "010349",  "010341",  "010363",  "010365",  "010367",  "010369",  "010361",  "010383",
-    "010385",  "010387",  "010389",  "010381",  "010121",  "010521",  "010721",  "010921*",
-    "010321"};
+    QStringLiteral("010103"),  QStringLiteral("010105"),  QStringLiteral("010107"),
+    QStringLiteral("010109*"), QStringLiteral("010101"),  QStringLiteral("010143"),
+    QStringLiteral("010145"),  QStringLiteral("010147"),  QStringLiteral("010149"),
+    QStringLiteral("010141"),  QStringLiteral("010163"),  QStringLiteral("010165"),
+    QStringLiteral("010167"),  QStringLiteral("010169"),  QStringLiteral("010161"),
+    QStringLiteral("010183"),  QStringLiteral("010185"),  QStringLiteral("010187"),
+    QStringLiteral("010189"),  QStringLiteral("010181"),  QStringLiteral("010503"),
+    QStringLiteral("010505"),  QStringLiteral("010507"),  QStringLiteral("010509*"),
+    QStringLiteral("010501"),  QStringLiteral("010543"),  QStringLiteral("010545"),
+    QStringLiteral("010547"),  QStringLiteral("010549"),  QStringLiteral("010541"),
+    QStringLiteral("010563"),  QStringLiteral("010565"),  QStringLiteral("010567"),
+    QStringLiteral("010569"),  QStringLiteral("010561"),  QStringLiteral("010583"),
+    QStringLiteral("010585"),  QStringLiteral("010587"),  QStringLiteral("010589"),
+    QStringLiteral("010581"),  QStringLiteral("010703"),  QStringLiteral("010705"),
+    QStringLiteral("010707"),  QStringLiteral("010709*"), QStringLiteral("010701"),
+    QStringLiteral("010743"),  QStringLiteral("010745"),  QStringLiteral("010747"),
+    QStringLiteral("010749"),  QStringLiteral("010741"),  QStringLiteral("010763"),
+    QStringLiteral("010765"),  QStringLiteral("010767"),  QStringLiteral("010769"),
+    QStringLiteral("010761"),  QStringLiteral("010783"),  QStringLiteral("010785"),
+    QStringLiteral("010787"),  QStringLiteral("010789"),  QStringLiteral("010781"),
+    QStringLiteral("010903*"), QStringLiteral("010905*"), QStringLiteral("010907*"),
+    QStringLiteral("010909*"), QStringLiteral("010901*"), QStringLiteral("010943*"),
+    QStringLiteral("010945*"), QStringLiteral("010947*"), QStringLiteral("010949*"),
+    QStringLiteral("010941*"), QStringLiteral("010963*"), QStringLiteral("010965*"),
+    QStringLiteral("010967*"), QStringLiteral("010969*"), QStringLiteral("010961*"),
+    QStringLiteral("010983*"), QStringLiteral("010985*"), QStringLiteral("010987*"),
+    QStringLiteral("010989*"), QStringLiteral("010981*"), QStringLiteral("010303"),
+    QStringLiteral("010305"),  QStringLiteral("010307"),  QStringLiteral("010309*"),
+    QStringLiteral("010301"),  QStringLiteral("010343"),  QStringLiteral("010345"),
+    QStringLiteral("010347"),  QStringLiteral("010349"),  QStringLiteral("010341"),
+    QStringLiteral("010363"),  QStringLiteral("010365"),  QStringLiteral("010367"),
+    QStringLiteral("010369"),  QStringLiteral("010361"),  QStringLiteral("010383"),
+    QStringLiteral("010385"),  QStringLiteral("010387"),  QStringLiteral("010389"),
+    QStringLiteral("010381"),  QStringLiteral("010121"),  QStringLiteral("010521"),
+    QStringLiteral("010721"),  QStringLiteral("010921*"), QStringLiteral("010321")};
 
 // A cell's clear text: the cuts, the mark (blank or "*") and the system suffix.
 QString cellText(const QString& cutsWithMark, int system) {
@@ -66,7 +87,7 @@ std::array<int, 3> indexesAt(int position) {
 class tst_patterns : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void checkMaster_data();
     void checkMaster();
     void patternParamsRoundsBoxes();
@@ -108,12 +129,12 @@ void tst_patterns::checkMaster() {
 
 void tst_patterns::patternParamsRoundsBoxes() {
     CreateEntries entries;
-    entries.minimumPin = "1.5";
-    entries.maximumPin = "8.5";
-    entries.safetyFactor = "6.6";
-    entries.numberOfPins = "7";
-    entries.increment = "2.5";
-    entries.masterKey = "6543210";
+    entries.minimumPin = QStringLiteral("1.5");
+    entries.maximumPin = QStringLiteral("8.5");
+    entries.safetyFactor = QStringLiteral("6.6");
+    entries.numberOfPins = QStringLiteral("7");
+    entries.increment = QStringLiteral("2.5");
+    entries.masterKey = QStringLiteral("6543210");
     const PatternParams p = patternParams(entries, 12);
     QCOMPARE(p.minimum, 2);
     QCOMPARE(p.maximum, 8);
@@ -125,17 +146,18 @@ void tst_patterns::patternParamsRoundsBoxes() {
 }
 
 void tst_patterns::workedExamplePage1() {
-    const Generated g = generate(params(6, "654321"));
+    const Generated g = generate(params(6, QStringLiteral("654321")));
     std::map<int, const PatternRow*> page1;
     for (const PatternRow& row : g.rows) {
         if (row.page != 1 || row.position > 104)
             continue;
         QVERIFY2(page1.emplace(row.position, &row).second,
-                 qPrintable(QString("position %1 twice").arg(row.position)));
+                 qPrintable(QString(QStringLiteral("position %1 twice")).arg(row.position)));
     }
     QCOMPARE(int(page1.size()), 105);
     for (int position = 0; position <= 104; ++position) {
-        QVERIFY2(page1.count(position), qPrintable(QString("position %1").arg(position)));
+        QVERIFY2(page1.count(position),
+                 qPrintable(QString(QStringLiteral("position %1")).arg(position)));
         const PatternRow& row = *page1.at(position);
         const QString expected = position == 104 ? kPage1[position] + QStringLiteral(" 1")
                                                  : cellText(kPage1[position], 1);
@@ -145,10 +167,12 @@ void tst_patterns::workedExamplePage1() {
 }
 
 void tst_patterns::workedExampleStoredOrder() {
-    const Generated g = generate(params(6, "654321"));
+    const Generated g = generate(params(6, QStringLiteral("654321")));
     const std::vector<std::pair<int, QString>> first = {
-        {4, "010101  1"}, {0, "010103  1"},   {1, "010105  1"}, {2, "010107  1"},
-        {3, "010109* 1"}, {100, "010121  1"}, {9, "010141  1"}, {5, "010143  1"}};
+        {4, QStringLiteral("010101  1")}, {0, QStringLiteral("010103  1")},
+        {1, QStringLiteral("010105  1")}, {2, QStringLiteral("010107  1")},
+        {3, QStringLiteral("010109* 1")}, {100, QStringLiteral("010121  1")},
+        {9, QStringLiteral("010141  1")}, {5, QStringLiteral("010143  1")}};
     QVERIFY(g.rows.size() > first.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
         QCOMPARE(g.rows[i].position, first[i].first);
@@ -169,7 +193,7 @@ void tst_patterns::workedExampleStoredOrder() {
 }
 
 void tst_patterns::workedExampleLevelRows() {
-    const Generated g = generate(params(6, "654321"));
+    const Generated g = generate(params(6, QStringLiteral("654321")));
     // (position, cut text, page) of every row above the page masters, in stored order.
     std::vector<std::tuple<int, QString, int>> expected;
     const int pin1[] = {0, 2, 4, 8};
@@ -178,11 +202,13 @@ void tst_patterns::workedExampleLevelRows() {
     for (int first : pin1) {
         for (int second : pin2) {
             page += 4;
-            expected.emplace_back(105, QString("%1%2").arg(first).arg(second) + "4321 1", page);
+            expected.emplace_back(
+                105, QStringLiteral("%1%2").arg(first).arg(second) + QStringLiteral("4321 1"),
+                page);
         }
-        expected.emplace_back(106, QString::number(first) + "54321 1", page);
+        expected.emplace_back(106, QString::number(first) + QStringLiteral("54321 1"), page);
     }
-    expected.emplace_back(107, "654321   1", 64);
+    expected.emplace_back(107, QStringLiteral("654321   1"), 64);
 
     std::vector<std::tuple<int, QString, int>> actual;
     for (const PatternRow& row : g.rows)
@@ -193,10 +219,10 @@ void tst_patterns::workedExampleLevelRows() {
         QCOMPARE(actual[i], expected[i]);
 
     // Named in the worked example.
-    QCOMPARE(actual[0], std::make_tuple(105, QString("014321 1"), 4));
-    QCOMPARE(actual[1], std::make_tuple(105, QString("034321 1"), 8));
-    QCOMPARE(actual[4], std::make_tuple(106, QString("054321 1"), 16));
-    QCOMPARE(actual[19], std::make_tuple(106, QString("854321 1"), 64));
+    QCOMPARE(actual[0], std::make_tuple(105, QString(QStringLiteral("014321 1")), 4));
+    QCOMPARE(actual[1], std::make_tuple(105, QString(QStringLiteral("034321 1")), 8));
+    QCOMPARE(actual[4], std::make_tuple(106, QString(QStringLiteral("054321 1")), 16));
+    QCOMPARE(actual[19], std::make_tuple(106, QString(QStringLiteral("854321 1")), 64));
 
     // The master key's row is the very last, and every row above 104 follows its group's last page.
     QCOMPARE(g.rows.back().position, 107);
@@ -245,7 +271,7 @@ void tst_patterns::counts() {
 }
 
 void tst_patterns::fourValuesPerPin() {
-    const Generated g = generate(params(6, "654321", 1, 8));
+    const Generated g = generate(params(6, QStringLiteral("654321"), 1, 8));
     QCOMPARE(g.lastPage, 27);
     std::map<int, QSet<int>> positionsByPage;
     for (const PatternRow& row : g.rows)
@@ -313,7 +339,7 @@ void tst_patterns::incrementsBeyondTwo() {
 }
 
 void tst_patterns::pageWithoutCells() {
-    const Generated g = generate(params(5, "45555", 4, 5, 3));
+    const Generated g = generate(params(5, QStringLiteral("45555"), 4, 5, 3));
     QCOMPARE(g.lastPage, 1);
     QCOMPARE(int(g.rows.size()), 3);
     QCOMPARE(g.rows[0].position, 104);
@@ -331,11 +357,12 @@ void tst_patterns::pageWithoutCells() {
 void tst_patterns::pagePinWithOnlyItsMasterCut() {
     // Pin 2 runs only through 3, its master cut, so every page is abandoned for it (the last page
     // pin at master) and its loop ends each time, even while pin 1 is at its master 2 as well.
-    const Generated g = generate(params(5, "23626", 2, 6, 4));
+    const Generated g = generate(params(5, QStringLiteral("23626"), 2, 6, 4));
     QCOMPARE(g.lastPage, 0);
     QCOMPARE(int(g.rows.size()), 3);
-    const std::vector<std::pair<int, QString>> expected = {
-        {105, "23626 1"}, {105, "63626 1"}, {106, "23626    1"}};
+    const std::vector<std::pair<int, QString>> expected = {{105, QStringLiteral("23626 1")},
+                                                           {105, QStringLiteral("63626 1")},
+                                                           {106, QStringLiteral("23626    1")}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QCOMPARE(g.rows[i].position, expected[i].first);
         QCOMPARE(g.rows[i].cutText, expected[i].second);
@@ -346,7 +373,7 @@ void tst_patterns::pagePinWithOnlyItsMasterCut() {
 void tst_patterns::marksOnCellsOnly() {
     // With safety factor 2 most rows break it, level rows included (014321 steps 1 to 4).
     const int safety = 2;
-    const Generated g = generate(params(6, "654321", 0, 9, 2, safety));
+    const Generated g = generate(params(6, QStringLiteral("654321"), 0, 9, 2, safety));
     int marked = 0;
     for (const PatternRow& row : g.rows) {
         if (row.position == 107) {
@@ -362,14 +389,15 @@ void tst_patterns::marksOnCellsOnly() {
         for (int pin = 1; pin < 6; ++pin)
             breaks = breaks || std::abs(row.cutText[pin].digitValue() -
                                         row.cutText[pin - 1].digitValue()) > safety;
-        QCOMPARE(row.cutText.mid(6), QString(breaks ? "* 1" : "  1"));
+        QCOMPARE(row.cutText.mid(6),
+                 QString(breaks ? QStringLiteral("* 1") : QStringLiteral("  1")));
         marked += breaks;
     }
     QVERIFY(marked > 0);
 }
 
 void tst_patterns::suffixIsSystemNumber() {
-    const Generated g = generate(params(6, "654321", 0, 9, 2, 7, 12));
+    const Generated g = generate(params(6, QStringLiteral("654321"), 0, 9, 2, 7, 12));
     QCOMPARE(g.rows.front().cutText, QStringLiteral("010101  12"));
     QCOMPARE(g.rows.back().cutText, QStringLiteral("654321   12"));
     for (const PatternRow& row : g.rows)
@@ -391,7 +419,8 @@ void tst_patterns::specialRow() {
     QFETCH(bool, exists);
     QFETCH(int, position);
     QFETCH(QString, cutText);
-    const std::optional<PatternRow> row = brassmark::specialRow(type, "abcDef", "987654", 3, 27);
+    const std::optional<PatternRow> row =
+        brassmark::specialRow(type, QStringLiteral("abcDef"), QStringLiteral("987654"), 3, 27);
     QCOMPARE(row.has_value(), exists);
     if (!row)
         return;

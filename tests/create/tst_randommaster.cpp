@@ -35,16 +35,14 @@ private:
     std::size_t next_ = 0;
 };
 
-int digit(const QString& key, qsizetype i) {
-    return key[i].digitValue();
-}
+int digit(const QString& key, qsizetype i) { return key[i].digitValue(); }
 
 } // namespace
 
 class tst_randommaster : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void seededFromClock();
     void candidates_data();
     void candidates();
@@ -73,27 +71,29 @@ void tst_randommaster::candidates_data() {
     QTest::addColumn<std::vector<double>>("draws");
     QTest::addColumn<QStringList>("seen");
 
-    QTest::newRow("digit above max") << 6 << 0 << 8 << 7 << std::vector<double>{9985310, 1885310}
-                                     << QStringList{"985310", "885310"};
-    QTest::newRow("digit below min") << 6 << 1 << 9 << 7 << std::vector<double>{1985310, 1985321}
-                                     << QStringList{"985310", "985321"};
+    QTest::newRow("digit above max")
+        << 6 << 0 << 8 << 7 << std::vector<double>{9985310, 1885310}
+        << QStringList{QStringLiteral("985310"), QStringLiteral("885310")};
+    QTest::newRow("digit below min")
+        << 6 << 1 << 9 << 7 << std::vector<double>{1985310, 1985321}
+        << QStringList{QStringLiteral("985310"), QStringLiteral("985321")};
     QTest::newRow("no high cut among the first two")
         << 6 << 0 << 9 << 7 << std::vector<double>{1775310, 1875310}
-        << QStringList{"775310", "875310"};
+        << QStringList{QStringLiteral("775310"), QStringLiteral("875310")};
     QTest::newRow("no low cut among the last two")
         << 6 << 0 << 9 << 7 << std::vector<double>{1985322, 1985312}
-        << QStringList{"985322", "985312"};
+        << QStringList{QStringLiteral("985322"), QStringLiteral("985312")};
     QTest::newRow("step above safety factor")
         << 6 << 0 << 9 << 7 << std::vector<double>{1980100, 1987310}
-        << QStringList{"980100", "987310"};
+        << QStringList{QStringLiteral("980100"), QStringLiteral("987310")};
     QTest::newRow("five pins take the last five digits")
         << 5 << 0 << 9 << 2 << std::vector<double>{1234567, 8897531}
-        << QStringList{"34567", "97531"};
+        << QStringList{QStringLiteral("34567"), QStringLiteral("97531")};
     QTest::newRow("seven pins take the whole number")
         << 7 << 0 << 9 << 7 << std::vector<double>{9876543, 5985310}
-        << QStringList{"9876543", "5985310"};
-    QTest::newRow("rounded, not cut off")
-        << 6 << 0 << 9 << 7 << std::vector<double>{1985309.7} << QStringList{"985310"};
+        << QStringList{QStringLiteral("9876543"), QStringLiteral("5985310")};
+    QTest::newRow("rounded, not cut off") << 6 << 0 << 9 << 7 << std::vector<double>{1985309.7}
+                                          << QStringList{QStringLiteral("985310")};
 }
 
 void tst_randommaster::candidates() {
@@ -111,7 +111,8 @@ void tst_randommaster::candidates() {
         key = randomMaster(pins, minimum, maximum, safety, random, clockAt(0),
                            [&shown](const QString& candidate) { shown << candidate; });
     } catch (const std::runtime_error&) {
-        QFAIL(qPrintable("a passing candidate was rejected; shown: " + shown.join(", ")));
+        QFAIL(qPrintable(QStringLiteral("a passing candidate was rejected; shown: ") +
+                         shown.join(QStringLiteral(", "))));
     }
     QCOMPARE(shown, seen);
     QCOMPARE(key, seen.last());

@@ -166,8 +166,9 @@ private Q_SLOTS:
         open(system());
         prompter_.script = {PromptAnswer::Ok};
         click(3);
-        QCOMPARE(prompter_.texts(), QStringList{QStringLiteral(
-                                        "This Pattern is Not Recomended for use due to Safety Factor Limitation!")});
+        QCOMPARE(prompter_.texts(),
+                 QStringList{QStringLiteral(
+                     "This Pattern is Not Recomended for use due to Safety Factor Limitation!")});
         QCOMPARE(state_.currentCell, 3);
         QCOMPARE(page()->stateOf(3), 21);
     }
@@ -185,7 +186,8 @@ private Q_SLOTS:
         type(QStringLiteral("A1"), QStringLiteral("Stores"));
         prompter_.script = {PromptAnswer::Ok};
         click(2);
-        QCOMPARE(prompter_.texts(), QStringList{QStringLiteral("That Key Label is unavailable, Choose another one")});
+        QCOMPARE(prompter_.texts(),
+                 QStringList{QStringLiteral("That Key Label is unavailable, Choose another one")});
         QCOMPARE(state_.currentCell, 2); // the refused edits are dropped and the click goes on
         QCOMPARE(storedLabel(1, 1), QString(20, u' '));
         click(1);
@@ -194,8 +196,10 @@ private Q_SLOTS:
 
         click(0);
         QCOMPARE(find<QLineEdit>("txtKeyID")->text().trimmed(), QStringLiteral("A1"));
-        QCOMPARE(find<QPlainTextEdit>("txtDescription")->toPlainText().trimmed(), QStringLiteral("Front door"));
-        QCOMPARE(find<QComboBox>("cmbDepartment")->currentText().trimmed(), QStringLiteral("OFFICE"));
+        QCOMPARE(find<QPlainTextEdit>("txtDescription")->toPlainText().trimmed(),
+                 QStringLiteral("Front door"));
+        QCOMPARE(find<QComboBox>("cmbDepartment")->currentText().trimmed(),
+                 QStringLiteral("OFFICE"));
     }
 
     void editsWithoutPermissionAreDropped() {
@@ -252,7 +256,8 @@ private Q_SLOTS:
         QListWidget* list = find<QListWidget>("lstAllIDs");
         QCOMPARE(list->count(), 1);
         list->setCurrentRow(0);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
         QCOMPARE(state_.currentPage, 7);
         QCOMPARE(state_.currentCell, 9);
         QCOMPARE(find<QScrollBar>("scrlPage")->value(), 7);

@@ -102,8 +102,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("masterCell");
         QTest::addColumn<int>("firstBlank");
-        QTest::newRow("5 pins") << "5" << "97531" << 3 << 106 << 107;
-        QTest::newRow("7 pins") << "7" << "8654321" << 200 << 108 << 109;
+        QTest::newRow("5 pins") << "5"
+                                << "97531" << 3 << 106 << 107;
+        QTest::newRow("7 pins") << "7"
+                                << "8654321" << 200 << 108 << 109;
     }
     void otherPagesAndPinCounts() {
         QFETCH(QString, pins);
@@ -135,20 +137,25 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("subMasters");
         QTest::addColumn<QStringList>("panel"); // block, line, area, column IDs
         const QList<int> levels = {104, 105, 106, 107};
-        QTest::newRow("change key 26") << 26 << QList<int>{} << (QList<int>{29, 86, 89, 101} + levels)
-                                       << QList<int>{} << QStringList{"L", "L", "L", "L"};
-        QTest::newRow("block master 29") << 29 << QList<int>{25, 26, 27, 28}
-                                         << (QList<int>{89, 101} + levels) << QList<int>{}
-                                         << QStringList{"L", "N/A", "L", "L"};
-        QTest::newRow("line master 81") << 81 << QList<int>{1, 21, 41, 61}
-                                        << (QList<int>{84} + levels) << QList<int>{}
-                                        << QStringList{"N/A", "L", "L", "N/A"};
+        QTest::newRow("change key 26")
+            << 26 << QList<int>{} << (QList<int>{29, 86, 89, 101} + levels) << QList<int>{}
+            << QStringList{QStringLiteral("L"), QStringLiteral("L"), QStringLiteral("L"),
+                           QStringLiteral("L")};
+        QTest::newRow("block master 29")
+            << 29 << QList<int>{25, 26, 27, 28} << (QList<int>{89, 101} + levels) << QList<int>{}
+            << QStringList{QStringLiteral("L"), QStringLiteral("N/A"), QStringLiteral("L"),
+                           QStringLiteral("L")};
+        QTest::newRow("line master 81")
+            << 81 << QList<int>{1, 21, 41, 61} << (QList<int>{84} + levels) << QList<int>{}
+            << QStringList{QStringLiteral("N/A"), QStringLiteral("L"), QStringLiteral("L"),
+                           QStringLiteral("N/A")};
         QList<int> area16, areaMasters = {4, 24, 44, 64, 80, 81, 82, 83};
         for (int m = 0; m < 4; ++m)
             for (int k = 0; k < 4; ++k)
                 area16 << 20 * m + k;
         QTest::newRow("area master 84") << 84 << area16 << levels << areaMasters
-                                        << QStringList{"N/A", "N/A", "L", "N/A"};
+                                        << QStringList{QStringLiteral("N/A"), QStringLiteral("N/A"),
+                                                       QStringLiteral("L"), QStringLiteral("N/A")};
         QList<int> column16, columnMasters;
         for (int n = 0; n < 4; ++n) {
             for (int k = 0; k < 4; ++k)
@@ -157,7 +164,8 @@ private Q_SLOTS:
         }
         QTest::newRow("column master 101")
             << 101 << column16 << levels << columnMasters
-            << QStringList{"N/A", "N/A", "N/A", "Column Master"};
+            << QStringList{QStringLiteral("N/A"), QStringLiteral("N/A"), QStringLiteral("N/A"),
+                           QStringLiteral("Column Master")};
         QList<int> all64, below;
         for (int c = 0; c < 80; ++c)
             (c % 5 == 4 ? below : all64) << c;
@@ -183,7 +191,10 @@ private Q_SLOTS:
             else if (open_->cell(c).cuts.contains(u'*'))
                 expected += 20;
             QVERIFY2(r.states[size_t(c)] == expected,
-                     qPrintable(QStringLiteral("cell %1: %2, expected %3").arg(c).arg(r.states[size_t(c)]).arg(expected)));
+                     qPrintable(QStringLiteral("cell %1: %2, expected %3")
+                                    .arg(c)
+                                    .arg(r.states[size_t(c)])
+                                    .arg(expected)));
         }
         const QList<int> rows = {kBlockRow, kLineRow, kAreaRow, kColumnRow};
         for (int i = 0; i < 4; ++i) {
@@ -210,8 +221,9 @@ private Q_SLOTS:
         QCOMPARE(save(0, QStringLiteral("A1"), QStringLiteral("office"), QStringLiteral("Front")),
                  OpenKeySystem::SaveOutcome::Saved);
         QCOMPARE(labelRows(), 1);
-        QSqlQuery row = temp_->db().exec(QStringLiteral(
-            "SELECT Label, Department, Description FROM Patterns WHERE Position = 0 AND PageNumber = 1"));
+        QSqlQuery row =
+            temp_->db().exec(QStringLiteral("SELECT Label, Department, Description FROM Patterns "
+                                            "WHERE Position = 0 AND PageNumber = 1"));
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toString(), QStringLiteral("A1          "));
         QCOMPARE(row.value(1).toString(), QStringLiteral("office"));
@@ -220,12 +232,14 @@ private Q_SLOTS:
         QCOMPARE(open_->cell(0).department, QStringLiteral("office").leftJustified(34));
 
         // the same label again for the same key refreshes its row
-        QCOMPARE(save(0, QStringLiteral("A1"), QStringLiteral("OFFICE")), OpenKeySystem::SaveOutcome::Saved);
+        QCOMPARE(save(0, QStringLiteral("A1"), QStringLiteral("OFFICE")),
+                 OpenKeySystem::SaveOutcome::Saved);
         QCOMPARE(labelRows(), 1);
         QCOMPARE(open_->departments().size(), 1);
 
         // taken by another key: nothing changes
-        QCOMPARE(save(1, QStringLiteral("A1"), QStringLiteral("Stores")), OpenKeySystem::SaveOutcome::LabelTaken);
+        QCOMPARE(save(1, QStringLiteral("A1"), QStringLiteral("Stores")),
+                 OpenKeySystem::SaveOutcome::LabelTaken);
         QCOMPARE(labelRows(), 1);
         QCOMPARE(open_->cell(1).label, blanks(20));
         QCOMPARE(open_->departments().size(), 1);
@@ -239,8 +253,9 @@ private Q_SLOTS:
         QCOMPARE(save(0, QStringLiteral(" "), QStringLiteral("office"), QStringLiteral("kept?")),
                  OpenKeySystem::SaveOutcome::Saved);
         QCOMPARE(labelRows(), 0);
-        QSqlQuery cleared = temp_->db().exec(QStringLiteral(
-            "SELECT Label, Department, Description FROM Patterns WHERE Position = 0 AND PageNumber = 1"));
+        QSqlQuery cleared =
+            temp_->db().exec(QStringLiteral("SELECT Label, Department, Description FROM Patterns "
+                                            "WHERE Position = 0 AND PageNumber = 1"));
         QVERIFY(cleared.next());
         QCOMPARE(cleared.value(0).toString(), blanks(20));
         QCOMPARE(cleared.value(1).toString(), blanks(7));
@@ -278,14 +293,16 @@ private Q_SLOTS:
 
     // A failure part-way stores nothing and leaves the held key as it was.
     void failedSaveChangesNothing() {
-        temp_->db().exec(QStringLiteral("CREATE TRIGGER no_departments BEFORE INSERT ON Department "
-                                        "BEGIN SELECT RAISE(ABORT, 'departments are locked'); END"));
+        temp_->db().exec(
+            QStringLiteral("CREATE TRIGGER no_departments BEFORE INSERT ON Department "
+                           "BEGIN SELECT RAISE(ABORT, 'departments are locked'); END"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError,
                                  save(0, QStringLiteral("A1"), QStringLiteral("New dept")));
         QCOMPARE(labelRows(), 0);
-        QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE Label <> '") +
-                                        blanks(20) + QStringLiteral("'")),
-                 0);
+        QCOMPARE(
+            count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE Label <> '") +
+                                   blanks(20) + QStringLiteral("'")),
+            0);
         QCOMPARE(open_->cell(0).label, blanks(20));
         QCOMPARE(save(0, QStringLiteral("A1")), OpenKeySystem::SaveOutcome::Saved);
     }

@@ -68,9 +68,7 @@ QSet<QString> familiesIn(const QImage& picture) {
     return found;
 }
 
-QImage rgb(const QImage& image) {
-    return image.convertToFormat(QImage::Format_RGB32);
-}
+QImage rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
 bool rowsEqual(const QImage& a, const QImage& b, int y) {
     for (int x = 0; x < a.width(); ++x)
@@ -79,9 +77,7 @@ bool rowsEqual(const QImage& a, const QImage& b, int y) {
     return true;
 }
 
-QImage grabbed(QWidget* widget) {
-    return rgb(widget->grab().toImage());
-}
+QImage grabbed(QWidget* widget) { return rgb(widget->grab().toImage()); }
 
 Relations allStates(int state) {
     Relations r;

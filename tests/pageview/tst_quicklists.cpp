@@ -18,13 +18,15 @@ class TestQuickLists : public QObject {
 
     void label(int page, int cell, const QString& id) {
         open_->fillPage(page, true);
-        QCOMPARE(open_->saveKeyInfo(cell, page, {id, {}, {}}, true), OpenKeySystem::SaveOutcome::Saved);
+        QCOMPARE(open_->saveKeyInfo(cell, page, {id, {}, {}}, true),
+                 OpenKeySystem::SaveOutcome::Saved);
     }
     void door(const QString& name, const QString& key) {
-        temp_->db().exec(QStringLiteral("INSERT INTO Doors (Doorid, SystemNumber, DoorLabel, DoorLocation, "
-                                        "DoorDescription, CutsLabel) VALUES (?, ?, ?, '', ?, ?)"),
-                         {system_ * 10000 + 1, system_, name, QStringLiteral("desc"),
-                          key.leftJustified(12, u' ', true)});
+        temp_->db().exec(
+            QStringLiteral("INSERT INTO Doors (Doorid, SystemNumber, DoorLabel, DoorLocation, "
+                           "DoorDescription, CutsLabel) VALUES (?, ?, ?, '', ?, ?)"),
+            {system_ * 10000 + 1, system_, name, QStringLiteral("desc"),
+             key.leftJustified(12, u' ', true)});
     }
     void unit(const QString& unitId, const QString& key, const QString& user) {
         temp_->db().exec(QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, "
@@ -58,16 +60,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("cell");
         QTest::addColumn<QString>("keyId");
         QTest::addColumn<QStringList>("doors");
-        QTest::newRow("A1") << 0 << "A1          " << QStringList{"D-A1 desc"};
-        QTest::newRow("A10") << 1 << "A10         " << QStringList{"D-A10 desc"};
-        QTest::newRow("twelve characters") << 2 << "ABCDEFGHIJKL" << QStringList{"D-LONG desc"};
-        QTest::newRow("no label") << 3 << " " << QStringList{"None"};
-        QTest::newRow("labelled, no door") << 5 << "Z9 " << QStringList{"None"};
+        QTest::newRow("A1") << 0 << "A1          " << QStringList{QStringLiteral("D-A1 desc")};
+        QTest::newRow("A10") << 1 << "A10         " << QStringList{QStringLiteral("D-A10 desc")};
+        QTest::newRow("twelve characters")
+            << 2 << "ABCDEFGHIJKL" << QStringList{QStringLiteral("D-LONG desc")};
+        QTest::newRow("no label") << 3 << " " << QStringList{QStringLiteral("None")};
+        QTest::newRow("labelled, no door") << 5 << "Z9 " << QStringList{QStringLiteral("None")};
         // a master lists the doors of every labelled key it operates
-        QTest::newRow("page master") << 104 << "PM " << QStringList{"D-A1 desc", "D-A10 desc", "D-LONG desc"};
-        QTest::newRow("grand master") << 107 << "GM "
-                                      << QStringList{"D-A1 desc", "D-A10 desc", "D-LONG desc", "D-P2 desc"};
-        QTest::newRow("block master of other keys") << 9 << "BM " << QStringList{"None"};
+        QTest::newRow("page master")
+            << 104 << QStringLiteral("PM ")
+            << QStringList{QStringLiteral("D-A1 desc"), QStringLiteral("D-A10 desc"),
+                           QStringLiteral("D-LONG desc")};
+        QTest::newRow("grand master")
+            << 107 << QStringLiteral("GM ")
+            << QStringList{QStringLiteral("D-A1 desc"), QStringLiteral("D-A10 desc"),
+                           QStringLiteral("D-LONG desc"), QStringLiteral("D-P2 desc")};
+        QTest::newRow("block master of other keys")
+            << 9 << "BM " << QStringList{QStringLiteral("None")};
     }
     void doorsOfAKey() {
         QFETCH(int, cell);
@@ -79,11 +88,11 @@ private Q_SLOTS:
     void usersOfAKey_data() {
         QTest::addColumn<QString>("keyId");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("A1") << "A1 " << QStringList{"7-SMITH, J"};
-        QTest::newRow("A10") << "A10 " << QStringList{"8-JONES, K"};
-        QTest::newRow("A10 without its blank") << "A10" << QStringList{"None"};
-        QTest::newRow("no label") << "  " << QStringList{"None"};
-        QTest::newRow("nobody") << "P2 " << QStringList{"None"};
+        QTest::newRow("A1") << "A1 " << QStringList{QStringLiteral("7-SMITH, J")};
+        QTest::newRow("A10") << "A10 " << QStringList{QStringLiteral("8-JONES, K")};
+        QTest::newRow("A10 without its blank") << "A10" << QStringList{QStringLiteral("None")};
+        QTest::newRow("no label") << "  " << QStringList{QStringLiteral("None")};
+        QTest::newRow("nobody") << "P2 " << QStringList{QStringLiteral("None")};
     }
     void usersOfAKey() {
         QFETCH(QString, keyId);

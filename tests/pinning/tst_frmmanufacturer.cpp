@@ -1,8 +1,8 @@
 #include "pinning/PinSizes.h"
 #include "pinning/forms/frmManufacturer.h"
 #include "support/Fakes.h"
-#include "support/ScriptedPrompter.h"
 #include "support/ManufacturerRows.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -212,7 +212,7 @@ private Q_SLOTS:
 
     void opensOnTheCurrentBrand() {
         QCOMPARE(brandBox()->currentText(), QStringLiteral("Schlage"));
-        QCOMPARE(listedBrands(), (QStringList{"Schlage", "Best"}));
+        QCOMPARE(listedBrands(), (QStringList{QStringLiteral("Schlage"), QStringLiteral("Best")}));
         QCOMPARE(shownSizes(), sizesFor(QStringLiteral(".1"))); // the hidden top pin 0 too
     }
 
@@ -260,10 +260,14 @@ private Q_SLOTS:
     void tabAdvances_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
-        QTest::newRow("brand to bottom 0") << "cmbLockBrand" << "txtBottom(0)";
-        QTest::newRow("bottom 4") << "txtBottom(4)" << "txtBottom(5)";
-        QTest::newRow("bottom 9 to top 1") << "txtBottom(9)" << "txtTop(1)";
-        QTest::newRow("top 9 to the buttons") << "txtTop(9)" << "Command1";
+        QTest::newRow("brand to bottom 0") << "cmbLockBrand"
+                                           << "txtBottom(0)";
+        QTest::newRow("bottom 4") << "txtBottom(4)"
+                                  << "txtBottom(5)";
+        QTest::newRow("bottom 9 to top 1") << "txtBottom(9)"
+                                           << "txtTop(1)";
+        QTest::newRow("top 9 to the buttons") << "txtTop(9)"
+                                              << "Command1";
     }
     void tabAdvances() {
         QFETCH(QString, from);
@@ -315,13 +319,17 @@ private Q_SLOTS:
         brandBox()->clearEditText();
         QTest::keyClicks(brandBox()->lineEdit(), QStringLiteral("Medeco"));
         QTest::keyClick(brandBox()->lineEdit(), Qt::Key_Return);
-        QCOMPARE(manufacturerRows(db()), before); // Enter neither leaves the box nor presses a button
+        QCOMPARE(manufacturerRows(db()),
+                 before); // Enter neither leaves the box nor presses a button
         QVERIFY(window_->isVisible());
         // Leaving by a click elsewhere: the focus still goes to the first bottom pin.
         QTest::mouseClick(find(QStringLiteral("txtTop(5)")), Qt::LeftButton);
-        QCOMPARE(listedBrands(), (QStringList{"Schlage", "Best"})); // listed at the next filling
+        QCOMPARE(listedBrands(),
+                 (QStringList{QStringLiteral("Schlage"),
+                              QStringLiteral("Best")})); // listed at the next filling
         const QStringList after =
-            before + QStringList{manufacturerRow("Medeco", QStringList(kPinSizeCount, QStringLiteral(" ")))};
+            before + QStringList{manufacturerRow(QStringLiteral("Medeco"),
+                                                 QStringList(kPinSizeCount, QStringLiteral(" ")))};
         QCOMPARE(manufacturerRows(db()), after);
         QCOMPARE(QApplication::focusWidget(), find(QStringLiteral("txtBottom(0)")));
         QCOMPARE(shownSizes(), sizesFor(QStringLiteral(".1"))); // the boxes keep their sizes
@@ -338,9 +346,13 @@ private Q_SLOTS:
         QStringList saved = sizesFor(QStringLiteral(".1"));
         saved[2] = QStringLiteral(".3");
         saved[17] = QStringLiteral("x");
-        QCOMPARE(manufacturerRows(db()), (QStringList{manufacturerRow("Schlage", sizesFor(".1")),
-                                               manufacturerRow("Best", sizesFor(".2")), manufacturerRow("Medeco", saved)}));
-        QCOMPARE(listedBrands(), (QStringList{"Schlage", "Best", "Medeco"}));
+        QCOMPARE(
+            manufacturerRows(db()),
+            (QStringList{manufacturerRow(QStringLiteral("Schlage"), sizesFor(QStringLiteral(".1"))),
+                         manufacturerRow(QStringLiteral("Best"), sizesFor(QStringLiteral(".2"))),
+                         manufacturerRow(QStringLiteral("Medeco"), saved)}));
+        QCOMPARE(listedBrands(), (QStringList{QStringLiteral("Schlage"), QStringLiteral("Best"),
+                                              QStringLiteral("Medeco")}));
         QCOMPARE(brandBox()->currentText(), QStringLiteral("Medeco"));
         QVERIFY(!window_->isVisible());
         QCOMPARE(window_->result(), int(QDialog::Accepted));
@@ -354,7 +366,8 @@ private Q_SLOTS:
         QTest::keyClicks(brandBox()->lineEdit(), QStringLiteral("Abloy"));
         find<QPushButton>(QStringLiteral("cmdRecord"))->click();
         QVERIFY(!window_->isVisible());
-        QCOMPARE(manufacturerRows(db()).last(), manufacturerRow("Abloy", sizesFor(".1")));
+        QCOMPARE(manufacturerRows(db()).last(),
+                 manufacturerRow(QStringLiteral("Abloy"), sizesFor(QStringLiteral(".1"))));
     }
 
     void saveChangesEveryRowOfTheBrand() {
@@ -363,15 +376,20 @@ private Q_SLOTS:
         QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdRecord")), Qt::LeftButton);
         QStringList saved = sizesFor(QStringLiteral(".1"));
         saved[0] = QStringLiteral("7");
-        QCOMPARE(manufacturerRows(db()), (QStringList{manufacturerRow("Schlage", saved), manufacturerRow("Best", sizesFor(".2")),
-                                               manufacturerRow("SCHLAGE", saved)}));
+        QCOMPARE(
+            manufacturerRows(db()),
+            (QStringList{manufacturerRow(QStringLiteral("Schlage"), saved),
+                         manufacturerRow(QStringLiteral("Best"), sizesFor(QStringLiteral(".2"))),
+                         manufacturerRow(QStringLiteral("SCHLAGE"), saved)}));
     }
 
     void deleteRemovesTheBrandShown() {
         insertManufacturerRow(db(), QStringLiteral("BEST"), sizesFor(QStringLiteral(".9")));
         typeBrand(QStringLiteral("best"));
         QTest::mouseClick(find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
-        QCOMPARE(manufacturerRows(db()), QStringList{manufacturerRow("Schlage", sizesFor(".1"))});
+        QCOMPARE(manufacturerRows(db()),
+                 QStringList{
+                     manufacturerRow(QStringLiteral("Schlage"), sizesFor(QStringLiteral(".1")))});
         QVERIFY(!window_->isVisible());
         QVERIFY(prompter_.asked.isEmpty()); // no question, no message
     }
@@ -440,7 +458,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
         QCOMPARE(shownSizes(), sizesFor(QStringLiteral(".1")));
         QCOMPARE(brandBox()->currentText(), QStringLiteral("Schlage"));
-        QCOMPARE(listedBrands(), (QStringList{"Schlage", "Best", "Corbin"}));
+        QCOMPARE(listedBrands(), (QStringList{QStringLiteral("Schlage"), QStringLiteral("Best"),
+                                              QStringLiteral("Corbin")}));
         QCOMPARE(manufacturerRows(db()).size(), 3); // nothing added for the unfinished text
     }
 

@@ -1,7 +1,7 @@
 #include "pinning/PinSizes.h"
 #include "pinning/forms/frmPinningChart.h"
-#include "platform/forms/QtProgramPrinter.h"
 #include "platform/Printer.h"
+#include "platform/forms/QtProgramPrinter.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
@@ -273,7 +273,8 @@ private Q_SLOTS:
             if (!seen_.absent.contains(row))
                 QCOMPARE(seen_.visibleCount(row), pins);
         if (driver.isEmpty()) {
-            QCOMPARE(seen_.absent, (QStringList{"lblDrivePins", "lblControlPins"}));
+            QCOMPARE(seen_.absent, (QStringList{QStringLiteral("lblDrivePins"),
+                                                QStringLiteral("lblControlPins")}));
         } else {
             QVERIFY(seen_.absent.isEmpty());
             QCOMPARE(seen_.row(QStringLiteral("lblDrivePins")), driver);
@@ -526,7 +527,8 @@ private Q_SLOTS:
     // With no printer on the machine the desktop printer asks, through the prompter, for a PDF
     // file: a cancel prints nothing, a name without an extension gets ".pdf".
     void pdfFileWhenNoPrinter() {
-        if (!QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty())
+        if (!QPrinterInfo::defaultPrinter().isNull() ||
+            !QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("this machine has a printer");
         QTemporaryDir dir;
         QImage image(30, 20, QImage::Format_RGB32);
@@ -561,7 +563,8 @@ private Q_SLOTS:
                 names << chart.findChild<QPushButton*>(QLatin1String(name))->accessibleName();
         };
         QVERIFY(pin(header(), request(QStringLiteral("270543 "))));
-        QCOMPARE(names, (QStringList{"Help", "Print", "OK"}));
+        QCOMPARE(names, (QStringList{QStringLiteral("Help"), QStringLiteral("Print"),
+                                     QStringLiteral("OK")}));
     }
 
     void mouseMoveResetsInactivity() {

@@ -138,14 +138,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("bottomSizes");
         QTest::addColumn<QStringList>("topSizes");
         QTest::newRow("worked example")
-            << "270543" << QStringList{".102", ".105", ".100", ".103", ".102", ".101"}
-            << QStringList{".204", ".202", ".204", ".202", ".202", ".202"};
+            << QStringLiteral("270543")
+            << QStringList{QStringLiteral(".102"), QStringLiteral(".105"), QStringLiteral(".100"),
+                           QStringLiteral(".103"), QStringLiteral(".102"), QStringLiteral(".101")}
+            << QStringList{QStringLiteral(".204"), QStringLiteral(".202"), QStringLiteral(".204"),
+                           QStringLiteral(".202"), QStringLiteral(".202"), QStringLiteral(".202")};
         QTest::newRow("master key: Top0 everywhere")
-            << "654321" << QStringList{".106", ".105", ".104", ".103", ".102", ".101"}
+            << QStringLiteral("654321")
+            << QStringList{QStringLiteral(".106"), QStringLiteral(".105"), QStringLiteral(".104"),
+                           QStringLiteral(".103"), QStringLiteral(".102"), QStringLiteral(".101")}
             << QStringList(6, QStringLiteral(".200"));
         QTest::newRow("one top pin 0")
-            << "254321" << QStringList{".102", ".105", ".104", ".103", ".102", ".101"}
-            << QStringList{".204", ".200", ".200", ".200", ".200", ".200"};
+            << QStringLiteral("254321")
+            << QStringList{QStringLiteral(".102"), QStringLiteral(".105"), QStringLiteral(".104"),
+                           QStringLiteral(".103"), QStringLiteral(".102"), QStringLiteral(".101")}
+            << QStringList{QStringLiteral(".204"), QStringLiteral(".200"), QStringLiteral(".200"),
+                           QStringLiteral(".200"), QStringLiteral(".200"), QStringLiteral(".200")};
     }
     void sizesFollowThePinNumbers() {
         QFETCH(QString, key);

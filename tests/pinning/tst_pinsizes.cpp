@@ -48,9 +48,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("brand");
         QTest::addColumn<bool>("found");
         QTest::addColumn<QStringList>("sizes");
-        QTest::newRow("same capitals") << "Best" << true << sizesFor("b");
-        QTest::newRow("other capitals") << "bEST" << true << sizesFor("b");
-        QTest::newRow("first of two rows in table order") << "schlage" << true << sizesFor("s");
+        QTest::newRow("same capitals") << "Best" << true << sizesFor(QStringLiteral("b"));
+        QTest::newRow("other capitals") << "bEST" << true << sizesFor(QStringLiteral("b"));
+        QTest::newRow("first of two rows in table order")
+            << "schlage" << true << sizesFor(QStringLiteral("s"));
         QTest::newRow("prefix is not the brand") << "Bes" << false << QStringList();
         QTest::newRow("longer is not the brand") << "Best Lock" << false << QStringList();
         QTest::newRow("unknown") << "Medeco" << false << QStringList();
@@ -76,7 +77,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("brand");
         QTest::addColumn<bool>("known");
-        const QStringList stored{"Schlage", "Best"};
+        const QStringList stored{QStringLiteral("Schlage"), QStringLiteral("Best")};
         QTest::newRow("equal") << stored << "Best" << true;
         QTest::newRow("other capitals") << stored << "SCHLAGE" << true;
         QTest::newRow("brand starts a stored name") << stored << "sch" << true;
@@ -87,7 +88,8 @@ private Q_SLOTS:
         QTest::newRow("empty brand with rows") << stored << "" << true;
         QTest::newRow("empty brand without rows") << QStringList() << "" << false;
         QTest::newRow("any brand without rows") << QStringList() << "Best" << false;
-        QTest::newRow("a nameless row starts every brand") << QStringList{""} << "Medeco" << true;
+        QTest::newRow("a nameless row starts every brand")
+            << QStringList{QStringLiteral("")} << QStringLiteral("Medeco") << true;
     }
     void brandKnownByPrefix() {
         QFETCH(QStringList, names);
@@ -103,9 +105,12 @@ private Q_SLOTS:
         const QStringList before = manufacturerRows(db());
         addBrand(db(), QStringLiteral("Medeco"));
         QCOMPARE(manufacturerRows(db()),
-                 before + QStringList{manufacturerRow(QStringLiteral("Medeco"),
-                                          QStringList(kPinSizeCount, QStringLiteral(" ")))});
-        QCOMPARE(brandNames(db()), (QStringList{"Schlage", "Best", "SCHLAGE", "Medeco"}));
+                 before +
+                     QStringList{manufacturerRow(QStringLiteral("Medeco"),
+                                                 QStringList(kPinSizeCount, QStringLiteral(" ")))});
+        QCOMPARE(brandNames(db()),
+                 (QStringList{QStringLiteral("Schlage"), QStringLiteral("Best"),
+                              QStringLiteral("SCHLAGE"), QStringLiteral("Medeco")}));
     }
 
     void saveChangesEveryMatchingRowOnly() {
@@ -115,8 +120,11 @@ private Q_SLOTS:
         savePinSizes(db(), QStringLiteral("sChLaGe"), sizes);
         QStringList stored = sizes;
         stored[3] = QStringLiteral(".145"); // cut to what the table keeps
-        QCOMPARE(manufacturerRows(db()), (QStringList{manufacturerRow("Schlage", stored), manufacturerRow("Best", sizesFor("b")),
-                                               manufacturerRow("SCHLAGE", stored)}));
+        QCOMPARE(
+            manufacturerRows(db()),
+            (QStringList{manufacturerRow(QStringLiteral("Schlage"), stored),
+                         manufacturerRow(QStringLiteral("Best"), sizesFor(QStringLiteral("b"))),
+                         manufacturerRow(QStringLiteral("SCHLAGE"), stored)}));
     }
 
     void saveOfAnUnknownBrandChangesNothing() {
@@ -129,14 +137,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("brand");
         QTest::addColumn<QStringList>("left");
         QTest::newRow("every row in any capitals")
-            << "schlage" << QStringList{manufacturerRow("Best", sizesFor("b"))};
+            << "schlage"
+            << QStringList{manufacturerRow(QStringLiteral("Best"), sizesFor(QStringLiteral("b")))};
         QTest::newRow("one row") << "BEST"
-                                 << QStringList{manufacturerRow("Schlage", sizesFor("s")),
-                                                manufacturerRow("SCHLAGE", sizesFor("S"))};
+                                 << QStringList{manufacturerRow(QStringLiteral("Schlage"),
+                                                                sizesFor(QStringLiteral("s"))),
+                                                manufacturerRow(QStringLiteral("SCHLAGE"),
+                                                                sizesFor(QStringLiteral("S")))};
         QTest::newRow("unknown brand")
             << "Medeco"
-            << QStringList{manufacturerRow("Schlage", sizesFor("s")), manufacturerRow("Best", sizesFor("b")),
-                           manufacturerRow("SCHLAGE", sizesFor("S"))};
+            << QStringList{
+                   manufacturerRow(QStringLiteral("Schlage"), sizesFor(QStringLiteral("s"))),
+                   manufacturerRow(QStringLiteral("Best"), sizesFor(QStringLiteral("b"))),
+                   manufacturerRow(QStringLiteral("SCHLAGE"), sizesFor(QStringLiteral("S")))};
     }
     void deleteBrand() {
         QFETCH(QString, brand);
@@ -149,7 +162,7 @@ private Q_SLOTS:
         insertManufacturerRow(db(), QStringLiteral("Schlage"), sizesFor(QStringLiteral("t")));
         insertManufacturerRow(db(), QStringLiteral("Best"), sizesFor(QStringLiteral("c")));
         brassmark::deleteBrand(db(), QStringLiteral("SCHLAGE"));
-        QCOMPARE(brandNames(db()), (QStringList{"Best", "Best"}));
+        QCOMPARE(brandNames(db()), (QStringList{QStringLiteral("Best"), QStringLiteral("Best")}));
     }
 
     // A failure at the second row of a brand leaves the first as it was.
@@ -177,7 +190,9 @@ private Q_SLOTS:
 
     void brandNamesInTableOrder() {
         addBrand(db(), QStringLiteral("Abloy"));
-        QCOMPARE(brandNames(db()), (QStringList{"Schlage", "Best", "SCHLAGE", "Abloy"}));
+        QCOMPARE(brandNames(db()),
+                 (QStringList{QStringLiteral("Schlage"), QStringLiteral("Best"),
+                              QStringLiteral("SCHLAGE"), QStringLiteral("Abloy")}));
     }
 
     void finishedSize_data() {

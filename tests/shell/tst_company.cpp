@@ -82,8 +82,8 @@ class TestCompany : public QObject {
         return b;
     }
     void open() {
-        window_ = std::make_unique<frmCompanyInfo>(temp_->db(), state_,
-                                                   Services{prompter_, help_, clock_, random_, printer_});
+        window_ = std::make_unique<frmCompanyInfo>(
+            temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }

@@ -108,8 +108,8 @@ class TestOpenFile : public QObject {
         QCOMPARE(selected(), QStringList{list()->item(row)->text()});
     }
     void open() {
-        window_ = std::make_unique<frmOpenFile>(temp_->db(), state_,
-                                                Services{prompter_, help_, clock_, random_, printer_});
+        window_ = std::make_unique<frmOpenFile>(
+            temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
         finished_ = std::make_unique<QSignalSpy>(window_.get(), &QDialog::finished);
         window_->show();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -156,8 +156,9 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>("Label1")->text(),
                  QStringLiteral("Select the Key System you wish to access   Then click on Open or "
                                 "Delete"));
-        QCOMPARE(entries(), (QStringList{"Zeta Works", "Depot", "Depot"}));
-        QCOMPARE(selected(), QStringList{"Zeta Works"});
+        QCOMPARE(entries(), (QStringList{QStringLiteral("Zeta Works"), QStringLiteral("Depot"),
+                                         QStringLiteral("Depot")}));
+        QCOMPARE(selected(), QStringList{QStringLiteral("Zeta Works")});
         QCOMPARE(list()->currentRow(), 0);
         QVERIFY(window_->hasSystems());
         QCOMPARE(state_.currentPage, 1);
@@ -207,11 +208,12 @@ private Q_SLOTS:
     void noDeletesNothing_data() {
         QTest::addColumn<QList<PromptAnswer>>("answers");
         QTest::addColumn<QStringList>("questions");
-        QTest::newRow("no to the first")
-            << QList<PromptAnswer>{PromptAnswer::No} << QStringList{firstQuestion("Depot")};
+        QTest::newRow("no to the first") << QList<PromptAnswer>{PromptAnswer::No}
+                                         << QStringList{firstQuestion(QStringLiteral("Depot"))};
         QTest::newRow("no to the second")
             << QList<PromptAnswer>{PromptAnswer::Yes, PromptAnswer::No}
-            << QStringList{firstQuestion("Depot"), secondQuestion("Depot")};
+            << QStringList{firstQuestion(QStringLiteral("Depot")),
+                           secondQuestion(QStringLiteral("Depot"))};
     }
     void noDeletesNothing() {
         QFETCH(QList<PromptAnswer>, answers);
@@ -223,8 +225,9 @@ private Q_SLOTS:
         QCOMPARE(asked(), questions);
         QCOMPARE(storedSystems(temp_->db()), (QList<int>{4, 2, 7}));
         QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Patterns")), 3);
-        QCOMPARE(entries(), (QStringList{"Zeta Works", "Depot", "Depot"}));
-        QCOMPARE(selected(), QStringList{"Depot"});
+        QCOMPARE(entries(), (QStringList{QStringLiteral("Zeta Works"), QStringLiteral("Depot"),
+                                         QStringLiteral("Depot")}));
+        QCOMPARE(selected(), QStringList{QStringLiteral("Depot")});
         QCOMPARE(list()->currentRow(), 2);
         expectStillOpen();
     }
@@ -235,11 +238,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("row");
         QTest::addColumn<QList<int>>("left");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("first entry") << 0 << QList<int>{2, 7} << QStringList{"Depot", "Depot"};
+        QTest::newRow("first entry")
+            << 0 << QList<int>{2, 7}
+            << QStringList{QStringLiteral("Depot"), QStringLiteral("Depot")};
         QTest::newRow("shared name, first entry")
-            << 1 << QList<int>{4, 7} << QStringList{"Zeta Works", "Depot"};
+            << 1 << QList<int>{4, 7}
+            << QStringList{QStringLiteral("Zeta Works"), QStringLiteral("Depot")};
         QTest::newRow("shared name, second entry")
-            << 2 << QList<int>{4, 2} << QStringList{"Zeta Works", "Depot"};
+            << 2 << QList<int>{4, 2}
+            << QStringList{QStringLiteral("Zeta Works"), QStringLiteral("Depot")};
     }
     void yesDeletesTheChosenSystem() {
         QFETCH(int, row);
@@ -282,7 +289,7 @@ private Q_SLOTS:
     void deletingTheLastSystemLeadsToCreate() {
         temp_->db().exec(QStringLiteral("DELETE FROM KeySystem WHERE SystemId <> 7"));
         open();
-        QCOMPARE(entries(), QStringList{"Depot"});
+        QCOMPARE(entries(), QStringList{QStringLiteral("Depot")});
         script({PromptAnswer::Yes, PromptAnswer::Yes});
         QTest::mouseClick(find("cmdDelete"), Qt::LeftButton);
         QCOMPARE(asked().size(), 2);
@@ -308,7 +315,8 @@ private Q_SLOTS:
         QCOMPARE(storedSystems(temp_->db()), (QList<int>{4, 2, 7}));
         QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Patterns")), 3);
         QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Doors")), 3);
-        QCOMPARE(entries(), (QStringList{"Zeta Works", "Depot", "Depot"}));
+        QCOMPARE(entries(), (QStringList{QStringLiteral("Zeta Works"), QStringLiteral("Depot"),
+                                         QStringLiteral("Depot")}));
         expectStillOpen();
     }
 
@@ -316,8 +324,8 @@ private Q_SLOTS:
     // on its own if it is shown anyway.
     void emptyTableLeadsToCreate() {
         temp_->db().exec(QStringLiteral("DELETE FROM KeySystem"));
-        window_ = std::make_unique<frmOpenFile>(temp_->db(), state_,
-                                                Services{prompter_, help_, clock_, random_, printer_});
+        window_ = std::make_unique<frmOpenFile>(
+            temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
         QVERIFY(!window_->hasSystems());
         QCOMPARE(window_->outcome(), Outcome::Create);
         finished_ = std::make_unique<QSignalSpy>(window_.get(), &QDialog::finished);

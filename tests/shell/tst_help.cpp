@@ -392,7 +392,8 @@ private Q_SLOTS:
         ScriptedRandom random;
         RecordingPrinter printer;
         FileHelpViewer viewer(state_, helpFile);
-        frmCompanyInfo company(temp.db(), state_, Services{prompter, viewer, clock, random, printer});
+        frmCompanyInfo company(temp.db(), state_,
+                               Services{prompter, viewer, clock, random, printer});
         company.show();
         QVERIFY(QTest::qWaitForWindowActive(&company));
         QTest::keyClick(&company, Qt::Key_F1);

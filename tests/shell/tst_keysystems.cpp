@@ -14,8 +14,10 @@ using brassmark::test::TempDatabase;
 namespace {
 
 // The seven tables whose rows belong to one system through SystemNumber.
-const QStringList kSystemTables = {"Doors",      "KeyUnit",    "KeyUsers", "Patterns",
-                                   "UsertoUnit", "Department", "AllKeys"};
+const QStringList kSystemTables = {QStringLiteral("Doors"),      QStringLiteral("KeyUnit"),
+                                   QStringLiteral("KeyUsers"),   QStringLiteral("Patterns"),
+                                   QStringLiteral("UsertoUnit"), QStringLiteral("Department"),
+                                   QStringLiteral("AllKeys")};
 
 // A system with its KeySystem row and two rows in each table that hangs off it, each row
 // marked with the system's number so that a row deleted from the wrong system shows.
@@ -123,7 +125,9 @@ private Q_SLOTS:
     void listsInStoredOrder() {
         const std::vector<KeySystemEntry> systems = listKeySystems(db());
         QCOMPARE(systems.size(), size_t(3));
-        const std::pair<int, QString> expected[] = {{3, "Zeta Works"}, {1, "Depot"}, {2, "Depot"}};
+        const std::pair<int, QString> expected[] = {{3, QStringLiteral("Zeta Works")},
+                                                    {1, QStringLiteral("Depot")},
+                                                    {2, QStringLiteral("Depot")}};
         for (size_t i = 0; i < systems.size(); ++i) {
             QCOMPARE(systems[i].systemId, expected[i].first);
             QCOMPARE(systems[i].name, expected[i].second);
@@ -145,13 +149,13 @@ private Q_SLOTS:
     }
     void deletesExactlyThatSystem() {
         QFETCH(int, system);
-        for (const QString& table : kSystemTables + QStringList{"KeySystem"})
+        for (const QString& table : kSystemTables + QStringList{QStringLiteral("KeySystem")})
             QVERIFY2(rowsOf(db(), table, system) > 0, qPrintable(table)); // something to delete
         const QMap<QString, QStringList> remaining = snapshot(db(), system);
 
         deleteKeySystem(db(), system);
 
-        for (const QString& table : kSystemTables + QStringList{"KeySystem"})
+        for (const QString& table : kSystemTables + QStringList{QStringLiteral("KeySystem")})
             QVERIFY2(rowsOf(db(), table, system) == 0, qPrintable(table));
         const QMap<QString, QStringList> after = snapshot(db());
         QCOMPARE(after.keys(), remaining.keys());

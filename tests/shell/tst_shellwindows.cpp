@@ -47,8 +47,8 @@ class TestShellWindows : public QObject {
     RecordingPrinter printer_;
 
     std::unique_ptr<frmAbout> openAbout() {
-        auto about = std::make_unique<frmAbout>(temp_->db(), state_,
-                                                Services{prompter_, help_, clock_, random_, printer_});
+        auto about = std::make_unique<frmAbout>(
+            temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
         about->show();
         if (!QTest::qWaitForWindowExposed(about.get()))
             qFatal("about box not shown");

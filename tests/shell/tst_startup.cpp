@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace brassmark;
 using namespace brassmark::test;
@@ -45,7 +45,8 @@ class TestStartup : public QObject {
             QTest::qWait(10);
         }
         qWarning("waited in vain for %s; showing %s", name,
-                 shell_->currentWindow() ? qPrintable(shell_->currentWindow()->objectName()) : "nothing");
+                 shell_->currentWindow() ? qPrintable(shell_->currentWindow()->objectName())
+                                         : "nothing");
         return nullptr;
     }
     template <typename T = QPushButton> T* child(QWidget* window, const char* name) {
@@ -94,7 +95,8 @@ private Q_SLOTS:
         startShell(temp_->path());
         QWidget* first = waitFor("frmFirst");
         QVERIFY(first);
-        QVERIFY(child<QLabel>(first, "Label1")->text().contains(QStringLiteral("\"Administrator\"")));
+        QVERIFY(
+            child<QLabel>(first, "Label1")->text().contains(QStringLiteral("\"Administrator\"")));
         QTest::mouseClick(child(first, "Command1"), Qt::LeftButton);
         QWidget* company = waitFor("frmCompanyInfo");
         QVERIFY(company);
@@ -118,10 +120,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("exact") << "Administrator" << "Secret" << true;
-        QTest::newRow("name in capitals") << "ADMINISTRATOR" << "Secret" << true;
-        QTest::newRow("password in capitals") << "Administrator" << "SECRET" << false;
-        QTest::newRow("unknown name") << "Admin" << "Secret" << false;
+        QTest::newRow("exact") << "Administrator"
+                               << "Secret" << true;
+        QTest::newRow("name in capitals") << "ADMINISTRATOR"
+                                          << "Secret" << true;
+        QTest::newRow("password in capitals") << "Administrator"
+                                              << "SECRET" << false;
+        QTest::newRow("unknown name") << "Admin"
+                                      << "Secret" << false;
     }
     void logOnCases() {
         QFETCH(QString, user);
@@ -138,8 +144,8 @@ private Q_SLOTS:
             QVERIFY(shell_->state().permissions.createSystem);
             QVERIFY(shell_->state().autoLogoff);
         } else {
-            QCOMPARE(prompter_.texts(),
-                     QStringList{QStringLiteral("Invalid Entry, please check User Name and Password")});
+            QCOMPARE(prompter_.texts(), QStringList{QStringLiteral(
+                                            "Invalid Entry, please check User Name and Password")});
             QCOMPARE(prompter_.asked.first().icon, PromptIcon::Information);
             QCOMPARE(shell_->currentWindow(), logon);
             QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(logon, "txtPassword"));
@@ -154,7 +160,8 @@ private Q_SLOTS:
         prompter_.script = {PromptAnswer::Ok, PromptAnswer::Ok, PromptAnswer::Ok};
         for (int i = 0; i < 3; ++i)
             logOn(logon, QStringLiteral("Administrator"), QStringLiteral("wrong"));
-        QCOMPARE(prompter_.texts().last(), QStringLiteral("Multiple Invalid Entries - Exiting Program"));
+        QCOMPARE(prompter_.texts().last(),
+                 QStringLiteral("Multiple Invalid Entries - Exiting Program"));
         QVERIFY(shell_->ended());
         QCOMPARE(shell_->exitCode(), 1);
     }
@@ -182,19 +189,22 @@ private Q_SLOTS:
         QVERIFY(open);
         QTest::mouseClick(child(open, "cmdOpen"), Qt::LeftButton);
         QWidget* main = nullptr;
-        QTRY_VERIFY((main = QApplication::activeWindow()) && main->objectName() == QLatin1String("frmMain"));
+        QTRY_VERIFY((main = QApplication::activeWindow()) &&
+                    main->objectName() == QLatin1String("frmMain"));
         QCOMPARE(main->windowTitle(), QStringLiteral("Brassmark for Acme"));
         QCOMPARE(child<QLabel>(main, "lblSystem")->text(), QStringLiteral("Depot"));
 
         QTest::mouseClick(child(main, "cmdExit"), Qt::LeftButton);
         QWidget* exit = nullptr;
-        QTRY_VERIFY((exit = QApplication::activeModalWidget()) && exit->objectName() == QLatin1String("frmExit"));
+        QTRY_VERIFY((exit = QApplication::activeModalWidget()) &&
+                    exit->objectName() == QLatin1String("frmExit"));
         QTest::mouseClick(child(exit, "cmdCancel"), Qt::LeftButton);
         QVERIFY(!shell_->ended());
         QVERIFY(main->isVisible());
 
         QTest::mouseClick(child(main, "cmdExit"), Qt::LeftButton);
-        QTRY_VERIFY((exit = QApplication::activeModalWidget()) && exit->objectName() == QLatin1String("frmExit"));
+        QTRY_VERIFY((exit = QApplication::activeModalWidget()) &&
+                    exit->objectName() == QLatin1String("frmExit"));
         QTest::mouseClick(child(exit, "cmdExit"), Qt::LeftButton);
         QVERIFY(shell_->ended());
         QCOMPARE(shell_->exitCode(), 0);
@@ -214,7 +224,8 @@ private Q_SLOTS:
         FixedClock clock;
         ScriptedRandom random;
         RecordingPrinter printer;
-        Shell shell(Shell::Options{temp.path(), 0, false}, Services{prompter, help, clock, random, printer});
+        Shell shell(Shell::Options{temp.path(), 0, false},
+                    Services{prompter, help, clock, random, printer});
         shell.start();
         auto current = [&](const char* name) -> QWidget* {
             for (int i = 0; i < 300; ++i) {
@@ -228,17 +239,21 @@ private Q_SLOTS:
             }
             return nullptr;
         };
-        auto child = [](QWidget* w, const char* name) { return w->findChild<QWidget*>(QLatin1String(name)); };
+        auto child = [](QWidget* w, const char* name) {
+            return w->findChild<QWidget*>(QLatin1String(name));
+        };
 
         QWidget* logon = current("frmLogon");
         QVERIFY(logon);
-        qobject_cast<QLineEdit*>(child(logon, "txtUserName"))->setText(QStringLiteral("Administrator"));
+        qobject_cast<QLineEdit*>(child(logon, "txtUserName"))
+            ->setText(QStringLiteral("Administrator"));
         qobject_cast<QLineEdit*>(child(logon, "txtPassword"))->setText(QStringLiteral("Secret"));
         QTest::mouseClick(child(logon, "cmdLogon"), Qt::LeftButton);
 
         QWidget* create = current("frmCreateFile");
         QVERIFY(create);
-        qobject_cast<QLineEdit*>(child(create, "txtSystemName"))->setText(QStringLiteral("Town Hall"));
+        qobject_cast<QLineEdit*>(child(create, "txtSystemName"))
+            ->setText(QStringLiteral("Town Hall"));
         prompter.script = {PromptAnswer::Ok}; // the left-side warning of the default master
         QTest::mouseClick(child(create, "cmdCreate"), Qt::LeftButton);
 
@@ -263,8 +278,8 @@ private Q_SLOTS:
         QCOMPARE(printer.jobs.size(), 1);
         QVERIFY(!printer.jobs.first().image.isNull());
 
-        QSqlQuery stored = temp.db().exec(QStringLiteral(
-            "SELECT COUNT(*) FROM AllKeys WHERE KeyID = 'OFFICE-1    '"));
+        QSqlQuery stored = temp.db().exec(
+            QStringLiteral("SELECT COUNT(*) FROM AllKeys WHERE KeyID = 'OFFICE-1    '"));
         QVERIFY(stored.next());
         QCOMPARE(stored.value(0).toInt(), 1);
         QCOMPARE(prompter.unexpected, 0);

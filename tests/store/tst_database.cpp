@@ -25,9 +25,10 @@ QByteArray fileDigest(const QString& path) {
 
 void addPattern(const Database& db, int system, int page, int position, const QByteArray& cuts,
                 const QString& label) {
-    db.exec(QStringLiteral("INSERT INTO Patterns (SystemNumber, PageNumber, Position, Cuts, Master, "
-                           "Label, Department, Description) VALUES (?, ?, ?, ?, 0, ?, '', '')"),
-            {system, page, position, cuts, label});
+    db.exec(
+        QStringLiteral("INSERT INTO Patterns (SystemNumber, PageNumber, Position, Cuts, Master, "
+                       "Label, Department, Description) VALUES (?, ?, ?, ?, 0, ?, '', '')"),
+        {system, page, position, cuts, label});
 }
 
 } // namespace
@@ -41,24 +42,29 @@ private Q_SLOTS:
         TempDatabase temp;
         temp.reopen();
         const QStringList tables = temp.db().connection().tables();
-        const QStringList expected = {"KeySystem", "Patterns", "AllKeys",   "Doors",
-                                      "Department", "KeyUsers", "KeyUnit",  "UsertoUnit",
-                                      "ProgramUsers", "CompanyInfo", "Manufacturer"};
+        const QStringList expected = {QStringLiteral("KeySystem"),    QStringLiteral("Patterns"),
+                                      QStringLiteral("AllKeys"),      QStringLiteral("Doors"),
+                                      QStringLiteral("Department"),   QStringLiteral("KeyUsers"),
+                                      QStringLiteral("KeyUnit"),      QStringLiteral("UsertoUnit"),
+                                      QStringLiteral("ProgramUsers"), QStringLiteral("CompanyInfo"),
+                                      QStringLiteral("Manufacturer")};
         QCOMPARE(tables.size(), expected.size());
         for (const QString& table : expected)
             QVERIFY2(tables.contains(table), qPrintable(table));
 
-        const QSqlRecord manufacturer = temp.db().connection().record(QStringLiteral("Manufacturer"));
+        const QSqlRecord manufacturer =
+            temp.db().connection().record(QStringLiteral("Manufacturer"));
         QCOMPARE(manufacturer.count(), 21);
         QVERIFY(manufacturer.contains(QStringLiteral("Top9")));
 
         RecordSet users = RecordSet::table(temp.db(), QStringLiteral("programusers"));
         QCOMPARE(users.count(), 1);
         QCOMPARE(users.field(QStringLiteral("PROGRAMUSERID")).toInt(), 1);
-        QCOMPARE(users.field(QStringLiteral("UserName")).toString(), QStringLiteral("Administrator"));
-        for (const char* flag : {"CreateSystem", "ReadPrintPinning", "IssueKeys",
-                                 "AddEditProgramUsers", "AddEditKeyUsers", "AlterKeyInformation",
-                                 "RunReports"})
+        QCOMPARE(users.field(QStringLiteral("UserName")).toString(),
+                 QStringLiteral("Administrator"));
+        for (const char* flag :
+             {"CreateSystem", "ReadPrintPinning", "IssueKeys", "AddEditProgramUsers",
+              "AddEditKeyUsers", "AlterKeyInformation", "RunReports"})
             QVERIFY2(users.field(QLatin1String(flag)).toBool(), flag);
         const QByteArray stored = users.field(QStringLiteral("Password")).toByteArray();
         QVERIFY(stored.startsWith("$argon2id$"));
@@ -82,7 +88,8 @@ private Q_SLOTS:
         TempDatabase temp;
         temp.close();
         const QByteArray before = fileDigest(temp.path());
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, createTheDatabase(temp.path(), QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 createTheDatabase(temp.path(), QStringLiteral("x")));
         QCOMPARE(fileDigest(temp.path()), before);
         temp.reopen(); // still ours and whole
     }
@@ -92,15 +99,24 @@ private Q_SLOTS:
     void badFilesAreRefusedAndUntouched_data() {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "missing" << "does not exist";
-        QTest::newRow("junk bytes") << "junk" << "not a database";
-        QTest::newRow("empty file") << "empty" << "empty";
-        QTest::newRow("truncated") << "truncate" << "";
-        QTest::newRow("damaged page") << "page" << "";
-        QTest::newRow("foreign sqlite file") << "foreign" << "not a Brassmark database";
-        QTest::newRow("newer version") << "newer" << "newer version";
-        QTest::newRow("locked by another program") << "locked" << "locked";
-        QTest::newRow("a folder") << "folder" << "not a file";
+        QTest::newRow("missing") << "missing"
+                                 << "does not exist";
+        QTest::newRow("junk bytes") << "junk"
+                                    << "not a database";
+        QTest::newRow("empty file") << "empty"
+                                    << "empty";
+        QTest::newRow("truncated") << "truncate"
+                                   << "";
+        QTest::newRow("damaged page") << "page"
+                                      << "";
+        QTest::newRow("foreign sqlite file") << "foreign"
+                                             << "not a Brassmark database";
+        QTest::newRow("newer version") << "newer"
+                                       << "newer version";
+        QTest::newRow("locked by another program") << "locked"
+                                                   << "locked";
+        QTest::newRow("a folder") << "folder"
+                                  << "not a file";
     }
     void badFilesAreRefusedAndUntouched() {
         QFETCH(QString, damage);
@@ -110,7 +126,8 @@ private Q_SLOTS:
             WriteTransaction transaction(temp.db());
             for (int i = 0; i < 3000; ++i) // enough rows for several pages
                 addPattern(temp.db(), 1, i / 100 + 1, i % 109,
-                           scrambleText(QStringLiteral("010103  1")), QString(20, QLatin1Char(' ')));
+                           scrambleText(QStringLiteral("010103  1")),
+                           QString(20, QLatin1Char(' ')));
             transaction.commit();
         }
         temp.close();
@@ -135,8 +152,9 @@ private Q_SLOTS:
             file.write(QByteArray(300, '\xff'));
         } else if (damage == QLatin1String("foreign") || damage == QLatin1String("newer")) {
             Database db = openTheDatabase(path);
-            db.exec(damage == QLatin1String("foreign") ? QStringLiteral("PRAGMA application_id = 7")
-                                                       : QStringLiteral("PRAGMA user_version = 99"));
+            db.exec(damage == QLatin1String("foreign")
+                        ? QStringLiteral("PRAGMA application_id = 7")
+                        : QStringLiteral("PRAGMA user_version = 99"));
         } else if (damage == QLatin1String("locked")) {
             holder = std::make_unique<Database>(openTheDatabase(path));
             holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
@@ -190,7 +208,8 @@ private Q_SLOTS:
         QStringList labels;
         for (; !set.atEnd(); set.moveNext())
             labels << set.field(QStringLiteral("Label")).toString().trimmed();
-        QCOMPARE(labels, (QStringList{"", "A1", "ZZ9", special}));
+        QCOMPARE(labels, (QStringList{QStringLiteral(""), QStringLiteral("A1"),
+                                      QStringLiteral("ZZ9"), special}));
     }
 
     // Whole tables come back in stored order; changes through one set are seen by later sets.

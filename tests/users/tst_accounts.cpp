@@ -19,8 +19,8 @@ void addAccount(const Database& db, int id, const QString& name, const QByteArra
             {id, name, password, createSystem ? 1 : 0});
 }
 QByteArray storedPassword(const Database& db, int id) {
-    QSqlQuery query = db.exec(
-        QStringLiteral("SELECT Password FROM ProgramUsers WHERE ProgramUserID = ?"), {id});
+    QSqlQuery query =
+        db.exec(QStringLiteral("SELECT Password FROM ProgramUsers WHERE ProgramUserID = ?"), {id});
     return query.next() ? query.value(0).toByteArray() : QByteArray();
 }
 } // namespace
@@ -35,11 +35,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("as created") << "Administrator" << "Open Sesame" << true;
-        QTest::newRow("name in other capitals") << "ADMINISTRATOR" << "Open Sesame" << true;
-        QTest::newRow("password in other capitals") << "Administrator" << "open sesame" << false;
-        QTest::newRow("unknown user") << "Admin" << "Open Sesame" << false;
-        QTest::newRow("empty password") << "Administrator" << "" << false;
+        QTest::newRow("as created") << "Administrator"
+                                    << "Open Sesame" << true;
+        QTest::newRow("name in other capitals") << "ADMINISTRATOR"
+                                                << "Open Sesame" << true;
+        QTest::newRow("password in other capitals") << "Administrator"
+                                                    << "open sesame" << false;
+        QTest::newRow("unknown user") << "Admin"
+                                      << "Open Sesame" << false;
+        QTest::newRow("empty password") << "Administrator"
+                                        << "" << false;
     }
     void seedAccountLogOn() {
         QFETCH(QString, user);
@@ -57,8 +62,8 @@ private Q_SLOTS:
     // An old file keeps passwords scrambled; the first good log-on replaces it with a hash.
     void legacyPasswordIsUpgraded() {
         TempDatabase temp;
-        addAccount(temp.db(), 2, QStringLiteral("Locksmith"), scrambleText(QStringLiteral("Key#42")),
-                   false);
+        addAccount(temp.db(), 2, QStringLiteral("Locksmith"),
+                   scrambleText(QStringLiteral("Key#42")), false);
         QVERIFY(!logOn(temp.db(), QStringLiteral("locksmith"), QStringLiteral("key#42")));
         QVERIFY(!isPasswordHash(storedPassword(temp.db(), 2)));
 
@@ -77,11 +82,16 @@ private Q_SLOTS:
     // Accounts are tried in table order; the first whose name and password both match wins.
     void firstMatchingAccountWins() {
         TempDatabase temp;
-        addAccount(temp.db(), 2, QStringLiteral("Clerk"), hashPassword(QStringLiteral("one")), true);
-        addAccount(temp.db(), 3, QStringLiteral("CLERK"), hashPassword(QStringLiteral("two")), false);
-        addAccount(temp.db(), 4, QStringLiteral("clerk"), hashPassword(QStringLiteral("two")), true);
-        QCOMPARE(logOn(temp.db(), QStringLiteral("clerk"), QStringLiteral("two"))->programUserId, 3);
-        QCOMPARE(logOn(temp.db(), QStringLiteral("clerk"), QStringLiteral("one"))->programUserId, 2);
+        addAccount(temp.db(), 2, QStringLiteral("Clerk"), hashPassword(QStringLiteral("one")),
+                   true);
+        addAccount(temp.db(), 3, QStringLiteral("CLERK"), hashPassword(QStringLiteral("two")),
+                   false);
+        addAccount(temp.db(), 4, QStringLiteral("clerk"), hashPassword(QStringLiteral("two")),
+                   true);
+        QCOMPARE(logOn(temp.db(), QStringLiteral("clerk"), QStringLiteral("two"))->programUserId,
+                 3);
+        QCOMPARE(logOn(temp.db(), QStringLiteral("clerk"), QStringLiteral("one"))->programUserId,
+                 2);
     }
 };
 

@@ -202,21 +202,22 @@ void frmCreateFile::buildControls() {
     txtSystemName_->setMinimumWidth(300);
     // One-digit boxes stay small so the form reads as a form, not a row of long fields.
     const int digitWidth = fontMetrics().horizontalAdvance(QStringLiteral("00000"));
-    for (QLineEdit* box : {txtMinimumPin_, txtMaximumPin_, txtSafetyFactor_, txtNumberofPins_,
-                           txtIncrement_})
+    for (QLineEdit* box :
+         {txtMinimumPin_, txtMaximumPin_, txtSafetyFactor_, txtNumberofPins_, txtIncrement_})
         box->setFixedWidth(digitWidth);
     pinGrid->setColumnStretch(2, 1);
 
-    for (QLineEdit* box : {txtSystemName_, txtSystemAddress_, txtMinimumPin_, txtMaximumPin_,
-                           txtSafetyFactor_, txtNumberofPins_, txtIncrement_, txtMasterKey_,
-                           txtAngle_})
+    for (QLineEdit* box :
+         {txtSystemName_, txtSystemAddress_, txtMinimumPin_, txtMaximumPin_, txtSafetyFactor_,
+          txtNumberofPins_, txtIncrement_, txtMasterKey_, txtAngle_})
         box->installEventFilter(this);
     txtLockBrand_->installEventFilter(this);
 
-    const std::pair<QLineEdit*, EntryField> ruled[] = {
-        {txtMinimumPin_, EntryField::MinimumPin},     {txtMaximumPin_, EntryField::MaximumPin},
-        {txtSafetyFactor_, EntryField::SafetyFactor}, {txtNumberofPins_, EntryField::NumberOfPins},
-        {txtIncrement_, EntryField::Increment}};
+    const std::pair<QLineEdit*, EntryField> ruled[] = {{txtMinimumPin_, EntryField::MinimumPin},
+                                                       {txtMaximumPin_, EntryField::MaximumPin},
+                                                       {txtSafetyFactor_, EntryField::SafetyFactor},
+                                                       {txtNumberofPins_, EntryField::NumberOfPins},
+                                                       {txtIncrement_, EntryField::Increment}};
     for (const auto& [box, field] : ruled) {
         const bool select = field != EntryField::Increment;
         connect(box, &QLineEdit::textChanged, this,
@@ -303,8 +304,9 @@ void frmCreateFile::checkBrand() {
 void frmCreateFile::checkAngles() {
     const QString angles = txtAngle_->text();
     if (angles.size() != readValue(txtNumberofPins_->text())) {
-        services_.prompter.ask(QStringLiteral("You have not entered the correct values for all Angles"),
-                               PromptButtons::Ok, PromptIcon::None, QStringLiteral("Angled Cuts"));
+        services_.prompter.ask(
+            QStringLiteral("You have not entered the correct values for all Angles"),
+            PromptButtons::Ok, PromptIcon::None, QStringLiteral("Angled Cuts"));
         QTimer::singleShot(0, txtAngle_, [box = txtAngle_] { box->setFocus(); });
     }
     txtAngle_->setText(angles.toUpper());

@@ -58,12 +58,10 @@ std::optional<Look> lookOf(int picture) {
     if (withId)
         return Look{Shape::SolidKey, colours.blade, colours.bow, mark};
     switch (relation) {
-    case 0:
-        return Look{Shape::DottedBox, colours.outline, {}, mark};
+    case 0: return Look{Shape::DottedBox, colours.outline, {}, mark};
     case 1: // the selected key without an ID; with the mark its blade is filled green
         return Look{Shape::KeyOutline, colours.outline, mark ? kNotRecommendedFill : kWhite, mark};
-    default:
-        return Look{Shape::Box, colours.outline, {}, mark};
+    default: return Look{Shape::Box, colours.outline, {}, mark};
     }
 }
 
@@ -185,9 +183,7 @@ void keyPicture(QPainter& painter, const Frame& f, const Look& look) {
 
 } // namespace
 
-bool hasCellIcon(int picture) {
-    return lookOf(picture).has_value();
-}
+bool hasCellIcon(int picture) { return lookOf(picture).has_value(); }
 
 void paintCellIcon(QPainter& painter, const QRectF& rect, int picture) {
     const std::optional<Look> look = lookOf(picture);
@@ -200,16 +196,10 @@ void paintCellIcon(QPainter& painter, const QRectF& rect, int picture) {
     const Frame f = frameOf(rect, dpr);
     painter.fillRect(f.whole, kWhite);
     switch (look->shape) {
-    case Shape::DottedBox:
-        dottedBox(painter, f.body, f.stroke, look->first);
-        break;
-    case Shape::Box:
-        box(painter, f.body, f.stroke, look->first);
-        break;
+    case Shape::DottedBox: dottedBox(painter, f.body, f.stroke, look->first); break;
+    case Shape::Box: box(painter, f.body, f.stroke, look->first); break;
     case Shape::KeyOutline:
-    case Shape::SolidKey:
-        keyPicture(painter, f, *look);
-        break;
+    case Shape::SolidKey: keyPicture(painter, f, *look); break;
     case Shape::SmallBox: {
         const QSize size(f.body.width() * 3 / 5, f.body.height() * 3 / 5);
         QRect small(QPoint(), size);
@@ -218,8 +208,7 @@ void paintCellIcon(QPainter& painter, const QRectF& rect, int picture) {
         break;
     }
     case Shape::Blank:
-    case Shape::MarkOnly:
-        break;
+    case Shape::MarkOnly: break;
     }
     if (look->mark)
         painter.fillRect(QRect(f.whole.left(), f.whole.top(), f.whole.width(), f.markHeight),

@@ -95,9 +95,7 @@ QRect CellSheet::span(const Metrics& m, Place from, Place to) const {
             o);
 }
 
-QSize CellSheet::sizeHint() const {
-    return gridSize(metrics());
-}
+QSize CellSheet::sizeHint() const { return gridSize(metrics()); }
 
 void CellSheet::placeCells() {
     const Metrics m = metrics();
@@ -112,20 +110,11 @@ KeyCell* CellSheet::neighbour(int index, int arrowKey) const {
     int dRow = 0;
     int dColumn = 0;
     switch (arrowKey) {
-    case Qt::Key_Up:
-        dRow = -1;
-        break;
-    case Qt::Key_Down:
-        dRow = 1;
-        break;
-    case Qt::Key_Left:
-        dColumn = -1;
-        break;
-    case Qt::Key_Right:
-        dColumn = 1;
-        break;
-    default:
-        return nullptr;
+    case Qt::Key_Up: dRow = -1; break;
+    case Qt::Key_Down: dRow = 1; break;
+    case Qt::Key_Left: dColumn = -1; break;
+    case Qt::Key_Right: dColumn = 1; break;
+    default: return nullptr;
     }
     Place p = placeOf(index);
     for (;;) {

@@ -38,9 +38,7 @@ QSize KeyCell::sizeFor(const QFontMetrics& metrics) {
     return cellIconSize(metrics.height()) + QSize(2 * kRingX, 2 * kRingY);
 }
 
-QSize KeyCell::sizeHint() const {
-    return sizeFor(fontMetrics());
-}
+QSize KeyCell::sizeHint() const { return sizeFor(fontMetrics()); }
 
 void KeyCell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -76,8 +74,7 @@ void KeyCell::keyPressEvent(QKeyEvent* event) {
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     QAbstractButton::keyPressEvent(event);
 }

@@ -112,9 +112,7 @@ constexpr LegendEntry kLegend[] = {
     {kPictureMarkOnly, "Blue Line-Not Recomended"},
 };
 
-bool isSelected(int state) {
-    return state >= 0 && state != kBlank && state % 10 == kActive;
-}
+bool isSelected(int state) { return state >= 0 && state != kBlank && state % 10 == kActive; }
 
 } // namespace
 
@@ -261,8 +259,7 @@ void PageView::setPins(int pins) {
         showRow(kSystemRow, false);
         showRow(kGroupRow, true);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

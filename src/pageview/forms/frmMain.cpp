@@ -82,8 +82,10 @@ const OpenSystemHeader& frmMain::header() const {
 void frmMain::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileNew_ = addItem(file, "mnuFileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    QAction* open = addItem(file, "mnuFileOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuFileNew_ =
+        addItem(file, "mnuFileNew", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    QAction* open =
+        addItem(file, "mnuFileOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFilePrint_ = file->addMenu(QStringLiteral("&Print"));
     mnuFilePrint_->setObjectName(QStringLiteral("mnuFilePrint"));
     notYetBuilt_ = {addItem(mnuFilePrint_, "mnuPrintDoors", QStringLiteral("&Doors by Key")),
@@ -165,7 +167,8 @@ void frmMain::buildWindow() {
         QLabel* label = caption(text);
         label->setBuddy(field);
         if (field->accessibleName().isEmpty())
-            field->setAccessibleName(QString(text).replace(QLatin1String("&&"), QLatin1String("&")));
+            field->setAccessibleName(
+                QString(text).replace(QLatin1String("&&"), QLatin1String("&")));
         left->addWidget(label);
         left->addWidget(field);
     };
@@ -238,8 +241,10 @@ void frmMain::buildWindow() {
     };
     QPushButton* cmdListDoors = nullptr;
     QPushButton* cmdListUsers = nullptr;
-    std::tie(lstActiveDoors_, cmdListDoors) = quickList("lstActiveDoors", "cmdListDoors", QStringLiteral("Doors"));
-    std::tie(lstKeyUsers_, cmdListUsers) = quickList("lstKeyUsers", "cmdListUsers", QStringLiteral("Key Users"));
+    std::tie(lstActiveDoors_, cmdListDoors) =
+        quickList("lstActiveDoors", "cmdListDoors", QStringLiteral("Doors"));
+    std::tie(lstKeyUsers_, cmdListUsers) =
+        quickList("lstKeyUsers", "cmdListUsers", QStringLiteral("Key Users"));
 
     lstAllIDs_ = new QListWidget;
     lstAllIDs_->setObjectName(QStringLiteral("lstAllIDs"));
@@ -538,10 +543,10 @@ void frmMain::saveKeyInfo() {
     OpenKeySystem::SaveOutcome outcome;
     QString added;
     try {
-        outcome = open_->saveKeyInfo(state_.currentCell, state_.currentPage,
-                                     {txtKeyID_->text(), cmbDepartment_->currentText(),
-                                      txtDescription_->toPlainText()},
-                                     state_.permissions.readPrintPinning, &added);
+        outcome = open_->saveKeyInfo(
+            state_.currentCell, state_.currentPage,
+            {txtKeyID_->text(), cmbDepartment_->currentText(), txtDescription_->toPlainText()},
+            state_.permissions.readPrintPinning, &added);
     } catch (const Error& error) {
         // Nothing was stored; the typed values stay in the fields for another try.
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);

@@ -22,9 +22,7 @@ namespace {
 
 constexpr int kHelpContext = 370;
 
-QString pinNumber(int index) {
-    return QString::number(index % 10);
-}
+QString pinNumber(int index) { return QString::number(index % 10); }
 
 QLabel* heading(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -224,8 +222,7 @@ bool frmManufacturer::event(QEvent* event) {
         else if (!prompting_)
             fillWindow();
         break;
-    default:
-        break;
+    default: break;
     }
     return QDialog::event(event);
 }
@@ -245,8 +242,7 @@ bool frmManufacturer::eventFilter(QObject* watched, QEvent* event) {
         if (watched == cmdRecord_)
             state_.inactivityCount = 0;
         break;
-    default:
-        break;
+    default: break;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -369,9 +365,7 @@ void frmManufacturer::deleteBrandShown() {
     accept();
 }
 
-void frmManufacturer::showHelp() {
-    help_.showContext(kHelpContext);
-}
+void frmManufacturer::showHelp() { help_.showContext(kHelpContext); }
 
 void frmManufacturer::tell(const QString& text, PromptIcon icon) {
     prompting_ = true;

@@ -77,9 +77,7 @@ QString pinToolTip(int value) {
 }
 
 // A label that is empty or begins with a blank means the key has none.
-bool hasLabel(const QString& keyId) {
-    return !keyId.isEmpty() && keyId[0] != u' ';
-}
+bool hasLabel(const QString& keyId) { return !keyId.isEmpty() && keyId[0] != u' '; }
 
 } // namespace
 
@@ -323,8 +321,8 @@ void PinningChartWindow::print() {
     for (QPushButton* b : buttons)
         b->show();
     const QString key = lblKeyID_->text();
-    services_.printer.printImage(image, key.isEmpty() ? windowTitle()
-                                                     : windowTitle() + QStringLiteral(" - ") + key);
+    services_.printer.printImage(
+        image, key.isEmpty() ? windowTitle() : windowTitle() + QStringLiteral(" - ") + key);
 }
 
 frmPinningChart::frmPinningChart(const PinningChartContents& contents, AppState& state,
@@ -334,9 +332,7 @@ frmPinningChart::frmPinningChart(const PinningChartContents& contents, AppState&
     setWindowTitle(caption());
 }
 
-QString frmPinningChart::caption() {
-    return QStringLiteral("Brassmark - Pinning Pattern");
-}
+QString frmPinningChart::caption() { return QStringLiteral("Brassmark - Pinning Pattern"); }
 
 frmPinningChartIC::frmPinningChartIC(const PinningChartContents& contents, AppState& state,
                                      Services services, QWidget* parent)

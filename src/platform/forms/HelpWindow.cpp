@@ -24,9 +24,7 @@
 #include <algorithm>
 
 // Outside the namespace: the resource initialiser is a global function.
-static void initBrassmarkResources() {
-    Q_INIT_RESOURCE(brassmark);
-}
+static void initBrassmarkResources() { Q_INIT_RESOURCE(brassmark); }
 
 namespace brassmark {
 

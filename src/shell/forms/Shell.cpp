@@ -3,11 +3,12 @@
 #include "create/forms/frmCreateFile.h"
 #include "pageview/forms/frmMain.h"
 #include "pinning/forms/frmManufacturer.h"
-#include "shell/Company.h"
-#include "shell/KeySystems.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/MessageBoxPrompter.h"
 #include "platform/forms/QtProgramPrinter.h"
+#include "platform/forms/WindowPlacement.h"
+#include "shell/Company.h"
+#include "shell/KeySystems.h"
 #include "shell/forms/frmAbout.h"
 #include "shell/forms/frmCompanyInfo.h"
 #include "shell/forms/frmExit.h"
@@ -15,7 +16,6 @@
 #include "shell/forms/frmLicense.h"
 #include "shell/forms/frmOpenFile.h"
 #include "shell/forms/frmStart.h"
-#include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
 #include "users/forms/frmLogon.h"
 
@@ -36,8 +36,8 @@ struct Shell::Owned {
 
 Shell::Shell(Options options) : options_(std::move(options)) {
     owned_ = std::make_unique<Owned>(state_);
-    services_.emplace(Services{owned_->prompter, owned_->help, owned_->clock, owned_->random,
-                              owned_->printer});
+    services_.emplace(
+        Services{owned_->prompter, owned_->help, owned_->clock, owned_->random, owned_->printer});
 }
 
 Shell::Shell(Options options, Services services)

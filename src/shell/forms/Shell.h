@@ -6,10 +6,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <optional>
-
-#include <QWidget>
 
 namespace brassmark {
 

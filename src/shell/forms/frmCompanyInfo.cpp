@@ -1,8 +1,8 @@
 #include "shell/forms/frmCompanyInfo.h"
 
-#include "shell/Company.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
+#include "shell/Company.h"
 #include "store/Errors.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "shell/forms/frmOpenFile.h"
 
 #include "platform/BusyCursor.h"
-#include "shell/KeySystems.h"
 #include "platform/forms/WindowPlacement.h"
+#include "shell/KeySystems.h"
 #include "store/Errors.h"
 
 #include <QEvent>
@@ -104,9 +104,7 @@ void frmOpenFile::buildControls() {
     connect(cmdDelete_, &QPushButton::clicked, this, &frmOpenFile::deleteSelected);
 }
 
-bool frmOpenFile::hasSystems() const {
-    return lstSystemFiles_->count() > 0;
-}
+bool frmOpenFile::hasSystems() const { return lstSystemFiles_->count() > 0; }
 
 bool frmOpenFile::fillList() {
     lstSystemFiles_->clear();

@@ -1,9 +1,9 @@
 #include "users/forms/frmLogon.h"
 
 #include "platform/BusyCursor.h"
-#include "store/Errors.h"
 #include "platform/forms/Logo.h"
 #include "platform/forms/WindowPlacement.h"
+#include "store/Errors.h"
 #include "users/Accounts.h"
 
 #include <QEvent>
