@@ -9,6 +9,7 @@
 #include "platform/Random.h"
 #include "store/Database.h"
 #include "store/Errors.h"
+#include "store/NumberField.h"
 #include "store/RecordSet.h"
 #include "store/Scramble.h"
 #include "store/Statements.h"
@@ -206,11 +207,16 @@ int commandSystems(const Context& context) {
     Database db = context.openDatabase();
     context.logOn(db);
     RecordSet systems = RecordSet::table(db, QStringLiteral("KeySystem"));
-    for (; !systems.atEnd(); systems.moveNext())
+    for (; !systems.atEnd(); systems.moveNext()) {
+        // A number of pins that cannot be read is listed as stored, for the user to see why the
+        // system does not open.
+        const QVariant storedPins = systems.field(QStringLiteral("NumberOfPins"));
+        const std::optional<int> pins = readNumberField(storedPins);
         context.out << systems.field(QStringLiteral("SystemId")).toInt() << "\t"
                     << systems.field(QStringLiteral("SystemName")).toString() << "\t"
-                    << systems.field(QStringLiteral("NumberOfPins")).toString() << "\t"
+                    << (pins ? QString::number(*pins) : storedPins.toString()) << "\t"
                     << systems.field(QStringLiteral("LockBrand")).toString() << "\n";
+    }
     return Ok;
 }
 

@@ -1,6 +1,6 @@
 #include "cli/Command.h"
+#include "pageview/LabelText.h"
 #include "pageview/OpenSystem.h"
-#include "pageview/PageTypes.h"
 #include "pinning/PinSizes.h"
 #include "pinning/Pinning.h"
 #include "store/Scramble.h"
@@ -38,14 +38,14 @@ KeyPattern findPattern(const Database& db, int system, int pins, const QString& 
     QSqlQuery rows =
         db.exec(QStringLiteral("SELECT Cuts, Label FROM Patterns WHERE SystemNumber = ? "
                                "AND Position BETWEEN 0 AND ? ORDER BY rowid"),
-                {system, kCellCount - 1});
+                {system, kLastCell});
     while (rows.next()) {
         const QString clear = unscrambleText(rows.value(0).toByteArray());
         if (clear.left(pins) != cuts)
             continue;
         const QString label = rows.value(1).toString();
         key.found = true;
-        key.labelled = key.labelled || (!label.isEmpty() && label[0] != u' ');
+        key.labelled = key.labelled || hasLabel(label);
         if (clear.size() > pins)
             key.mark = clear[pins];
     }
@@ -100,18 +100,17 @@ int commandPinning(const Context& context) {
     const KeyPattern key = findPattern(db, system, header->pins, cuts);
     if (!key.found)
         throw Refusal{QStringLiteral("Those cuts do not exist in this system.")};
-    if (!key.labelled && key.mark == u'*')
-        throw Refusal{safetyMessage()};
-    const bool icCore = header->type == OpenSystemType::IcCore;
+    const bool icCore = header->type == SystemType::IcCore;
+    const PinningDecision decision =
+        decidePinning({cuts + key.mark, key.labelled, header->masterKey, header->type,
+                       header->specialCuts, header->pins});
+    if (decision.verdict == PinningVerdict::Refuse)
+        throw Refusal{decision.message};
+    if (decision.verdict == PinningVerdict::Warn)
+        context.err << decision.message << "\n" << Qt::flush;
     const std::vector<PinColumn> columns =
         computePinning(cuts, header->masterKey, icCore ? header->specialCuts : QString(),
                        header->pins, GetPinSizes(db, header->lockBrand));
-    if (columns.empty() || (icCore && header->specialCuts.isEmpty()))
-        throw Refusal{QStringLiteral("The master key or control key of system %1 cannot be read; "
-                                     "no chart can be worked out.")
-                          .arg(system)};
-    if (isMasterLevelKey(cuts, header->masterKey, header->pins))
-        context.err << masterLevelWarning() << "\n" << Qt::flush;
 
     if (icCore) {
         context.out << pinLine(QStringLiteral("Driver Pins"), columns, [](const PinColumn& c) {

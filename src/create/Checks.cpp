@@ -1,5 +1,7 @@
 #include "create/Checks.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -22,6 +24,29 @@ QString decimalText(double value) {
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(static_cast<long long>(value));
     return QString::number(value, 'g', 15);
+}
+
+bool isCutsText(const QString& text, int pins) {
+    return text.size() == pins && std::all_of(text.cbegin(), text.cend(), isAsciiDigit);
+}
+
+std::array<std::pair<EntryField, QString>, 5> numberBoxes(const CreateEntries& e) {
+    return {{{EntryField::MinimumPin, e.minimumPin},
+             {EntryField::MaximumPin, e.maximumPin},
+             {EntryField::SafetyFactor, e.safetyFactor},
+             {EntryField::NumberOfPins, e.numberOfPins},
+             {EntryField::Increment, e.increment}}};
+}
+
+QString boxCaption(EntryField field) {
+    switch (field) {
+    case EntryField::MinimumPin: return QStringLiteral("Minimum Pin Size");
+    case EntryField::MaximumPin: return QStringLiteral("Maximum Pin Size");
+    case EntryField::SafetyFactor: return QStringLiteral("Safety Factor");
+    case EntryField::NumberOfPins: return QStringLiteral("Number of Pins");
+    case EntryField::Increment: return QStringLiteral("Increment");
+    default: return {};
+    }
 }
 
 const QString kWarningTail =
@@ -99,6 +124,8 @@ QString clampBoxText(EntryField field, const QString& text) {
     return text;
 }
 
+QString plainNumberText(QStringView text) { return QString::number(roundedValue(text)); }
+
 CheckOutcome checkCreateEntries(const CreateEntries& entries) {
     CheckOutcome outcome;
     auto fail = [&outcome](QString message, EntryField focus) {
@@ -109,6 +136,19 @@ CheckOutcome checkCreateEntries(const CreateEntries& entries) {
     if (entries.systemName.isEmpty() || entries.systemName.front() == u' ')
         return fail(QStringLiteral("You Must enter a System name before continuing!"),
                     EntryField::SystemName);
+
+    // The dialog's boxes cannot hold such values, but entries also come from the command line
+    // and a number outside its box's range would be stored and generated from.
+    for (const auto& [field, text] : numberBoxes(entries)) {
+        if (clampBoxText(field, text) == text)
+            continue;
+        const BoxLimit limit = *boxLimit(field);
+        return fail(QStringLiteral("The %1 must be a number from %2 to %3.")
+                        .arg(boxCaption(field))
+                        .arg(limit.low)
+                        .arg(limit.high),
+                    field);
+    }
 
     const int safety = roundedValue(entries.safetyFactor);
     const int minimum = roundedValue(entries.minimumPin);
@@ -155,6 +195,13 @@ CheckOutcome checkCreateEntries(const CreateEntries& entries) {
         return fail(QStringLiteral("You need ") + entries.numberOfPins +
                         QStringLiteral(" Cuts for Master Key"),
                     EntryField::MasterKey);
+
+    // Pinning charts of an interchangeable core need a cut for every pin from the control key.
+    if (entries.type == SystemType::IcCore && !isCutsText(entries.controlKey, pins))
+        return fail(QStringLiteral("You have selected a %1 Pin System so the Control Key must be "
+                                   "%1 Digits")
+                        .arg(pins),
+                    EntryField::ControlKey);
 
     // The messages quote the boxes as typed but compare with their values.
     const double low = readValue(entries.minimumPin);

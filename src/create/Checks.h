@@ -32,6 +32,10 @@ std::optional<BoxLimit> boxLimit(EntryField field);
 // falls back to "0" for values below 1. Texts of other boxes come back unchanged.
 QString clampBoxText(EntryField field, const QString& text);
 
+// A number box's value as it is stored: the whole number the generator works from, without the
+// blanks, fraction or trailing text the box may hold ("6.0" and " 6" store "6").
+QString plainNumberText(QStringView text);
+
 struct CheckFailure {
     QString message;
     EntryField focus;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "create/SystemLayout.h"
+
 #include <QString>
 
 namespace brassmark {
 
-enum class SystemType { Standard, AngledCut, IcCore };
-
 // The create dialog's entries as the user typed them. The parameter boxes stay texts because the
-// KeySystem row stores them as typed; readers round them where they need numbers.
+// checks and messages quote them as typed; the KeySystem row stores their plain numbers.
 struct CreateEntries {
     QString systemName;
     QString systemAddress;

@@ -1,5 +1,6 @@
 #include "create/GenerateSystem.h"
 
+#include "create/Checks.h"
 #include "create/Patterns.h"
 #include "store/Scramble.h"
 
@@ -70,6 +71,10 @@ GenerationError::GenerationError(QString detail)
     : Error(QStringLiteral("There has been an error in Creation Process")),
       detail_(std::move(detail)) {}
 
+bool hasKeySystems(const Database& db) {
+    return db.exec(QStringLiteral("SELECT 1 FROM KeySystem LIMIT 1")).next();
+}
+
 QString specialRowLabel() { return QStringLiteral("\u00e9ZZZZZZ\u00e9"); }
 
 int generateSystem(const Database& db, const CreateEntries& entries,
@@ -81,8 +86,9 @@ int generateSystem(const Database& db, const CreateEntries& entries,
                                "minimumpin, MaximumPin, SafetyFactor, NumberOfPins, PinIncrement, "
                                "MasterKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {system, entries.systemName, entries.systemAddress, entries.lockBrand,
-                 entries.minimumPin, entries.maximumPin, entries.safetyFactor, entries.numberOfPins,
-                 entries.increment, scrambleText(entries.masterKey)});
+                 plainNumberText(entries.minimumPin), plainNumberText(entries.maximumPin),
+                 plainNumberText(entries.safetyFactor), plainNumberText(entries.numberOfPins),
+                 plainNumberText(entries.increment), scrambleText(entries.masterKey)});
 
         {
             const PatternParams params = patternParams(entries, system);

@@ -19,6 +19,10 @@ private:
     QString detail_;
 };
 
+// Whether the file holds any key system (leaving the create dialog then ends the program).
+// Throws DatabaseError.
+bool hasKeySystems(const Database& db);
+
 // The label of the angle and control-key rows; it sorts after every key ID.
 QString specialRowLabel();
 

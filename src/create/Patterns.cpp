@@ -1,6 +1,7 @@
 #include "create/Patterns.h"
 
 #include "create/Checks.h"
+#include "create/SystemLayout.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,9 +11,6 @@ namespace brassmark {
 
 namespace {
 
-constexpr int kPageMasterPosition = 104;
-constexpr int kAngleRowPosition = 190;
-constexpr int kControlKeyRowPosition = 200;
 // Cell pins number their non-master values 0 to 3; a page has room for no more.
 constexpr int kCellIndexes = 4;
 
@@ -76,7 +74,7 @@ private:
         if (pin == 0)
             emitMasterKey();
         else
-            emitLevel(pin, kPageMasterPosition + n_ - 3 - pin);
+            emitLevel(pin, levelMasterCell(n_ - 3 - pin));
         return kFinished;
     }
 
@@ -110,7 +108,7 @@ private:
             }
         }
         ++page_;
-        emitLevel(n_ - 3, kPageMasterPosition);
+        emitLevel(n_ - 3, kPageMasterCell);
         return kFinished;
     }
 
@@ -120,9 +118,9 @@ private:
         const bool bMaster = b < 0;
         const bool cMaster = c < 0;
         if (bMaster)
-            return cMaster && !aMaster ? 100 + a : -1;
-        const int column = cMaster ? 4 : c;
-        return aMaster ? 80 + 5 * b + column : 20 * a + 5 * b + column;
+            return cMaster && !aMaster ? columnMasterCell(a) : -1;
+        const int place = cMaster ? kMasterPlace : c;
+        return aMaster ? lineMasterCell(b, place) : blockCell(a, b, place);
     }
 
     // The row's text is rewritten in place, so that a sink that does not keep the text costs no
@@ -157,13 +155,13 @@ private:
 
     void emitMasterKey() {
         row_.cutText = p_.master.leftJustified(8, QLatin1Char(' ')) + suffix_;
-        deliver(page_ - 1, kPageMasterPosition + n_ - 3);
+        deliver(page_ - 1, masterKeyCell(n_));
     }
 
     void deliver(int page, int position) {
         row_.page = page;
         row_.position = position;
-        row_.master = checkMaster(position);
+        row_.master = isMasterCell(position);
         sink_(row_);
     }
 
@@ -191,8 +189,6 @@ PatternParams patternParams(const CreateEntries& entries, int systemNumber) {
                          systemNumber};
 }
 
-bool checkMaster(int position) { return position > 79 || (position + 1) % 5 == 0; }
-
 int generatePatterns(const PatternParams& params,
                      const std::function<void(const PatternRow&)>& sink) {
     // Below four pins there is no page pin, and so no page.
@@ -204,14 +200,11 @@ int generatePatterns(const PatternParams& params,
 std::optional<PatternRow> specialRow(SystemType type, const QString& angleValues,
                                      const QString& controlKey, int systemNumber, int lastPage) {
     const QString suffix = QLatin1Char(' ') + QString::number(systemNumber);
-    switch (type) {
-    case SystemType::AngledCut:
-        return PatternRow{lastPage, kAngleRowPosition, angleValues.toUpper() + suffix, false};
-    case SystemType::IcCore:
-        return PatternRow{lastPage, kControlKeyRowPosition, controlKey + suffix, false};
-    case SystemType::Standard: break;
-    }
-    return std::nullopt;
+    const std::optional<int> position = specialRowPosition(type);
+    if (!position)
+        return std::nullopt;
+    const QString cuts = type == SystemType::AngledCut ? angleValues.toUpper() : controlKey;
+    return PatternRow{lastPage, *position, cuts + suffix, false};
 }
 
 } // namespace brassmark

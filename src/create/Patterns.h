@@ -30,10 +30,6 @@ struct PatternRow {
     bool master;
 };
 
-// Whether a cell position holds a master of some level rather than a change key: the last cell
-// of every block of five and everything from 80 up.
-bool checkMaster(int position);
-
 // Every Patterns row of a new system in the order the rows are stored, handed to the sink one at
 // a time (the sink's row is only valid during the call). Returns the number of the last page.
 // Expects the ranges the create dialog keeps its boxes in and a master key of `pins` digits.

@@ -9,4 +9,10 @@ int leadingLength(const QString& text, int limit) {
     return -1;
 }
 
+bool hasLabel(const QString& label) { return !label.isEmpty() && label.front() != u' '; }
+
+QString paddedLabel(const QString& label) { return label.leftJustified(kLabelWidth, u' ', true); }
+
+bool sameLabel(const QString& a, const QString& b) { return paddedLabel(a) == paddedLabel(b); }
+
 } // namespace brassmark

@@ -1,5 +1,6 @@
 #include "pageview/OpenKeySystem.h"
 
+#include "create/SystemLayout.h"
 #include "pageview/LabelText.h"
 #include "store/Errors.h"
 #include "store/Scramble.h"
@@ -13,20 +14,10 @@ namespace {
 
 QString padded(const QString& text, int width) { return text.leftJustified(width, u' ', true); }
 
-// Cells 0..108 hold keys; the angle and control-key rows sit above them and are not keys.
-constexpr int kFirstSpecialPosition = 189;
-
-enum class Kind { ChangeKey, BlockMaster, LineMaster, AreaMaster, ColumnMaster, LevelMaster };
-
-Kind kindOf(int cell) {
-    if (cell < 80)
-        return cell % 5 == 4 ? Kind::BlockMaster : Kind::ChangeKey;
-    if (cell < 100)
-        return cell % 5 == 4 ? Kind::AreaMaster : Kind::LineMaster;
-    if (cell < 104)
-        return Kind::ColumnMaster;
-    return Kind::LevelMaster;
-}
+// Short names for the numbering of a page's cells.
+constexpr int kLine = kFirstLineMasterCell;
+constexpr int kColumn = kFirstColumnMasterCell;
+constexpr int kLevel = kPageMasterCell;
 
 } // namespace
 
@@ -77,7 +68,7 @@ void OpenKeySystem::index() {
     const int n = pins();
     for (int i = 0; i < int(patterns_.size()); ++i) {
         const Pattern& p = patterns_[size_t(i)];
-        if (p.position >= kFirstSpecialPosition)
+        if (!isCellPosition(p.position)) // the angle or control-key row is no key
             continue;
         pageRows_[p.page].push_back(i);
         cutsRows_[p.cuts.left(n)].push_back(i);
@@ -130,12 +121,13 @@ void OpenKeySystem::fillPage(int page, bool readPrintPinning) {
             if (patterns_[size_t(row)].position == 0)
                 first = &patterns_[size_t(row)];
         if (first) {
-            for (int level = 0; level <= n - 3 && 104 + level < kCellCount; ++level) {
+            for (int level = 0; level <= n - 3 && levelMasterCell(level) <= kLastCell; ++level) {
                 const int own = n - 3 - level;
                 const QString cuts = (first->cuts.left(own) + master.mid(own)).left(n);
                 const auto found = cutsRows_.constFind(cuts);
                 if (found != cutsRows_.constEnd() && !found->empty())
-                    setCell(104 + level, patterns_[size_t(found->back())], readPrintPinning);
+                    setCell(levelMasterCell(level), patterns_[size_t(found->back())],
+                            readPrintPinning);
             }
         }
         for (int row : *rows) {
@@ -152,7 +144,7 @@ Relations OpenKeySystem::relations(int s) const {
     state[size_t(s)] = kActive;
     auto add = [&](int cell, int value) { state[size_t(cell)] += value; };
     auto levels = [&](int from, int value) {
-        for (int c = from; c <= 108; ++c)
+        for (int c = from; c <= kLastCell; ++c)
             add(c, value);
     };
     auto shown = [&](int cell) {
@@ -164,77 +156,80 @@ Relations OpenKeySystem::relations(int s) const {
     PanelRow& area = r.panel[kAreaRow];
     PanelRow& column = r.panel[kColumnRow];
 
-    switch (kindOf(s)) {
-    case Kind::ChangeKey: {
-        const int m = s / 20, n = s % 20 / 5, k = s % 5;
-        for (int c : {20 * m + 5 * n + 4, 80 + 5 * n + k, 80 + 5 * n + 4, 100 + m})
+    switch (cellKind(s)) {
+    case CellKind::ChangeKey: {
+        const auto [m, n, k] = cellPlace(s);
+        for (int c : {blockCell(m, n, kMasterPlace), lineMasterCell(n, k),
+                      lineMasterCell(n, kMasterPlace), columnMasterCell(m)})
             add(c, kPreMaster);
-        levels(104, kPreMaster);
-        block = shown(20 * m + 5 * n + 4);
-        line = shown(80 + 5 * n + k);
-        area = shown(80 + 5 * n + 4);
-        column = shown(100 + m);
+        levels(kLevel, kPreMaster);
+        block = shown(blockCell(m, n, kMasterPlace));
+        line = shown(lineMasterCell(n, k));
+        area = shown(lineMasterCell(n, kMasterPlace));
+        column = shown(columnMasterCell(m));
         break;
     }
-    case Kind::BlockMaster: {
-        const int m = s / 20, n = s % 20 / 5;
+    case CellKind::BlockMaster: {
+        const CellPlace at = cellPlace(s);
+        const int m = at.column, n = at.line;
         for (int k = 0; k < 4; ++k)
-            add(20 * m + 5 * n + k, kSubKey);
-        add(80 + 5 * n + 4, kPreMaster);
-        add(100 + m, kPreMaster);
-        levels(104, kPreMaster);
+            add(blockCell(m, n, k), kSubKey);
+        add(lineMasterCell(n, kMasterPlace), kPreMaster);
+        add(columnMasterCell(m), kPreMaster);
+        levels(kLevel, kPreMaster);
         block = shown(s);
         line = na;
-        area = shown(80 + 5 * n + 4);
-        column = shown(100 + m);
+        area = shown(lineMasterCell(n, kMasterPlace));
+        column = shown(columnMasterCell(m));
         break;
     }
-    case Kind::LineMaster: {
-        const int n = (s - 80) / 5, k = (s - 80) % 5;
+    case CellKind::LineMaster: {
+        const CellPlace at = cellPlace(s);
+        const int n = at.line, k = at.place;
         for (int m = 0; m < 4; ++m)
-            add(20 * m + 5 * n + k, kSubKey);
-        add(80 + 5 * n + 4, kPreMaster);
-        levels(104, kPreMaster);
+            add(blockCell(m, n, k), kSubKey);
+        add(lineMasterCell(n, kMasterPlace), kPreMaster);
+        levels(kLevel, kPreMaster);
         block = na;
         line = shown(s);
-        area = shown(80 + 5 * n + 4);
+        area = shown(lineMasterCell(n, kMasterPlace));
         column = na;
         break;
     }
-    case Kind::AreaMaster: {
-        const int n = (s - 80) / 5;
+    case CellKind::AreaMaster: {
+        const int n = cellPlace(s).line;
         for (int m = 0; m < 4; ++m)
             for (int k = 0; k < 4; ++k)
-                add(20 * m + 5 * n + k, kSubKey);
+                add(blockCell(m, n, k), kSubKey);
         for (int i = 0; i < 4; ++i) {
-            add(20 * i + 5 * n + 4, kSubMaster);
-            add(80 + 5 * n + i, kSubMaster);
+            add(blockCell(i, n, kMasterPlace), kSubMaster);
+            add(lineMasterCell(n, i), kSubMaster);
         }
-        levels(104, kPreMaster);
+        levels(kLevel, kPreMaster);
         block = na;
         line = na;
         area = shown(s);
         column = na;
         break;
     }
-    case Kind::ColumnMaster: {
-        const int m = s - 100;
+    case CellKind::ColumnMaster: {
+        const int m = cellPlace(s).column;
         for (int n = 0; n < 4; ++n) {
             for (int k = 0; k < 4; ++k)
-                add(20 * m + 5 * n + k, kSubKey);
-            add(20 * m + 5 * n + 4, kSubMaster);
+                add(blockCell(m, n, k), kSubKey);
+            add(blockCell(m, n, kMasterPlace), kSubMaster);
         }
-        levels(104, kPreMaster);
+        levels(kLevel, kPreMaster);
         block = na;
         line = na;
         area = na;
         column = {QStringLiteral("Column Master"), cells_[size_t(s)].description};
         break;
     }
-    case Kind::LevelMaster:
-        for (int c = 0; c < 80; ++c)
-            add(c, c % 5 == 4 ? kSubMaster : kSubKey);
-        for (int c = 80; c < s; ++c)
+    case CellKind::LevelMaster:
+        for (int c = 0; c < kLine; ++c)
+            add(c, isMasterCell(c) ? kSubMaster : kSubKey);
+        for (int c = kLine; c < s; ++c)
             add(c, kSubMaster);
         levels(s + 1, kPreMaster);
         for (PanelRow* row : {&block, &line, &area, &column})
@@ -242,14 +237,14 @@ Relations OpenKeySystem::relations(int s) const {
         break;
     }
     for (int row = kGrandRow; row <= kPageRow; ++row)
-        r.panel[size_t(row)] = shown(108 - row);
+        r.panel[size_t(row)] = shown(kLastCell - row);
 
     for (int c = 0; c < kCellCount; ++c) {
         const CellData& cell = cells_[size_t(c)];
         int& value = state[size_t(c)];
         if (cell.isEmpty())
             value = kBlank;
-        else if (!cell.label.isEmpty() && cell.label[0] != u' ')
+        else if (hasLabel(cell.label))
             value += kWithId;
         if (cell.cuts.contains(u'*'))
             value += kNotRecommended;
@@ -273,8 +268,8 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
         return SaveOutcome::Saved; // an empty cell holds no key to describe
     const int system = header_.systemId;
     const QString keyCuts = cell.cuts;
-    const bool noLabel = edits.keyId.isEmpty() || edits.keyId[0] == u' ';
-    const QString key12 = padded(edits.keyId, 12);
+    const bool noLabel = !hasLabel(edits.keyId);
+    const QString key12 = paddedLabel(edits.keyId);
     std::vector<std::function<void()>> afterCommit; // memory follows the file only once stored
 
     WriteTransaction transaction(db_);
@@ -283,7 +278,7 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
     if (!noLabel) {
         bool recorded = false;
         for (LabelRecord& record : labels_) {
-            if (padded(record.keyId, 12) != key12)
+            if (!sameLabel(record.keyId, key12))
                 continue;
             const qsizetype common = std::min(record.cuts.size(), keyCuts.size());
             if (record.cuts.left(common) != keyCuts.left(common))
@@ -379,10 +374,9 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
 QStringList OpenKeySystem::allKeyEntries() const {
     QStringList entries;
     for (const Pattern& p : patterns_) {
-        if (p.label.isEmpty() || p.label.startsWith(QLatin1String("  ")) ||
-            p.label.startsWith(QStringLiteral("\u00e9Z")))
+        if (!hasLabel(p.label) || !isCellPosition(p.position))
             continue;
-        entries << padded(p.label, 12) + u' ' + p.department;
+        entries << paddedLabel(p.label) + u' ' + p.department;
     }
     return entries;
 }

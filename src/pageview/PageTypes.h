@@ -1,11 +1,11 @@
 #pragma once
 
+#include "create/SystemLayout.h"
+
 #include <QString>
 #include <array>
 
 namespace brassmark {
-
-inline constexpr int kCellCount = 109;
 
 // What the page view holds for each of its 109 cells.
 struct CellData {

@@ -11,18 +11,6 @@ namespace {
 
 const QString kNone = QStringLiteral("None");
 
-// An empty label, a single blank or a text starting with two blanks: the key has no label.
-bool hasNoLabel(const QString& keyIdText) {
-    return (keyIdText + QStringLiteral("    ")).startsWith(QLatin1String("  "));
-}
-
-// A label up to and including its first blank, looking at its first 20 characters; labels are
-// compared this way so that "A1" is not taken for "A10".
-QString labelPart(const QString& label) {
-    const int blank = int(label.left(20).indexOf(u' '));
-    return blank < 0 ? label : label.left(blank + 1);
-}
-
 QChar charAt(const QString& text, int i) { return i < text.size() ? text[i] : QChar(); }
 
 struct Door {
@@ -44,24 +32,21 @@ std::vector<Door> readDoors(const OpenKeySystem& open) {
 
 } // namespace
 
-bool isMasterCell(int cell) { return (cell < 79 && cell % 5 == 4) || cell >= 79; }
-
 QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyIdText) {
-    if (hasNoLabel(keyIdText))
+    if (!hasLabel(keyIdText))
         return {kNone};
     const std::vector<Door> doors = readDoors(open);
     QStringList entries;
     if (!isMasterCell(cell)) {
-        const QString wanted = labelPart(keyIdText);
         for (const Door& door : doors)
-            if (labelPart(door.cutsLabel) == wanted)
+            if (sameLabel(door.cutsLabel, keyIdText))
                 entries << door.entry;
     } else {
         // Every labelled key the master operates: at a pin where the master holds the master
         // key's cut any cut matches, elsewhere only its own.
         const int pins = open.pins();
         const QString selected = open.cell(cell).cuts;
-        const QString master = open.cell(pins + 101).cuts;
+        const QString master = open.cell(masterKeyCell(pins)).cuts;
         QString pattern;
         for (int i = 0; i < pins; ++i)
             pattern += charAt(selected, i) == charAt(master, i) ? QChar(u'x') : charAt(selected, i);
@@ -74,13 +59,12 @@ QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyI
                 subs << record.keyId;
         }
         subs.sort();
-        // A door's key label "begins with" a sub key's label part exactly when its own label
-        // part is that text, so the doors can be looked up rather than scanned per key.
+        // The doors are looked up by label rather than scanned once per key.
         QHash<QString, std::vector<int>> byLabel;
         for (int i = 0; i < int(doors.size()); ++i)
-            byLabel[labelPart(doors[size_t(i)].cutsLabel)].push_back(i);
+            byLabel[paddedLabel(doors[size_t(i)].cutsLabel)].push_back(i);
         for (const QString& sub : std::as_const(subs)) {
-            const auto found = byLabel.constFind(labelPart(sub));
+            const auto found = byLabel.constFind(paddedLabel(sub));
             if (found == byLabel.constEnd())
                 continue;
             for (int i : *found)
@@ -94,7 +78,7 @@ QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyI
 }
 
 QStringList keyUserEntries(const OpenKeySystem& open, const QString& keyIdText) {
-    if (hasNoLabel(keyIdText))
+    if (!hasLabel(keyIdText))
         return {kNone};
     QStringList entries;
     QSqlQuery rows = open.database().exec(
@@ -102,11 +86,7 @@ QStringList keyUserEntries(const OpenKeySystem& open, const QString& keyIdText) 
                        "ORDER BY rowid"),
         {open.header().systemId});
     while (rows.next()) {
-        const QString keyId = rows.value(0).toString();
-        int length = leadingLength(keyId, 12);
-        if (length < 0)
-            length = 13;
-        if (keyIdText.left(length) == keyId.left(length))
+        if (sameLabel(rows.value(0).toString(), keyIdText))
             entries << rows.value(1).toString() + u'-' + rows.value(2).toString();
     }
     if (entries.isEmpty())

@@ -14,7 +14,4 @@ QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyI
 // Key units issued for the key's own label: UnitID-UserID.
 QStringList keyUserEntries(const OpenKeySystem& open, const QString& keyIdText);
 
-// Whether a cell holds a master of some level (block masters and everything from 79 up).
-bool isMasterCell(int cell);
-
 } // namespace brassmark

@@ -1,5 +1,7 @@
 #include "pinning/Pinning.h"
 
+#include "pageview/PageTypes.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -91,6 +93,31 @@ bool isMasterLevelKey(const QString& keyCuts, const QString& masterCuts, int pin
 
 bool carriesSafetyMark(const QString& cellCuts, int pins) {
     return pins >= 0 && cellCuts.size() > pins && cellCuts[pins] == u'*';
+}
+
+PinningDecision decidePinning(const PinningCase& key) {
+    auto refuse = [](QString message) {
+        return PinningDecision{PinningVerdict::Refuse, std::move(message)};
+    };
+    if (key.cellCuts == CellData::emptyCuts())
+        return refuse({});
+    if (!digits(key.cellCuts, key.pins))
+        return refuse(QStringLiteral("The cuts of this key (\"%1\") cannot be read; no chart can "
+                                     "be worked out.")
+                          .arg(key.cellCuts.trimmed()));
+    if (!digits(key.masterCuts, key.pins))
+        return refuse(QStringLiteral("The master key of this system cannot be read; no chart can "
+                                     "be worked out."));
+    if (key.type == SystemType::IcCore &&
+        (key.controlCuts.size() != key.pins || !digits(key.controlCuts, key.pins)))
+        return refuse(QStringLiteral("The control key of this system is not %1 digits; no chart "
+                                     "can be worked out.")
+                          .arg(key.pins));
+    if (!key.labelled && carriesSafetyMark(key.cellCuts, key.pins))
+        return refuse(safetyMessage());
+    if (isMasterLevelKey(key.cellCuts, key.masterCuts, key.pins))
+        return {PinningVerdict::Warn, masterLevelWarning()};
+    return {PinningVerdict::Chart, {}};
 }
 
 QString safetyMessage() {

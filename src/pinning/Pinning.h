@@ -1,5 +1,7 @@
 #pragma once
 
+#include "create/SystemLayout.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -21,7 +23,7 @@ struct PinColumn {
 };
 
 // Highest number of pins a cylinder of the program has, and so of columns on a chart.
-inline constexpr int kMaxPins = 7;
+inline constexpr int kMaxPins = kMostPins;
 
 // The pinning of a key for positions 1..pins, against the master key and, when controlCuts is
 // not empty, the control key of an interchangeable-core core. Each position takes the first
@@ -43,6 +45,29 @@ bool isMasterLevelKey(const QString& keyCuts, const QString& masterCuts, int pin
 
 // Whether the cell cuts text (cuts and mark) carries the not-recommended mark.
 bool carriesSafetyMark(const QString& cellCuts, int pins);
+
+// Whether a key may be charted, decided the same way for the chart window and the command line.
+enum class PinningVerdict {
+    Refuse, // no chart; the message says why (empty for an empty cell: nothing to say)
+    Warn,   // the message warns; the chart follows only if the user goes on
+    Chart,
+};
+struct PinningDecision {
+    PinningVerdict verdict;
+    QString message;
+};
+
+// The key to chart and the system it belongs to.
+struct PinningCase {
+    QString cellCuts; // the key's cuts and mark, or the empty cell's marker
+    bool labelled = false;
+    QString masterCuts;
+    SystemType type = SystemType::Standard;
+    QString controlCuts; // interchangeable-core systems
+    int pins = 0;
+};
+
+PinningDecision decidePinning(const PinningCase& key);
 
 // The messages of the pinning charts.
 QString safetyMessage();

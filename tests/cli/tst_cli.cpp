@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,6 +110,24 @@ private Q_SLOTS:
                            QStringLiteral("Depot")}
             << QStringLiteral("pw") << 1
             << "You should have a 9 or 8 in the left side of your Master Key";
+        QTest::newRow("ic control key short")
+            << create + QStringList{QStringLiteral("--type"), QStringLiteral("ic"),
+                                    QStringLiteral("--control-key"), QStringLiteral("20315")}
+            << QStringLiteral("pw") << 1
+            << "You have selected a 6 Pin System so the Control Key must be 6 Digits";
+        QTest::newRow("ic without control key")
+            << create + QStringList{QStringLiteral("--type"), QStringLiteral("ic")}
+            << QStringLiteral("pw") << 1
+            << "You have selected a 6 Pin System so the Control Key must be 6 Digits";
+        QTest::newRow("name of 51 characters")
+            << QStringList{QStringLiteral("create"), QStringLiteral("--name"), QString(51, u'N'),
+                           QStringLiteral("--yes")}
+            << QStringLiteral("pw") << 1
+            << "The name and the address may have at most 50 characters.";
+        QTest::newRow("address of 51 characters")
+            << create + QStringList{QStringLiteral("--address"), QString(51, u'A')}
+            << QStringLiteral("pw") << 1
+            << "The name and the address may have at most 50 characters.";
         QTest::newRow("unknown command")
             << QStringList{QStringLiteral("frobnicate")} << QStringLiteral("pw") << 2
             << QStringLiteral("Unknown command");
@@ -170,6 +189,31 @@ private Q_SLOTS:
         QCOMPARE(lines[1], QStringLiteral("1,4,010101  %1,True,,,").arg(system));
         QCOMPARE(lines[5], QStringLiteral("1,3,010109* %1,False,,,").arg(system));
         QCOMPARE(lines.last(), QStringLiteral("64,107,654321   %1,True,,,").arg(system));
+    }
+
+    // Name and address of 50 characters are taken; the number boxes are stored as the plain
+    // numbers the system was generated from, whatever else the option held.
+    void createStoresWhatItChecked() {
+        const QString name(50, u'N');
+        const QString address(50, u'A');
+        const Result created = admin(
+            {QStringLiteral("create"), QStringLiteral("--name"), name, QStringLiteral("--address"),
+             address, QStringLiteral("--pins"), QStringLiteral("5x"), QStringLiteral("--master"),
+             QStringLiteral("97531"), QStringLiteral("--safety"), QStringLiteral(" 2"),
+             QStringLiteral("--max"), QStringLiteral("9.0"), QStringLiteral("--yes")});
+        QCOMPARE(created.code, 0);
+        const int system = created.out.trimmed().toInt();
+        Database db = openTheDatabase(database_);
+        QSqlQuery row = db.exec(QStringLiteral("SELECT SystemName, Address, NumberOfPins, "
+                                               "SafetyFactor, MaximumPin FROM KeySystem "
+                                               "WHERE SystemId = ?"),
+                                {system});
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), name);
+        QCOMPARE(row.value(1).toString(), address);
+        QCOMPARE(row.value(2).toString(), QStringLiteral("5"));
+        QCOMPARE(row.value(3).toString(), QStringLiteral("2"));
+        QCOMPARE(row.value(4).toString(), QStringLiteral("9"));
     }
 
     void angledSystemStoresCapitals() {

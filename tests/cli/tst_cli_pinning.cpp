@@ -171,6 +171,32 @@ private Q_SLOTS:
         QCOMPARE(labelled.out.count(QLatin1Char('\n')), 6);
     }
 
+    // A control key stored by an older version that is not one digit per pin gives no chart
+    // and says why.
+    void unusableControlKey_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("short") << "2031";
+        QTest::newRow("empty") << "";
+        QTest::newRow("letter") << "20315x";
+    }
+    void unusableControlKey() {
+        QFETCH(QString, control);
+        const QString system =
+            create({QStringLiteral("--name"), QStringLiteral("Old core"), QStringLiteral("--type"),
+                    QStringLiteral("ic"), QStringLiteral("--control-key"), QStringLiteral("203152"),
+                    QStringLiteral("--yes")});
+        withDatabase([&](const Database& db) {
+            db.exec(QStringLiteral("UPDATE Patterns SET Cuts = ? WHERE SystemNumber = ? AND "
+                                   "Position = 200"),
+                    {scrambleText(control + u' ' + system), system.toInt()});
+        });
+        const Result result = pinning(system, QStringLiteral("270543"));
+        QCOMPARE(result.code, 1);
+        QCOMPARE(result.err, QStringLiteral("The control key of this system is not 6 digits; no "
+                                            "chart can be worked out.\n"));
+        QVERIFY(result.out.isEmpty());
+    }
+
     void refusals_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("arguments");

@@ -133,6 +133,9 @@ struct Entered {
     QString maximum = QStringLiteral("9");
     QString safety = QStringLiteral("7");
     QString name = QStringLiteral("Head office");
+    QString increment = QStringLiteral("2");
+    SystemType type = SystemType::Standard;
+    QString control = QString();
 };
 
 void tst_checks::createChecks_data() {
@@ -149,6 +152,9 @@ void tst_checks::createChecks_data() {
         e.safetyFactor = entered.safety;
         e.numberOfPins = entered.pins;
         e.masterKey = entered.master;
+        e.increment = entered.increment;
+        e.type = entered.type;
+        e.controlKey = entered.control;
         return QTest::newRow(tag) << e;
     };
     const QString passes;
@@ -229,6 +235,48 @@ void tst_checks::createChecks_data() {
         << master << QStringList{};
     row("fractional pins", {.pins = QStringLiteral("6.4")})
         << "You need 6.4 Cuts for Master Key" << master << QStringList{};
+    // What the dialog's boxes can hold passes; what they would have changed is refused, as it
+    // comes only from the command line.
+    row("pins as 6.0", {.pins = QStringLiteral("6.0")})
+        << passes << unused << QStringList{kLeftDefault};
+    row("pins with a leading blank", {.pins = QStringLiteral(" 6")})
+        << passes << unused << QStringList{kLeftDefault};
+    row("pins with trailing text", {.pins = QStringLiteral("6x")})
+        << passes << unused << QStringList{kLeftDefault};
+    const auto range = [](const char* box, int low, int high) {
+        return QStringLiteral("The %1 must be a number from %2 to %3.")
+            .arg(QLatin1String(box))
+            .arg(low)
+            .arg(high);
+    };
+    row("maximum above its box", {.maximum = QStringLiteral("12")})
+        << range("Maximum Pin Size", 5, 9) << EntryField::MaximumPin << QStringList{};
+    row("minimum not a number", {.minimum = QStringLiteral("x")})
+        << range("Minimum Pin Size", 0, 4) << EntryField::MinimumPin << QStringList{};
+    row("safety below its box", {.safety = QStringLiteral("1")})
+        << range("Safety Factor", 2, 9) << EntryField::SafetyFactor << QStringList{};
+    row("pins empty", {.pins = QStringLiteral("")})
+        << range("Number of Pins", 5, 7) << EntryField::NumberOfPins << QStringList{};
+    row("increment above its box", {.increment = QStringLiteral("9")})
+        << range("Increment", 2, 4) << EntryField::Increment << QStringList{};
+    row("name before ranges", {.maximum = QStringLiteral("12"), .name = QStringLiteral("")})
+        << noName << EntryField::SystemName << QStringList{};
+
+    // An interchangeable core needs a control key of one digit per pin.
+    const QString controlKey =
+        QStringLiteral("You have selected a 6 Pin System so the Control Key must be 6 Digits");
+    const auto ic = SystemType::IcCore;
+    row("control key of N digits", {.type = ic, .control = QStringLiteral("203152")})
+        << passes << unused << QStringList{kLeftDefault};
+    row("control key short", {.type = ic, .control = QStringLiteral("20315")})
+        << controlKey << EntryField::ControlKey << QStringList{};
+    row("control key empty", {.type = ic}) << controlKey << EntryField::ControlKey << QStringList{};
+    row("control key with a letter", {.type = ic, .control = QStringLiteral("2031x2")})
+        << controlKey << EntryField::ControlKey << QStringList{};
+    row("control key of another type is not read",
+        {.type = SystemType::AngledCut, .control = QStringLiteral("2")})
+        << passes << unused << QStringList{kLeftDefault};
+
     row("master cuts before fractional pins",
         {.master = QStringLiteral("65432x"), .pins = QStringLiteral("6.4")})
         << letters << master << QStringList{};

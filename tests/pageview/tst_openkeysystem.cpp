@@ -61,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(h.pins, 6);
         QCOMPARE(h.masterKey, QStringLiteral("654321"));
         QCOMPARE(h.maxPage, 64);
-        QCOMPARE(h.type, OpenSystemType::Standard);
+        QCOMPARE(h.type, SystemType::Standard);
     }
 
     // Page 1 of the worked example, and the level masters found by their cuts on later pages.
@@ -289,6 +289,57 @@ private Q_SLOTS:
         QCOMPARE(place->page, 1);
         QCOMPARE(place->position, 0); // the first of the two in the patterns' order
         QVERIFY(!open_->findLabelledKey(QStringLiteral("ZZ")));
+    }
+
+    // Files written before the number fields were stored plain hold the box as typed; the
+    // leading digits are the number of pins, so labelling a key labels that key alone.
+    void storedPinsAsTyped_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("fraction of nothing") << "6.0";
+        QTest::newRow("leading blank") << " 6";
+        QTest::newRow("trailing text") << "6x";
+    }
+    void storedPinsAsTyped() {
+        QFETCH(QString, stored);
+        const int system = open_->header().systemId;
+        temp_->db().exec(QStringLiteral("UPDATE KeySystem SET NumberOfPins = ? WHERE SystemId = ?"),
+                         {stored, system});
+        open_ = OpenKeySystem::load(temp_->db(), system);
+        QCOMPARE(open_->pins(), 6);
+        open_->fillPage(1, true);
+        QCOMPARE(save(0, QStringLiteral("A1")), OpenKeySystem::SaveOutcome::Saved);
+        QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE Label = "
+                                                   "'A1          '")),
+                 1);
+        QCOMPARE(labelRows(), 1);
+    }
+
+    // A number of pins that reads as nothing usable refuses the system, naming what is stored.
+    void unusableStoredPinsRefuseTheSystem_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("letters") << "six";
+        QTest::newRow("empty") << "";
+        QTest::newRow("too many") << "9";
+        QTest::newRow("zero") << "0.6";
+    }
+    void unusableStoredPinsRefuseTheSystem() {
+        QFETCH(QString, stored);
+        const int system = open_->header().systemId;
+        temp_->db().exec(QStringLiteral("UPDATE KeySystem SET NumberOfPins = ? WHERE SystemId = ?"),
+                         {stored, system});
+        try {
+            OpenKeySystem::load(temp_->db(), system);
+            QFAIL("the system was opened");
+        } catch (const Error& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("The key system \"Depot\" cannot be opened: its number of pins "
+                                    "(\"%1\") is not 5, 6 or 7.")
+                         .arg(stored));
+        }
+        QSqlQuery row = temp_->db().exec(
+            QStringLiteral("SELECT NumberOfPins FROM KeySystem WHERE SystemId = ?"), {system});
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), stored);
     }
 
     // A failure part-way stores nothing and leaves the held key as it was.

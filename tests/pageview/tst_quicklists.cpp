@@ -90,7 +90,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("A1") << "A1 " << QStringList{QStringLiteral("7-SMITH, J")};
         QTest::newRow("A10") << "A10 " << QStringList{QStringLiteral("8-JONES, K")};
-        QTest::newRow("A10 without its blank") << "A10" << QStringList{QStringLiteral("None")};
+        // Labels are matched on their 12 blank-padded columns, however the box ends.
+        QTest::newRow("A10 without its blank")
+            << "A10" << QStringList{QStringLiteral("8-JONES, K")};
         QTest::newRow("no label") << "  " << QStringList{QStringLiteral("None")};
         QTest::newRow("nobody") << "P2 " << QStringList{QStringLiteral("None")};
     }

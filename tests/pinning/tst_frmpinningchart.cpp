@@ -112,7 +112,7 @@ class TestPinningChart : public QObject {
 
     Services services() { return Services{prompter_, help_, clock_, random_, printer_}; }
 
-    static OpenSystemHeader header(OpenSystemType type = OpenSystemType::Standard, int pins = 6) {
+    static OpenSystemHeader header(SystemType type = SystemType::Standard, int pins = 6) {
         OpenSystemHeader h;
         h.systemId = 1;
         h.name = QStringLiteral("Town Hall");
@@ -122,9 +122,9 @@ class TestPinningChart : public QObject {
         h.numberOfPins = QString::number(pins);
         h.masterKey = QStringLiteral("6543210").left(pins);
         h.type = type;
-        if (type == OpenSystemType::IcCore)
+        if (type == SystemType::IcCore)
             h.specialCuts = QStringLiteral("2031529").left(pins);
-        else if (type == OpenSystemType::AngledCut)
+        else if (type == SystemType::AngledCut)
             h.specialCuts = QStringLiteral("ABCDEFG").left(pins);
         return h;
     }
@@ -196,9 +196,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("top");
         QTest::addColumn<QString>("bottom");
-        const int standard = int(OpenSystemType::Standard);
-        const int angled = int(OpenSystemType::AngledCut);
-        const int ic = int(OpenSystemType::IcCore);
+        const int standard = int(SystemType::Standard);
+        const int angled = int(SystemType::AngledCut);
+        const int ic = int(SystemType::IcCore);
         QTest::newRow("standard, 6 pins") << standard << 6 << "270543 "
                                           << "frmPinningChart"
                                           << ""
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, top);
         QFETCH(QString, bottom);
-        QVERIFY(pin(header(OpenSystemType(type), pins), request(key)));
+        QVERIFY(pin(header(SystemType(type), pins), request(key)));
         QVERIFY(seen_.shown);
         QCOMPARE(seen_.name, window);
         QCOMPARE(seen_.title, window == QLatin1String("frmPinningChart")
@@ -294,7 +294,7 @@ private Q_SLOTS:
 
     // Centred across the screen, its top an eighth of the free height down.
     void placement() {
-        QVERIFY(pin(header(OpenSystemType::IcCore), request(QStringLiteral("270543 "))));
+        QVERIFY(pin(header(SystemType::IcCore), request(QStringLiteral("270543 "))));
         QVERIFY(seen_.shown);
         QVERIFY(qAbs(seen_.frame.left() - (seen_.screen.left() +
                                            (seen_.screen.width() - seen_.frame.width()) / 2)) <= 1);
@@ -305,9 +305,9 @@ private Q_SLOTS:
 
     // A 5-pin chart followed by a 7-pin one shows all seven columns again.
     void followingChartShowsItsOwnColumns() {
-        QVERIFY(pin(header(OpenSystemType::Standard, 5), request(QStringLiteral("21043 "))));
+        QVERIFY(pin(header(SystemType::Standard, 5), request(QStringLiteral("21043 "))));
         QCOMPARE(seen_.visibleCount(QStringLiteral("lblTopPins")), 5);
-        QVERIFY(pin(header(OpenSystemType::Standard, 7), request(QStringLiteral("2705431 "))));
+        QVERIFY(pin(header(SystemType::Standard, 7), request(QStringLiteral("2705431 "))));
         QCOMPARE(seen_.visibleCount(QStringLiteral("lblTopPins")), 7);
         QCOMPARE(seen_.row(QStringLiteral("lblBottomPins")), QStringLiteral("2503210"));
     }
@@ -416,6 +416,26 @@ private Q_SLOTS:
         QVERIFY(prompter_.asked.isEmpty());
     }
 
+    // A core whose stored control key is not one digit per pin cannot be pinned: the user is told
+    // so, where before the button did nothing at all.
+    void unusableControlKey_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("short") << "20315";
+        QTest::newRow("empty") << "";
+        QTest::newRow("letter") << "2031x2";
+    }
+    void unusableControlKey() {
+        QFETCH(QString, control);
+        OpenSystemHeader system = header(SystemType::IcCore);
+        system.specialCuts = control;
+        prompter_.script = {PromptAnswer::Ok};
+        QVERIFY(!pin(system, request(QStringLiteral("270543 "))));
+        QVERIFY(!seen_.shown);
+        QCOMPARE(prompter_.texts(),
+                 QStringList{QStringLiteral("The control key of this system is not 6 digits; no "
+                                            "chart can be worked out.")});
+    }
+
     // The sizes are those stored for the system's brand when the chart opens.
     void sizesOfTheBrandNow_data() {
         QTest::addColumn<QString>("brand");
@@ -465,7 +485,7 @@ private Q_SLOTS:
                               Qt::LeftButton);
             buttonsBack = chart.findChild<QPushButton*>(QStringLiteral("cmdOK"))->isVisible();
         };
-        QVERIFY(pin(header(OpenSystemType::IcCore), request(QStringLiteral("270543 "))));
+        QVERIFY(pin(header(SystemType::IcCore), request(QStringLiteral("270543 "))));
         QVERIFY(buttonsBack);
         if (!runReports) {
             QVERIFY(printer_.jobs.isEmpty());

@@ -409,7 +409,7 @@ void frmCreateFile::create() {
 void frmCreateFile::cancel() {
     bool noSystems = false;
     try {
-        noSystems = !db_.exec(QStringLiteral("SELECT 1 FROM KeySystem LIMIT 1")).next();
+        noSystems = !hasKeySystems(db_);
     } catch (const Error&) {
         noSystems = false;
     }

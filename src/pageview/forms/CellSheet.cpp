@@ -1,5 +1,6 @@
 #include "pageview/forms/CellSheet.h"
 
+#include "create/SystemLayout.h"
 #include "pageview/forms/KeyCell.h"
 
 #include <QEvent>
@@ -23,21 +24,21 @@ constexpr int kLineColumn = 5;
 } // namespace
 
 CellSheet::Place CellSheet::placeOf(int index) {
-    if (index < 80) { // change keys and block masters: 20m + 5n + k
-        const int m = index / 20;
-        const int n = index % 20 / 5;
-        const int k = index % 5;
-        return {kFirstBlockRow + kBlockRows * n + k, kFirstPinColumn + m};
+    const CellPlace at = cellPlace(index);
+    switch (cellKind(index)) {
+    case CellKind::ChangeKey:
+    case CellKind::BlockMaster: // each block down its pin column
+        return {kFirstBlockRow + kBlockRows * at.line + at.place, kFirstPinColumn + at.column};
+    case CellKind::LineMaster: // beside the blocks of their line
+        return {kFirstBlockRow + kBlockRows * at.line + at.place, kLineColumn};
+    case CellKind::AreaMaster: // on the left, level with the line's block masters
+        return {kFirstBlockRow + kBlockRows * at.line + at.place, kLeftColumn};
+    case CellKind::ColumnMaster: // above their pin columns
+        return {kMasterRow, kFirstPinColumn + at.column};
+    case CellKind::LevelMaster: break;
     }
-    if (index < 100) { // line masters 80 + 5n + k, the area master in place of k = 4
-        const int n = (index - 80) / 5;
-        const int k = (index - 80) % 5;
-        return {kFirstBlockRow + kBlockRows * n + k, k == 4 ? kLeftColumn : kLineColumn};
-    }
-    if (index < 104) // column masters above their pin columns
-        return {kMasterRow, kFirstPinColumn + index - 100};
     // The page master, with the higher level masters stacked above it, the highest on top.
-    return {kMasterRow - (index - 104), kLeftColumn};
+    return {kMasterRow - *levelOf(index), kLeftColumn};
 }
 
 CellSheet::CellSheet(QWidget* parent) : QWidget(parent) {

@@ -375,7 +375,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         if (watched == txtKeyID_) {
             const QString text = txtKeyID_->text();
-            const int i = leadingLength(text, 12);
+            const int i = leadingLength(text, kLabelWidth);
             if (i > 0) {
                 txtKeyID_->setText(text.left(i));
                 QTimer::singleShot(0, txtKeyID_, [this, i] { txtKeyID_->setSelection(0, i); });
@@ -411,9 +411,9 @@ void frmMain::applyPermissions() {
     mnuUsers_->menuAction()->setEnabled(p.addEditProgramUsers);
     mnuFileNew_->setEnabled(p.createSystem);
     cmdPinning_->setEnabled(p.readPrintPinning);
-    const OpenSystemType type = header().type;
-    const bool angled = type == OpenSystemType::AngledCut && p.readPrintPinning;
-    const bool ic = type == OpenSystemType::IcCore && p.readPrintPinning;
+    const SystemType type = header().type;
+    const bool angled = type == SystemType::AngledCut && p.readPrintPinning;
+    const bool ic = type == SystemType::IcCore && p.readPrintPinning;
     lblAngleLabel_->setVisible(angled);
     lblAngle_->setVisible(angled);
     lblControlKeyLabel_->setVisible(ic);
@@ -426,8 +426,9 @@ bool frmMain::loadSystem() {
     leaving_ = false;
     try {
         open_ = OpenKeySystem::load(db_, state_.currentSystem);
-    } catch (const Error&) {
+    } catch (const Error& error) {
         open_.reset(); // a system that cannot be read is not shown
+        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
     }
     if (!open_)
         return false;
@@ -436,11 +437,11 @@ bool frmMain::loadSystem() {
     lblSystem_->setText(h.name);
     lblAddress_->setText(h.address);
     lblBrand_->setText(h.lockBrand);
-    lblNumofPins_->setText(h.numberOfPins);
+    lblNumofPins_->setText(QString::number(h.pins));
     lblIncrement_->setText(h.increment);
     lblSafety_->setText(h.safetyFactor);
-    lblAngle_->setText(h.type == OpenSystemType::AngledCut ? h.specialCuts : QString());
-    lblControlKey_->setText(h.type == OpenSystemType::IcCore ? h.specialCuts : QString());
+    lblAngle_->setText(h.type == SystemType::AngledCut ? h.specialCuts : QString());
+    lblControlKey_->setText(h.type == SystemType::IcCore ? h.specialCuts : QString());
     applyPermissions();
     loadDepartments();
     edited_ = false;
@@ -529,8 +530,7 @@ void frmMain::selectKey(int cell, bool warn) {
 
     const int pins = open_->pins();
     // Judged on the label as stored: the focus above has already trimmed the box.
-    if (warn && held.label.startsWith(QLatin1String("  ")) && held.cuts.size() > pins &&
-        held.cuts[pins] == u'*')
+    if (warn && !hasLabel(held.label) && carriesSafetyMark(held.cuts, pins))
         services_.prompter.ask(QStringLiteral("This Pattern is Not Recomended for use due to "
                                               "Safety Factor Limitation!"));
     txtKeyID_->setSelection(0, 12);

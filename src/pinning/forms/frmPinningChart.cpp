@@ -1,6 +1,6 @@
 #include "pinning/forms/frmPinningChart.h"
 
-#include "pageview/PageTypes.h"
+#include "pageview/LabelText.h"
 #include "pinning/PinSizes.h"
 #include "platform/BusyCursor.h"
 #include "platform/Printer.h"
@@ -75,9 +75,6 @@ QString pinToolTip(int value) {
         return QStringLiteral("%1: no pin fits this chamber").arg(value);
     return value > 9 ? QString::number(value) : QString();
 }
-
-// A label that is empty or begins with a blank means the key has none.
-bool hasLabel(const QString& keyId) { return !keyId.isEmpty() && keyId[0] != u' '; }
 
 } // namespace
 
@@ -350,18 +347,22 @@ bool showPinningChart(QWidget* owner, const Database& db, AppState& state, Servi
     if (!state.permissions.readPrintPinning)
         return false;
     const int pins = system.pins;
-    const bool icCore = system.type == OpenSystemType::IcCore;
-    // An empty cell holds no key, and a core without its control key cannot be pinned.
-    if (request.cellCuts == CellData::emptyCuts() || (icCore && system.specialCuts.isEmpty()))
+    const bool icCore = system.type == SystemType::IcCore;
+    const PinningDecision decision =
+        decidePinning({request.cellCuts, hasLabel(request.keyId), system.masterKey, system.type,
+                       system.specialCuts, pins});
+    switch (decision.verdict) {
+    case PinningVerdict::Refuse:
+        if (!decision.message.isEmpty())
+            services.prompter.ask(decision.message);
         return false;
-    if (!hasLabel(request.keyId) && carriesSafetyMark(request.cellCuts, pins)) {
-        services.prompter.ask(safetyMessage());
-        return false;
-    }
-    if (isMasterLevelKey(request.cellCuts, system.masterKey, pins) &&
-        services.prompter.ask(masterLevelWarning(), PromptButtons::OkCancel, PromptIcon::Warning) !=
+    case PinningVerdict::Warn:
+        if (services.prompter.ask(decision.message, PromptButtons::OkCancel, PromptIcon::Warning) !=
             PromptAnswer::Ok)
-        return false;
+            return false;
+        break;
+    case PinningVerdict::Chart: break;
+    }
 
     PinningChartContents contents{system.name,         system.address, request.department,
                                   request.description, request.keyId,  {}};

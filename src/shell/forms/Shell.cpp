@@ -202,7 +202,12 @@ void Shell::showMain() {
         license->setAttribute(Qt::WA_DeleteOnClose);
         license->open();
     });
-    main->loadSystem();
+    if (!main->loadSystem()) { // it said why; the user chooses again
+        closeMain();
+        main_ = nullptr;
+        showOpenFile();
+        return;
+    }
     main->show();
     main->reactivate();
 }
