@@ -128,8 +128,14 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
     // Checks that only read: a file that fails them is left exactly as it was.
     auto pragma = [&](const char* name) -> QVariant {
         QSqlQuery query(connection);
-        if (!query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))))
-            refuse(reasonOf(query.lastError()));
+        if (!query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)))) {
+            // A file cut short or overwritten in part is reported by SQLite as corrupt.
+            constexpr int kSqliteCorrupt = 11;
+            const QSqlError error = query.lastError();
+            if ((error.nativeErrorCode().toInt() & 0xff) == kSqliteCorrupt)
+                refuse(QStringLiteral("the file is damaged (%1)").arg(reasonOf(error)));
+            refuse(reasonOf(error));
+        }
         return query.next() ? query.value(0) : QVariant();
     };
     if (pragma("application_id").toInt() != kApplicationId)

@@ -106,9 +106,9 @@ private Q_SLOTS:
         QTest::newRow("empty file") << "empty"
                                     << "empty";
         QTest::newRow("truncated") << "truncate"
-                                   << "";
+                                   << "the file is damaged";
         QTest::newRow("damaged page") << "page"
-                                      << "";
+                                      << "the file is damaged";
         QTest::newRow("foreign sqlite file") << "foreign"
                                              << "not a Brassmark database";
         QTest::newRow("newer version") << "newer"
@@ -217,10 +217,15 @@ private Q_SLOTS:
         TempDatabase temp;
         RecordSet systems = RecordSet::table(temp.db(), QStringLiteral("KeySystem"));
         for (int id : {5, 2, 9}) {
+            systems.moveFirst(); // the added row becomes current wherever the set stood
             systems.addNew();
             systems.setField(QStringLiteral("systemid"), id);
             systems.setField(QStringLiteral("SystemName"), QStringLiteral("S%1").arg(id));
             systems.update();
+            QVERIFY(!systems.atEnd());
+            QCOMPARE(systems.field(QStringLiteral("SystemId")).toInt(), id);
+            QCOMPARE(systems.field(QStringLiteral("SystemName")).toString(),
+                     QStringLiteral("S%1").arg(id));
         }
         RecordSet again = RecordSet::table(temp.db(), QStringLiteral("KeySystem"));
         QList<int> ids;
