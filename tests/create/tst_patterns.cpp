@@ -66,6 +66,11 @@ const QStringList kPage1 = {
     QStringLiteral("010381"),  QStringLiteral("010121"),  QStringLiteral("010521"),
     QStringLiteral("010721"),  QStringLiteral("010921*"), QStringLiteral("010321")};
 
+// The master cells of a page: the last of every block of five below 80, everything from 80 up.
+const QSet<int> kPage1Masters = {4,  9,  14, 19, 24, 29, 34, 39, 44,  49,  54,  59,  64, 69,
+                                 74, 79, 80, 81, 82, 83, 84, 85, 86,  87,  88,  89,  90, 91,
+                                 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104};
+
 // A cell's clear text: the cuts, the mark (blank or "*") and the system suffix.
 QString cellText(const QString& cutsWithMark, int system) {
     const QString cuts = cutsWithMark.left(6);
@@ -88,8 +93,8 @@ class tst_patterns : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void checkMaster_data();
-    void checkMaster();
+    void isMasterCell_data();
+    void isMasterCell();
     void patternParamsRoundsBoxes();
     void workedExamplePage1();
     void workedExampleStoredOrder();
@@ -107,7 +112,7 @@ private Q_SLOTS:
     void specialRow();
 };
 
-void tst_patterns::checkMaster_data() {
+void tst_patterns::isMasterCell_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<bool>("master");
     QTest::newRow("first cell") << 0 << false;
@@ -115,16 +120,20 @@ void tst_patterns::checkMaster_data() {
     QTest::newRow("start of second block") << 5 << false;
     QTest::newRow("inside block") << 78 << false;
     QTest::newRow("last change-key block end") << 79 << true;
+    QTest::newRow("first line master") << 80 << true;
     QTest::newRow("A at master") << 81 << true;
+    QTest::newRow("first area master") << 84 << true;
+    QTest::newRow("last area master") << 99 << true;
+    QTest::newRow("first column master") << 100 << true;
     QTest::newRow("B at master") << 102 << true;
     QTest::newRow("page master") << 104 << true;
     QTest::newRow("grand master, 7 pins") << 108 << true;
 }
 
-void tst_patterns::checkMaster() {
+void tst_patterns::isMasterCell() {
     QFETCH(int, position);
     QFETCH(bool, master);
-    QCOMPARE(brassmark::checkMaster(position), master);
+    QCOMPARE(brassmark::isMasterCell(position), master);
 }
 
 void tst_patterns::patternParamsRoundsBoxes() {
@@ -162,7 +171,7 @@ void tst_patterns::workedExamplePage1() {
         const QString expected = position == 104 ? kPage1[position] + QStringLiteral(" 1")
                                                  : cellText(kPage1[position], 1);
         QCOMPARE(row.cutText, expected);
-        QCOMPARE(row.master, brassmark::checkMaster(position));
+        QCOMPARE(row.master, kPage1Masters.contains(position));
     }
 }
 

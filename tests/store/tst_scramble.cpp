@@ -16,6 +16,12 @@ private Q_SLOTS:
         QTest::newRow("cut text with suffix")
             << "010103  1" << QList<int>{47, 51, 45, 53, 43, 57, 25, 40, 40};
         QTest::newRow("empty") << "" << QList<int>{};
+        // The edges of the range are stored, not refused.
+        QTest::newRow("lands on 0 at an odd position")
+            << QStringLiteral("A\u0003\u0003") << QList<int>{64, 5, 0};
+        QTest::newRow("lands on 255 at an even position")
+            << QStringLiteral("A\u00fd") << QList<int>{64, 255};
+        QTest::newRow("lands on 0 first") << QStringLiteral("\u0001") << QList<int>{0};
     }
     void workedExamples() {
         QFETCH(QString, clear);
