@@ -221,6 +221,22 @@ private Q_SLOTS:
     }
 
     // Only the type chosen when Create succeeds is stored, through its special row.
+    // An interchangeable core needs its control key: one that is not one digit per pin is
+    // refused with the focus in its box, and nothing is stored.
+    void controlKeyOfTheCore() {
+        find("txtSystemName")->setText(QStringLiteral("Depot"));
+        QTest::mouseClick(find<QRadioButton>("opType(2)"), Qt::LeftButton);
+        find("txtControlKey")->setText(QStringLiteral("21212"));
+        prompter_.script = {PromptAnswer::Ok};
+        QTest::mouseClick(find<QPushButton>("cmdCreate"), Qt::LeftButton);
+        QCOMPARE(prompter_.texts(),
+                 QStringList{QStringLiteral("You have selected a 6 Pin System so "
+                                            "the Control Key must be 6 Digits")});
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtControlKey"));
+        QCOMPARE(window_->outcome(), frmCreateFile::Outcome::Open);
+        QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM KeySystem")), 0);
+    }
+
     void systemTypes_data() {
         QTest::addColumn<QList<int>>("clicks");
         QTest::addColumn<int>("position"); // 0: no special row

@@ -111,6 +111,22 @@ private Q_SLOTS:
         QVERIFY(!find("lblGrandMaster")->isVisible());
     }
 
+    // A system whose stored number of pins reads as nothing usable is not shown, and the user
+    // is told why rather than left with an empty window.
+    void unreadableSystemIsRefused() {
+        const int number = system();
+        temp_->db().exec(
+            QStringLiteral("UPDATE KeySystem SET NumberOfPins = 'x' WHERE SystemId = ?"), {number});
+        state_.currentSystem = number;
+        main_ = std::make_unique<frmMain>(temp_->db(), state_,
+                                          Services{prompter_, help_, clock_, random_, printer_});
+        prompter_.script = {PromptAnswer::Ok};
+        QVERIFY(!main_->loadSystem());
+        QCOMPARE(prompter_.texts(),
+                 QStringList{QStringLiteral("The key system \"Town Hall\" cannot be opened: its "
+                                            "number of pins (\"x\") is not 5, 6 or 7.")});
+    }
+
     // The special labels show only to users who may read cuts.
     void specialSystems_data() {
         QTest::addColumn<int>("type");

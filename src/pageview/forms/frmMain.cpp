@@ -192,7 +192,7 @@ void frmMain::buildWindow() {
     // The selected key
     txtKeyID_ = new QLineEdit;
     txtKeyID_->setObjectName(QStringLiteral("txtKeyID"));
-    txtKeyID_->setMaxLength(12);
+    txtKeyID_->setMaxLength(kLabelWidth);
     QPalette red = txtKeyID_->palette();
     red.setColor(QPalette::Text, Qt::red);
     txtKeyID_->setPalette(red);
@@ -533,7 +533,7 @@ void frmMain::selectKey(int cell, bool warn) {
     if (warn && !hasLabel(held.label) && carriesSafetyMark(held.cuts, pins))
         services_.prompter.ask(QStringLiteral("This Pattern is Not Recomended for use due to "
                                               "Safety Factor Limitation!"));
-    txtKeyID_->setSelection(0, 12);
+    txtKeyID_->setSelection(0, kLabelWidth);
 }
 
 void frmMain::saveKeyInfo() {
