@@ -21,7 +21,8 @@ const char* const kAbout =
     "pins: \"Top Sizes\" and \"Bottom Sizes\", one size per pin separated by blanks, blanks\n"
     "around a size trimmed, and \"-\" for a size never entered.\n"
     "The key must be one of the system's patterns. A master-level key is charted with a\n"
-    "warning on standard error; an unlabelled key that breaks the safety factor is refused.";
+    "warning on standard error; an unlabelled key that breaks the safety factor is refused,\n"
+    "and so is every key of a system whose master key or control key is not one digit per pin.";
 
 struct KeyPattern {
     bool found = false;

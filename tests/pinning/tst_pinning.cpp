@@ -281,6 +281,69 @@ private Q_SLOTS:
         QCOMPARE(masterLevelWarning(), QStringLiteral(" This Key is a Master Level Key! You should "
                                                       "not key a cylinder to this Pattern!"));
     }
+
+    // One decision for the chart window and the command line, its tests in the order the user
+    // meets them.
+    void decision_data() {
+        QTest::addColumn<QString>("cellCuts");
+        QTest::addColumn<bool>("labelled");
+        QTest::addColumn<SystemType>("type");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<PinningVerdict>("verdict");
+        QTest::addColumn<QString>("message");
+        const auto standard = SystemType::Standard;
+        const auto ic = SystemType::IcCore;
+        const QString control =
+            QStringLiteral("The control key of this system is not 6 digits; no chart can be "
+                           "worked out.");
+        QTest::newRow("plain key")
+            << "270543 " << false << standard << "" << PinningVerdict::Chart << "";
+        QTest::newRow("empty cell, nothing to say")
+            << "0000000 " << false << standard << "" << PinningVerdict::Refuse << "";
+        QTest::newRow("unlabelled with the mark")
+            << "270549*" << false << standard << "" << PinningVerdict::Refuse << safetyMessage();
+        QTest::newRow("labelled with the mark")
+            << "270549*" << true << standard << "" << PinningVerdict::Chart << "";
+        QTest::newRow("master level warns")
+            << "650543 " << false << standard << "" << PinningVerdict::Warn << masterLevelWarning();
+        QTest::newRow("safety before master level")
+            << "650549*" << false << standard << "" << PinningVerdict::Refuse << safetyMessage();
+        QTest::newRow("core with its control key")
+            << "270543 " << false << ic << "203152" << PinningVerdict::Chart << "";
+        QTest::newRow("core, control key short")
+            << "270543 " << false << ic << "20315" << PinningVerdict::Refuse << control;
+        QTest::newRow("core, control key empty")
+            << "270543 " << true << ic << "" << PinningVerdict::Refuse << control;
+        QTest::newRow("core, control key with a blank")
+            << "270543 " << false << ic << "2031 5" << PinningVerdict::Refuse << control;
+        QTest::newRow("control key only read for a core")
+            << "270543 " << false << SystemType::AngledCut << "ABCDEF" << PinningVerdict::Chart
+            << "";
+    }
+    void decision() {
+        QFETCH(QString, cellCuts);
+        QFETCH(bool, labelled);
+        QFETCH(SystemType, type);
+        QFETCH(QString, control);
+        QFETCH(PinningVerdict, verdict);
+        QFETCH(QString, message);
+        const PinningDecision decided =
+            decidePinning({cellCuts, labelled, QStringLiteral("654321"), type, control, 6});
+        QCOMPARE(decided.verdict, verdict);
+        QCOMPARE(decided.message, message);
+    }
+
+    void unreadableMasterKeyIsRefused() {
+        const PinningDecision decided = decidePinning({QStringLiteral("270543 "),
+                                                       true,
+                                                       QStringLiteral("65432"),
+                                                       SystemType::Standard,
+                                                       {},
+                                                       6});
+        QCOMPARE(decided.verdict, PinningVerdict::Refuse);
+        QCOMPARE(decided.message, QStringLiteral("The master key of this system cannot be read; "
+                                                 "no chart can be worked out."));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPinning)
