@@ -74,7 +74,7 @@ private:
         if (pin == 0)
             emitMasterKey();
         else
-            emitLevel(pin, levelMasterCell(n_ - 3 - pin));
+            emitLevel(pin, levelMasterCell(topLevel(n_) - pin));
         return kFinished;
     }
 

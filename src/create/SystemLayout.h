@@ -60,7 +60,10 @@ bool isMasterCell(int position);
 
 // The cell of a level master: level 0 is the page master, level N - 3 the master key.
 constexpr int levelMasterCell(int level) { return kPageMasterCell + level; }
-constexpr int masterKeyCell(int pins) { return levelMasterCell(pins - 3); }
+// The level of the master key: the last three pins change within a page, every other pin adds
+// a level above the page master.
+constexpr int topLevel(int pins) { return pins - 3; }
+constexpr int masterKeyCell(int pins) { return levelMasterCell(topLevel(pins)); }
 
 // The level of a level master cell (0 the page master), or nothing for the cells below them.
 std::optional<int> levelOf(int position);

@@ -121,8 +121,9 @@ void OpenKeySystem::fillPage(int page, bool readPrintPinning) {
             if (patterns_[size_t(row)].position == 0)
                 first = &patterns_[size_t(row)];
         if (first) {
-            for (int level = 0; level <= n - 3 && levelMasterCell(level) <= kLastCell; ++level) {
-                const int own = n - 3 - level;
+            for (int level = 0; level <= topLevel(n) && levelMasterCell(level) <= kLastCell;
+                 ++level) {
+                const int own = topLevel(n) - level;
                 const QString cuts = (first->cuts.left(own) + master.mid(own)).left(n);
                 const auto found = cutsRows_.constFind(cuts);
                 if (found != cutsRows_.constEnd() && !found->empty())
