@@ -180,6 +180,24 @@ private Q_SLOTS:
     }
 
     // Open leads to the main window of the chosen system; Exit there asks, and OK ends the run.
+    // A system that cannot be read is not shown: the user reads why and chooses again.
+    void unreadableSystemLeadsBackToTheChoice() {
+        addCompany(QStringLiteral("Acme"));
+        addSystem(QStringLiteral("Depot"));
+        temp_->db().exec(QStringLiteral("UPDATE KeySystem SET NumberOfPins = 'five'"));
+        startShell(temp_->path());
+        logOn(waitFor("frmLogon"), QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        QWidget* open = waitFor("frmOpenFile");
+        QVERIFY(open);
+        prompter_.script = {PromptAnswer::Ok};
+        QTest::mouseClick(child(open, "cmdOpen"), Qt::LeftButton);
+        QVERIFY(waitFor("frmOpenFile"));
+        QCOMPARE(prompter_.texts(),
+                 QStringList{QStringLiteral("The key system \"Depot\" cannot be opened: its "
+                                            "number of pins (\"five\") is not 5, 6 or 7.")});
+        QVERIFY(!shell_->ended());
+    }
+
     void openMainWindowAndExit() {
         addCompany(QStringLiteral("Acme"));
         addSystem(QStringLiteral("Depot"));
