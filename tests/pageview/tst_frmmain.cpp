@@ -202,6 +202,26 @@ private Q_SLOTS:
                  QStringLiteral("OFFICE"));
     }
 
+    // Typing the start of a listed department stores what was typed, and adds it as a new one.
+    void departmentIsWhatWasTyped() {
+        open(system());
+        type(QStringLiteral("A1"), QStringLiteral("SALES"));
+        click(1);
+        QComboBox* department = find<QComboBox>("cmbDepartment");
+        QCOMPARE(department->findText(QStringLiteral("SALES")), 0);
+        find<QLineEdit>("txtKeyID")->setText(QStringLiteral("A2"));
+        department->setFocus();
+        department->lineEdit()->selectAll();
+        QTest::keyClicks(department, QStringLiteral("SAL"));
+        QCOMPARE(department->currentText(), QStringLiteral("SAL"));
+        click(2);
+        QSqlQuery q = temp_->db().exec(QStringLiteral(
+            "SELECT Department FROM Patterns WHERE PageNumber = 1 AND Position = 1"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString().trimmed(), QStringLiteral("SAL"));
+        QVERIFY(department->findText(QStringLiteral("SAL")) >= 0);
+    }
+
     void editsWithoutPermissionAreDropped() {
         state_.permissions.alterKeyInformation = false;
         open(system());

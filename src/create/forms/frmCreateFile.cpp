@@ -6,6 +6,7 @@
 #include "pinning/PinSizes.h"
 #include "pinning/forms/frmManufacturer.h"
 #include "platform/BusyCursor.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/WindowPlacement.h"
 
 #include <QButtonGroup>
@@ -104,10 +105,7 @@ void frmCreateFile::buildControls() {
     addRow(label9, txtSystemAddress_);
 
     QLabel* label2 = captionLabel("Label2", QStringLiteral("Lock Manufacturer"));
-    txtLockBrand_ = new QComboBox;
-    txtLockBrand_->setObjectName(QStringLiteral("txtLockBrand"));
-    txtLockBrand_->setEditable(true);
-    txtLockBrand_->setInsertPolicy(QComboBox::NoInsert);
+    txtLockBrand_ = newTypedComboBox("txtLockBrand");
     txtLockBrand_->setAccessibleName(label2->text());
     label2->setBuddy(txtLockBrand_);
     addRow(label2, txtLockBrand_);

@@ -5,6 +5,7 @@
 #include "pageview/forms/PageView.h"
 #include "pinning/forms/frmPinningChart.h"
 #include "platform/BusyCursor.h"
+#include "platform/forms/Controls.h"
 #include "store/Errors.h"
 
 #include <QAction>
@@ -205,10 +206,7 @@ void frmMain::buildWindow() {
     QPalette redText = lblCuts_->palette();
     redText.setColor(QPalette::WindowText, Qt::red);
     lblCuts_->setPalette(redText);
-    cmbDepartment_ = new QComboBox;
-    cmbDepartment_->setObjectName(QStringLiteral("cmbDepartment"));
-    cmbDepartment_->setEditable(true);
-    cmbDepartment_->setInsertPolicy(QComboBox::NoInsert);
+    cmbDepartment_ = newTypedComboBox("cmbDepartment");
     cmbDepartment_->setDuplicatesEnabled(false);
     txtDescription_ = new QPlainTextEdit;
     txtDescription_->setObjectName(QStringLiteral("txtDescription"));

@@ -1,5 +1,6 @@
 #include "pinning/forms/frmManufacturer.h"
 
+#include "platform/forms/Controls.h"
 #include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
 
@@ -82,14 +83,8 @@ QLineEdit* frmManufacturer::sizeBox(const QString& name, const QString& caption,
 void frmManufacturer::buildControls() {
     auto* Label1 = new QLabel(QStringLiteral("Pin Details for"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    cmbLockBrand_ = new QComboBox(this);
-    cmbLockBrand_->setObjectName(QStringLiteral("cmbLockBrand"));
+    cmbLockBrand_ = newTypedComboBox("cmbLockBrand", this);
     cmbLockBrand_->setAccessibleName(Label1->text());
-    cmbLockBrand_->setEditable(true);
-    // The list is the table, in table order: typing never adds to it, and never completes a
-    // name the user did not finish (a new brand may begin like a stored one).
-    cmbLockBrand_->setInsertPolicy(QComboBox::NoInsert);
-    cmbLockBrand_->setCompleter(nullptr);
     cmbLockBrand_->setMinimumContentsLength(18);
     cmbLockBrand_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbLockBrand_->installEventFilter(this);
