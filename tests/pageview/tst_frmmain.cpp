@@ -1,6 +1,7 @@
 #include "create/GenerateSystem.h"
 #include "pageview/forms/PageView.h"
 #include "pageview/forms/frmMain.h"
+#include "platform/forms/HelpWindow.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
@@ -220,6 +221,21 @@ private Q_SLOTS:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString().trimmed(), QStringLiteral("SAL"));
         QVERIFY(department->findText(QStringLiteral("SAL")) >= 0);
+    }
+
+    // Help > Contents opens the contents, Index the index; the Help button and F1 show the
+    // main window's topic.
+    void helpMenuButtonAndF1() {
+        F1Help f1(help_);
+        open(system());
+        help_.contexts.clear();
+        find<QAction>("mnuHelpContents")->trigger();
+        find<QAction>("mnuHelpIndex")->trigger();
+        QTest::mouseClick(find<QPushButton>("cmdHelp"), Qt::LeftButton);
+        find<QLineEdit>("txtKeyID")->setFocus();
+        QTest::keyClick(find<QLineEdit>("txtKeyID"), Qt::Key_F1);
+        QCOMPARE(help_.contexts,
+                 (QList<int>{0, -1, helpcontext::mainWindow, helpcontext::mainWindow}));
     }
 
     void editsWithoutPermissionAreDropped() {

@@ -293,7 +293,6 @@ private Q_SLOTS:
         open();
         QTest::mouseClick(button("cmdHelp"), Qt::LeftButton);
         QCOMPARE(help_.contexts, QList<int>{190});
-        QCOMPARE(state_.helpContext, 190);
         QVERIFY(window_->isVisible());
     }
 

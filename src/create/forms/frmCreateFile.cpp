@@ -7,6 +7,7 @@
 #include "pinning/forms/frmManufacturer.h"
 #include "platform/BusyCursor.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 
 #include <QButtonGroup>
@@ -77,6 +78,7 @@ frmCreateFile::frmCreateFile(const Database& db, AppState& state, Services servi
                           Qt::CustomizeWindowHint),
       db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmCreateFile"));
+    setHelpContext(*this, helpcontext::createSystem);
     setWindowTitle(QStringLiteral("Brassmark - Create Master Key "));
     setMouseTracking(true);
     buildControls();
@@ -223,7 +225,8 @@ void frmCreateFile::buildControls() {
     }
     connect(opType_, &QButtonGroup::idClicked, this, &frmCreateFile::showTypeBoxes);
     connect(cmdRandomMaster_, &QPushButton::clicked, this, &frmCreateFile::proposeMaster);
-    connect(cmdHelp_, &QPushButton::clicked, this, [this] { services_.help.showContext(70); });
+    connect(cmdHelp_, &QPushButton::clicked, this,
+            [this] { services_.help.showContext(helpcontext::createSystem); });
     connect(cmdCreate_, &QPushButton::clicked, this, &frmCreateFile::create);
     connect(cmdCancel_, &QPushButton::clicked, this, &frmCreateFile::cancel);
 }

@@ -6,6 +6,7 @@
 #include "pinning/forms/frmPinningChart.h"
 #include "platform/BusyCursor.h"
 #include "platform/forms/Controls.h"
+#include "platform/forms/HelpWindow.h"
 #include "store/Errors.h"
 
 #include <QAction>
@@ -69,6 +70,7 @@ QPushButton* button(const char* name, const QString& text) {
 frmMain::frmMain(const Database& db, AppState& state, Services services, QWidget* parent)
     : QMainWindow(parent), db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmMain"));
+    setHelpContext(*this, helpcontext::mainWindow);
     buildMenus();
     buildWindow();
 }
@@ -134,8 +136,8 @@ void frmMain::buildMenus() {
             Q_EMIT companyInfoRequested();
     });
     connect(pinSizes, &QAction::triggered, this, &frmMain::pinSizesRequested);
-    connect(contents, &QAction::triggered, this, [this] { requestHelp(10, false); });
-    connect(index, &QAction::triggered, this, [this] { requestHelp(10, true); });
+    connect(contents, &QAction::triggered, this, [this] { services_.help.showContents(); });
+    connect(index, &QAction::triggered, this, [this] { services_.help.showIndex(); });
     connect(license, &QAction::triggered, this, &frmMain::licenseRequested);
     connect(about, &QAction::triggered, this, &frmMain::aboutRequested);
 }
@@ -311,7 +313,8 @@ void frmMain::buildWindow() {
     setCentralWidget(central);
 
     connect(page_, &PageView::cellClicked, this, [this](int cell) { selectKey(cell); });
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { requestHelp(210, false); });
+    connect(cmdHelp, &QPushButton::clicked, this,
+            [this] { services_.help.showContext(helpcontext::mainWindow); });
     connect(cmdPinning_, &QPushButton::clicked, this, &frmMain::showPinning);
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::exitRequested);
     connect(cmdKeyList, &QPushButton::clicked, this, &frmMain::fillKeyList);
@@ -622,14 +625,6 @@ void frmMain::showPinning() {
                                  cmbDepartment_->currentText(), txtDescription_->toPlainText()};
     if (showPinningChart(this, db_, state_, services_, open_->header(), request))
         reactivate(); // the window is back from the chart
-}
-
-void frmMain::requestHelp(int context, bool index) {
-    state_.helpContext = context;
-    if (index)
-        services_.help.showIndex();
-    else
-        services_.help.showContext(context);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

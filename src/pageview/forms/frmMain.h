@@ -64,7 +64,6 @@ private:
     void buildMenus();
     void buildWindow();
     void applyPermissions();
-    void requestHelp(int context, bool index);
     void loadDepartments();
     void changePage(int page);
     void showPageNumber();

@@ -1,6 +1,7 @@
 #include "pinning/forms/frmManufacturer.h"
 
 #include "platform/forms/Controls.h"
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
 
@@ -21,7 +22,7 @@ namespace brassmark {
 
 namespace {
 
-constexpr int kHelpContext = 370;
+constexpr int kHelpContext = helpcontext::pinSizes;
 
 QString pinNumber(int index) { return QString::number(index % 10); }
 
@@ -58,6 +59,7 @@ frmManufacturer::frmManufacturer(const Database& db, AppState& state, Prompter& 
                                  HelpViewer& help, QWidget* parent)
     : QDialog(parent), db_(db), state_(state), prompter_(prompter), help_(help) {
     setObjectName(QStringLiteral("frmManufacturer"));
+    setHelpContext(*this, helpcontext::pinSizes);
     setWindowTitle(QString());
     setMouseTracking(true);
     buildControls();

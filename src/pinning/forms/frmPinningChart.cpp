@@ -4,6 +4,7 @@
 #include "pinning/PinSizes.h"
 #include "platform/BusyCursor.h"
 #include "platform/Printer.h"
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/Logo.h"
 #include "store/Errors.h"
 
@@ -22,7 +23,7 @@ namespace brassmark {
 
 namespace {
 
-constexpr int kHelpContext = 300;
+constexpr int kHelpContext = helpcontext::pinningCharts;
 constexpr int kLogoSize = 88;
 // Room for a large digit and for a four-character size under it, with air between chambers.
 constexpr int kColumnWidth = 58;
@@ -244,10 +245,8 @@ void PinningChartWindow::buildControls() {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cmdHelp_, &QPushButton::clicked, this, [this] {
-        state_.helpContext = kHelpContext;
-        services_.help.showContext(kHelpContext);
-    });
+    connect(cmdHelp_, &QPushButton::clicked, this,
+            [this] { services_.help.showContext(kHelpContext); });
     connect(cmdPrint_, &QPushButton::clicked, this, &PinningChartWindow::print);
     connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -329,6 +328,7 @@ frmPinningChart::frmPinningChart(const PinningChartContents& contents, AppState&
                                  Services services, QWidget* parent)
     : PinningChartWindow(false, contents, state, services, parent) {
     setObjectName(QStringLiteral("frmPinningChart"));
+    setHelpContext(*this, helpcontext::pinningCharts);
     setWindowTitle(caption());
 }
 

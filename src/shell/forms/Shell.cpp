@@ -38,10 +38,16 @@ Shell::Shell(Options options) : options_(std::move(options)) {
     owned_ = std::make_unique<Owned>(state_);
     services_.emplace(
         Services{owned_->prompter, owned_->help, owned_->clock, owned_->random, owned_->printer});
+    watchTheKeyboard();
 }
 
 Shell::Shell(Options options, Services services)
-    : options_(std::move(options)), services_(services) {}
+    : options_(std::move(options)), services_(services) {
+    watchTheKeyboard();
+}
+
+// Program-wide keys and activity are watched once, here, rather than by each window.
+void Shell::watchTheKeyboard() { f1Help_ = std::make_unique<F1Help>(services_->help); }
 
 Shell::~Shell() {
     if (main_)
@@ -58,8 +64,10 @@ void Shell::start() {
     splash->show();
     QCoreApplication::processEvents();
 
-    if (options_.installHelp)
+    if (options_.installHelp) {
+        loadEmbeddedResources();
         installHelpFile();
+    }
     try {
         db_ = std::make_unique<Database>(openTheDatabase(options_.databasePath));
     } catch (const DatabaseError& error) {

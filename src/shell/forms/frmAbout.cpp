@@ -147,6 +147,7 @@ frmAbout::frmAbout(const Database& db, AppState& state, Services services, QWidg
       db_(db), state_(state), services_(services) {
     const QString product = QStringLiteral("Brassmark");
     setObjectName(QStringLiteral("frmAbout"));
+    setHelpContext(*this, helpcontext::exitAboutLicense);
     setWindowTitle(QStringLiteral("About ") + product);
     setMouseTracking(true);
 

@@ -29,12 +29,12 @@ frmCompanyInfo::frmCompanyInfo(const Database& db, AppState& state, Services ser
                           Qt::CustomizeWindowHint),
       db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmCompanyInfo"));
+    setHelpContext(*this, helpcontext::companyInfo);
     setWindowTitle(QStringLiteral("Brassmark - Your Company Info"));
     setMouseTracking(true);
     buildControls();
     if (!state_.firstRun)
         fillFromRecord();
-    installF1Help(*this, services_.help, kCompanyHelp);
     txtCompanyName_->setFocus();
 }
 
@@ -75,10 +75,8 @@ void frmCompanyInfo::buildControls() {
     txtCompanyName_->setMinimumWidth(340);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cmdHelp_, &QPushButton::clicked, this, [this] {
-        state_.helpContext = kCompanyHelp;
-        services_.help.showContext(kCompanyHelp);
-    });
+    connect(cmdHelp_, &QPushButton::clicked, this,
+            [this] { services_.help.showContext(kCompanyHelp); });
     connect(cmdSave_, &QPushButton::clicked, this, &frmCompanyInfo::save);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/forms/frmFirst.h"
 
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 #include "users/Accounts.h"
 
@@ -26,6 +27,7 @@ QString frmFirst::welcomeText() {
 
 frmFirst::frmFirst(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmFirst"));
+    setHelpContext(*this, helpcontext::startingAndLogOn);
     setWindowTitle(QStringLiteral("Running Brassmark for the First Time"));
 
     auto framed = [](QLabel* label) {

@@ -25,6 +25,7 @@ frmLicense::frmLicense(AppState& state, QWidget* parent)
                           Qt::CustomizeWindowHint),
       state_(state) {
     setObjectName(QStringLiteral("frmLicense"));
+    setHelpContext(*this, helpcontext::exitAboutLicense);
     setWindowTitle(QStringLiteral("License Agreement"));
     setMouseTracking(true);
 

@@ -1,6 +1,7 @@
 #include "shell/forms/frmOpenFile.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 #include "shell/KeySystems.h"
 #include "store/Errors.h"
@@ -36,6 +37,7 @@ frmOpenFile::frmOpenFile(const Database& db, AppState& state, Services services,
                           Qt::CustomizeWindowHint),
       db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmOpenFile"));
+    setHelpContext(*this, helpcontext::openingSystems);
     setWindowTitle(QStringLiteral("Brassmark - Open File"));
     buildControls();
     cmdNew_->setEnabled(state_.permissions.createSystem);

@@ -1,6 +1,7 @@
 #include "users/forms/frmLogon.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/Logo.h"
 #include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
@@ -27,6 +28,7 @@ frmLogon::frmLogon(const Database& db, AppState& state, Services services, QWidg
                           Qt::CustomizeWindowHint),
       db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmLogon"));
+    setHelpContext(*this, helpcontext::startingAndLogOn);
     setWindowTitle(QStringLiteral("Brassmark   Log On"));
     setMouseTracking(true);
 
