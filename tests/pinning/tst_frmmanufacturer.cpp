@@ -484,6 +484,7 @@ private Q_SLOTS:
     }
 
     void mouseOverSaveResetsInactivity() {
+        ActivityWatch watch(state_);
         state_.inactivityCount = 7;
         QTest::mouseMove(find<QPushButton>(QStringLiteral("cmdRecord")));
         QCOMPARE(state_.inactivityCount, 0);
@@ -491,4 +492,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(tst_frmmanufacturer)
+#include "platform/Activity.h"
 #include "tst_frmmanufacturer.moc"

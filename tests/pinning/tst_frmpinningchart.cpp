@@ -568,6 +568,7 @@ private Q_SLOTS:
     }
 
     void mouseMoveResetsInactivity() {
+        ActivityWatch watch(state_);
         state_.inactivityCount = 4;
         int during = -1;
         whileOpen_ = [&](QDialog& chart) {
@@ -580,4 +581,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestPinningChart)
+#include "platform/Activity.h"
 #include "tst_frmpinningchart.moc"

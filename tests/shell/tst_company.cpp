@@ -297,6 +297,7 @@ private Q_SLOTS:
     }
 
     void mouseOverTheDialogCountsAsActivity() {
+        ActivityWatch watch(state_);
         open();
         state_.inactivityCount = 9;
         QTest::mouseMove(window_.get(), QPoint(2, 2));
@@ -305,4 +306,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestCompany)
+#include "platform/Activity.h"
 #include "tst_company.moc"

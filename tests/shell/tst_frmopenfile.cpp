@@ -401,6 +401,7 @@ private Q_SLOTS:
         QVERIFY(target);
         if (auto* view = qobject_cast<QListWidget*>(target))
             target = view->viewport();
+        ActivityWatch watch(state_);
         state_.inactivityCount = 4;
         QTest::mouseMove(target, QPoint(2, 2));
         QTest::mouseMove(target, QPoint(5, 5));
@@ -409,4 +410,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestOpenFile)
+#include "platform/Activity.h"
 #include "tst_frmopenfile.moc"

@@ -171,6 +171,7 @@ private Q_SLOTS:
     }
 
     void mouseOverAboutCountsAsActivity() {
+        ActivityWatch watch(state_);
         auto about = openAbout();
         state_.inactivityCount = 7;
         QTest::mouseMove(about.get(), QPoint(3, 3));
@@ -235,6 +236,7 @@ private Q_SLOTS:
         const QString shipped = QString::fromUtf8(file.readAll());
         QVERIFY(shipped.contains(QStringLiteral("Copyright (c) 2026 The Brassmark developers")));
 
+        ActivityWatch watch(state_);
         frmLicense license(state_);
         license.show();
         QVERIFY(QTest::qWaitForWindowExposed(&license));
@@ -295,4 +297,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestShellWindows)
+#include "platform/Activity.h"
 #include "tst_shellwindows.moc"

@@ -153,6 +153,25 @@ private Q_SLOTS:
         }
     }
 
+    // The running program counts a key or a mouse move in any window as activity, and F1 in any
+    // window asks for that window's topic.
+    void keysAndMouseAnywhereAreWatched() {
+        addCompany(QStringLiteral("Acme"));
+        startShell(temp_->path());
+        QWidget* logon = waitFor("frmLogon");
+        QVERIFY(logon);
+        auto* name = child<QLineEdit>(logon, "txtUserName");
+        shell_->state().inactivityCount = 5;
+        QTest::keyClick(name, Qt::Key_A);
+        QCOMPARE(shell_->state().inactivityCount, 0);
+        shell_->state().inactivityCount = 5;
+        QTest::mouseMove(child(logon, "cmdExit"), QPoint(3, 3));
+        QCOMPARE(shell_->state().inactivityCount, 0);
+        help_.contexts.clear();
+        QTest::keyClick(name, Qt::Key_F1);
+        QCOMPARE(help_.contexts, QList<int>{helpcontext::startingAndLogOn});
+    }
+
     void thirdFailureEndsTheProgram() {
         addCompany(QStringLiteral("Acme"));
         startShell(temp_->path());
@@ -292,4 +311,5 @@ int main(int argc, char* argv[]) {
     TestTypicalRoad road;
     return QTest::qExec(&startup, argc, argv) | QTest::qExec(&road, argc, argv);
 }
+#include "platform/Help.h"
 #include "tst_startup.moc"

@@ -80,7 +80,6 @@ frmCreateFile::frmCreateFile(const Database& db, AppState& state, Services servi
     setObjectName(QStringLiteral("frmCreateFile"));
     setHelpContext(*this, helpcontext::createSystem);
     setWindowTitle(QStringLiteral("Brassmark - Create Master Key "));
-    setMouseTracking(true);
     buildControls();
     fillBrands();
     txtLockBrand_->setCurrentText(QString());
@@ -237,11 +236,6 @@ void frmCreateFile::showEvent(QShowEvent* event) {
         placed_ = true;
         placeAtQuarter(*this);
     }
-}
-
-void frmCreateFile::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 bool frmCreateFile::eventFilter(QObject* watched, QEvent* event) {

@@ -369,7 +369,6 @@ void frmMain::markEdited() {
     if (filling_)
         return;
     edited_ = true;
-    state_.inactivityCount = 0;
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -61,7 +61,6 @@ frmManufacturer::frmManufacturer(const Database& db, AppState& state, Prompter& 
     setObjectName(QStringLiteral("frmManufacturer"));
     setHelpContext(*this, helpcontext::pinSizes);
     setWindowTitle(QString());
-    setMouseTracking(true);
     buildControls();
     fillWindow();
 }
@@ -152,8 +151,6 @@ void frmManufacturer::buildControls() {
         button(QStringLiteral("cmdHelp"), QStringLiteral("&Help"), QStringLiteral("Help"), this);
     cmdRecord_ =
         button(QStringLiteral("cmdRecord"), QStringLiteral("&Save"), QStringLiteral("Save"), this);
-    cmdRecord_->setMouseTracking(true);
-    cmdRecord_->installEventFilter(this);
 
     auto* brandRow = new QHBoxLayout;
     brandRow->addWidget(Label1);
@@ -235,10 +232,6 @@ bool frmManufacturer::eventFilter(QObject* watched, QEvent* event) {
             // After the click that gave the focus has placed the cursor.
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
         break;
-    case QEvent::MouseMove:
-        if (watched == cmdRecord_)
-            state_.inactivityCount = 0;
-        break;
     default: break;
     }
     return QDialog::eventFilter(watched, event);
@@ -248,11 +241,6 @@ void frmManufacturer::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         placeAtQuarter(*this);
-}
-
-void frmManufacturer::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 void frmManufacturer::fillWindow() {

@@ -85,7 +85,6 @@ bool hasLabel(const QString& keyId) { return !keyId.isEmpty() && keyId[0] != u' 
 PinningChartWindow::PinningChartWindow(bool icCore, const PinningChartContents& contents,
                                        AppState& state, Services services, QWidget* parent)
     : QDialog(parent), icCore_(icCore), state_(state), services_(services) {
-    setMouseTracking(true);
     // Charts are printed from the window's own image: a white sheet with black pins.
     QPalette sheet = palette();
     sheet.setColor(QPalette::Window, Qt::white);
@@ -94,17 +93,6 @@ PinningChartWindow::PinningChartWindow(bool icCore, const PinningChartContents& 
     setAutoFillBackground(true);
     buildControls();
     fill(contents);
-    // A move over any part of the window counts as the user being there; the children pass it on.
-    for (QWidget* child : findChildren<QWidget*>()) {
-        child->setMouseTracking(true);
-        child->installEventFilter(this);
-    }
-}
-
-bool PinningChartWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove)
-        state_.inactivityCount = 0;
-    return QDialog::eventFilter(watched, event);
 }
 
 PinningChartWindow::PinRow PinningChartWindow::addRow(int gridRow, const QString& caption,
@@ -185,7 +173,6 @@ void PinningChartWindow::buildControls() {
 
     auto* pinArea = new QWidget(this);
     pinArea->setObjectName(QStringLiteral("pinGrid"));
-    pinArea->setMouseTracking(true);
     grid_ = new QGridLayout(pinArea);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(0);
@@ -299,11 +286,6 @@ void PinningChartWindow::place() {
     const QSize size = frameGeometry().size();
     move(free.left() + (free.width() - size.width()) / 2,
          free.top() + (free.height() - size.height()) / 8);
-}
-
-void PinningChartWindow::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 // The chart is printed as the window shows it, without its buttons. They come back before the

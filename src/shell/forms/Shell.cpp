@@ -3,6 +3,7 @@
 #include "create/forms/frmCreateFile.h"
 #include "pageview/forms/frmMain.h"
 #include "pinning/forms/frmManufacturer.h"
+#include "platform/Activity.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/MessageBoxPrompter.h"
 #include "platform/forms/QtProgramPrinter.h"
@@ -47,7 +48,10 @@ Shell::Shell(Options options, Services services)
 }
 
 // Program-wide keys and activity are watched once, here, rather than by each window.
-void Shell::watchTheKeyboard() { f1Help_ = std::make_unique<F1Help>(services_->help); }
+void Shell::watchTheKeyboard() {
+    f1Help_ = std::make_unique<F1Help>(services_->help);
+    activity_ = std::make_unique<ActivityWatch>(state_);
+}
 
 Shell::~Shell() {
     if (main_)

@@ -12,6 +12,7 @@
 
 namespace brassmark {
 
+class ActivityWatch;
 class F1Help;
 class frmMain;
 
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<Owned> owned_; // the real seams, when the shell makes its own
     std::optional<Services> services_;
     std::unique_ptr<F1Help> f1Help_;
+    std::unique_ptr<ActivityWatch> activity_;
     std::unique_ptr<Database> db_;
     QPointer<QWidget> current_;
     QPointer<frmMain> main_;

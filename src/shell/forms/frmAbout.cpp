@@ -149,7 +149,6 @@ frmAbout::frmAbout(const Database& db, AppState& state, Services services, QWidg
     setObjectName(QStringLiteral("frmAbout"));
     setHelpContext(*this, helpcontext::exitAboutLicense);
     setWindowTitle(QStringLiteral("About ") + product);
-    setMouseTracking(true);
 
     picIcon_ = label("picIcon", {});
     picIcon_->setPixmap(brassmarkLogo(72));
@@ -234,11 +233,6 @@ void frmAbout::showEvent(QShowEvent* event) {
         placed_ = true;
         placeAtQuarter(*this);
     }
-}
-
-void frmAbout::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 } // namespace brassmark

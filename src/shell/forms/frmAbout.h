@@ -53,7 +53,6 @@ public:
     frmAbout(const Database& db, AppState& state, Services services, QWidget* parent = nullptr);
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -31,7 +31,6 @@ frmCompanyInfo::frmCompanyInfo(const Database& db, AppState& state, Services ser
     setObjectName(QStringLiteral("frmCompanyInfo"));
     setHelpContext(*this, helpcontext::companyInfo);
     setWindowTitle(QStringLiteral("Brassmark - Your Company Info"));
-    setMouseTracking(true);
     buildControls();
     if (!state_.firstRun)
         fillFromRecord();
@@ -115,11 +114,6 @@ void frmCompanyInfo::showEvent(QShowEvent* event) {
         placed_ = true;
         placeAtQuarter(*this);
     }
-}
-
-void frmCompanyInfo::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 } // namespace brassmark

@@ -21,7 +21,6 @@ public:
                    QWidget* parent = nullptr);
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -27,7 +27,6 @@ frmLicense::frmLicense(AppState& state, QWidget* parent)
     setObjectName(QStringLiteral("frmLicense"));
     setHelpContext(*this, helpcontext::exitAboutLicense);
     setWindowTitle(QStringLiteral("License Agreement"));
-    setMouseTracking(true);
 
     txtLicense_ = new QPlainTextEdit(licenseText());
     txtLicense_->setObjectName(QStringLiteral("txtLicense"));
@@ -68,11 +67,6 @@ void frmLicense::showEvent(QShowEvent* event) {
         move(free.left() + (free.width() - size.width()) / 2,
              free.top() + (free.height() - size.height()) / 4);
     }
-}
-
-void frmLicense::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 } // namespace brassmark

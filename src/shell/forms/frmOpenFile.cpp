@@ -92,14 +92,6 @@ void frmOpenFile::buildControls() {
     setTabOrder(cmdDelete_, cmdOpen_);
     setTabOrder(cmdOpen_, cmdNew_);
 
-    // Any mouse movement over the window counts as activity, over its controls as well.
-    setMouseTracking(true);
-    for (QWidget* watched : std::initializer_list<QWidget*>{label1_, lstSystemFiles_->viewport(),
-                                                            cmdDelete_, cmdOpen_, cmdNew_}) {
-        watched->setMouseTracking(true);
-        watched->installEventFilter(this);
-    }
-
     connect(lstSystemFiles_, &QListWidget::itemDoubleClicked, this, &frmOpenFile::openSelected);
     connect(cmdOpen_, &QPushButton::clicked, this, &frmOpenFile::openSelected);
     connect(cmdNew_, &QPushButton::clicked, this, &frmOpenFile::newSystem);
@@ -217,17 +209,6 @@ bool frmOpenFile::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         state_.currentCell = 0;
     return QDialog::event(event);
-}
-
-bool frmOpenFile::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove)
-        state_.inactivityCount = 0;
-    return QDialog::eventFilter(watched, event);
-}
-
-void frmOpenFile::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 void frmOpenFile::keyPressEvent(QKeyEvent* event) {

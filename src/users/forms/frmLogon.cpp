@@ -30,7 +30,6 @@ frmLogon::frmLogon(const Database& db, AppState& state, Services services, QWidg
     setObjectName(QStringLiteral("frmLogon"));
     setHelpContext(*this, helpcontext::startingAndLogOn);
     setWindowTitle(QStringLiteral("Brassmark   Log On"));
-    setMouseTracking(true);
 
     auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("Picture1"));
@@ -106,11 +105,6 @@ bool frmLogon::event(QEvent* event) {
         txtUserName_->setFocus();
     }
     return QDialog::event(event);
-}
-
-void frmLogon::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 void frmLogon::reject() {

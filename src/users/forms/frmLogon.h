@@ -27,7 +27,6 @@ public Q_SLOTS:
 
 protected:
     bool event(QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void logOn();
