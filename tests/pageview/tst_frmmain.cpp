@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -96,20 +97,81 @@ private Q_SLOTS:
     void loadsTheSystem() {
         open(system());
         QCOMPARE(main_->windowTitle(), QStringLiteral("Brassmark for Acme"));
-        QCOMPARE(find("lblSystem")->text(), QStringLiteral("Town Hall"));
-        QCOMPARE(find("lblAddress")->text(), QStringLiteral("1 High Street"));
-        QCOMPARE(find("lblBrand")->text(), QStringLiteral("Schlage"));
-        QCOMPARE(find("lblNumofPins")->text(), QStringLiteral("6"));
-        QCOMPARE(find("lblMaxPage")->text(), QStringLiteral("64"));
+        QCOMPARE(find<QLineEdit>("lblSystem")->text(), QStringLiteral("Town Hall"));
+        QCOMPARE(find<QLineEdit>("lblAddress")->text(), QStringLiteral("1 High Street"));
+        QCOMPARE(find<QLineEdit>("lblBrand")->text(), QStringLiteral("Schlage"));
+        QCOMPARE(find<QLineEdit>("lblNumofPins")->text(), QStringLiteral("6"));
+        QCOMPARE(find<QLineEdit>("lblMaxPage")->text(), QStringLiteral("64"));
         QCOMPARE(find<QScrollBar>("scrlPage")->maximum(), 64);
-        QCOMPARE(find("lblCuts")->text(), QStringLiteral("010103 "));
+        QCOMPARE(find<QLineEdit>("lblCuts")->text(), QStringLiteral("010103 "));
         QCOMPARE(state_.currentLockBrand, QStringLiteral("Schlage"));
-        QVERIFY(!find("lblAngle")->isVisible());
-        QVERIFY(!find("lblControlKey")->isVisible());
+        QVERIFY(!find<QLineEdit>("lblAngle")->isVisible());
+        QVERIFY(!find<QLineEdit>("lblControlKey")->isVisible());
         QCOMPARE(page()->cell(0)->toolTip(), QStringLiteral("  010103   "));
         QVERIFY(!page()->cell(108)->isEnabled()); // unused with 6 pins
         QCOMPARE(find("lblSystemMaster")->text(), QStringLiteral("Grand Master"));
         QVERIFY(!find("lblGrandMaster")->isVisible());
+    }
+
+    // A screen reader announces each value with its caption, as a sighted user reads them.
+    void valuesReachTheScreenReader_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("value");
+        const int standard = int(SystemType::Standard);
+        QTest::newRow("name") << standard << "lblSystem"
+                              << "System Name"
+                              << "Town Hall";
+        QTest::newRow("address") << standard << "lblAddress"
+                                 << "Address"
+                                 << "1 High Street";
+        QTest::newRow("brand") << standard << "lblBrand"
+                               << "Lock Brand & Type"
+                               << "Schlage";
+        QTest::newRow("pins") << standard << "lblNumofPins"
+                              << "# of Pins"
+                              << "6";
+        QTest::newRow("increment") << standard << "lblIncrement"
+                                   << "Increment"
+                                   << "2";
+        QTest::newRow("safety") << standard << "lblSafety"
+                                << "Safety"
+                                << "7";
+        QTest::newRow("cuts") << standard << "lblCuts"
+                              << "Key Cuts"
+                              << "010103 ";
+        QTest::newRow("page") << standard << "lblCurrentPage"
+                              << "Page"
+                              << "1";
+        QTest::newRow("pages") << standard << "lblMaxPage"
+                               << "of"
+                               << "64";
+        QTest::newRow("angles") << int(SystemType::AngledCut) << "lblAngle"
+                                << "Angle Cuts"
+                                << "ABCDEF";
+        QTest::newRow("control key") << int(SystemType::IcCore) << "lblControlKey"
+                                     << "Control Key"
+                                     << "123456";
+    }
+    void valuesReachTheScreenReader() {
+        QFETCH(int, type);
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(QString, value);
+        open(system(SystemType(type), type == int(SystemType::Standard) ? QString() : value));
+        QWidget* widget = main_->findChild<QWidget*>(field);
+        QVERIFY(widget);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(reader);
+        QCOMPARE(reader->text(QAccessible::Name), caption);
+        QCOMPARE(reader->text(QAccessible::Value), value);
+        // No label anywhere in the window hides its text behind another name.
+        for (const QLabel* label : main_->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || label->accessibleName().isEmpty())
+                continue;
+            QCOMPARE(label->accessibleName(), QString(label->text()).remove(QLatin1Char('&')));
+        }
     }
 
     // The special labels show only to users who may read cuts.
@@ -128,11 +190,13 @@ private Q_SLOTS:
         state_.permissions.readPrintPinning = readPrintPinning;
         state_.permissions.alterKeyInformation = readPrintPinning;
         open(system(SystemType(type), QStringLiteral("ABCDEF")));
-        QCOMPARE(find("lblAngle")->isVisible(), shown == QLatin1String("lblAngle"));
-        QCOMPARE(find("lblControlKey")->isVisible(), shown == QLatin1String("lblControlKey"));
+        QCOMPARE(find<QLineEdit>("lblAngle")->isVisible(), shown == QLatin1String("lblAngle"));
+        QCOMPARE(find<QLineEdit>("lblControlKey")->isVisible(),
+                 shown == QLatin1String("lblControlKey"));
         if (!shown.isEmpty())
-            QCOMPARE(find(shown.toLatin1().constData())->text(), QStringLiteral("ABCDEF"));
-        QCOMPARE(find("lblCuts")->text(),
+            QCOMPARE(find<QLineEdit>(shown.toLatin1().constData())->text(),
+                     QStringLiteral("ABCDEF"));
+        QCOMPARE(find<QLineEdit>("lblCuts")->text(),
                  readPrintPinning ? QStringLiteral("010103 ") : QStringLiteral("********"));
     }
 
@@ -252,10 +316,10 @@ private Q_SLOTS:
         type(QStringLiteral("B7"));
         find<QScrollBar>("scrlPage")->setValue(2);
         QCOMPARE(state_.currentPage, 2);
-        QCOMPARE(find("lblCurrentPage")->text(), QStringLiteral("2"));
+        QCOMPARE(find<QLineEdit>("lblCurrentPage")->text(), QStringLiteral("2"));
         QCOMPARE(storedLabel(1, 5), QStringLiteral("B7          "));
         QCOMPARE(state_.currentCell, 5); // the same cell on the new page
-        QCOMPARE(find("lblCuts")->text(), QStringLiteral("012143 "));
+        QCOMPARE(find<QLineEdit>("lblCuts")->text(), QStringLiteral("012143 "));
     }
 
     // Pinning stores pending edits first, then shows the chart over the hidden main window.

@@ -211,7 +211,7 @@ private Q_SLOTS:
         QTRY_VERIFY((main = QApplication::activeWindow()) &&
                     main->objectName() == QLatin1String("frmMain"));
         QCOMPARE(main->windowTitle(), QStringLiteral("Brassmark for Acme"));
-        QCOMPARE(child<QLabel>(main, "lblSystem")->text(), QStringLiteral("Depot"));
+        QCOMPARE(child<QLineEdit>(main, "lblSystem")->text(), QStringLiteral("Depot"));
 
         QTest::mouseClick(child(main, "cmdExit"), Qt::LeftButton);
         QWidget* exit = nullptr;

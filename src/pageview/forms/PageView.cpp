@@ -3,6 +3,7 @@
 #include "pageview/forms/CellIcons.h"
 #include "pageview/forms/CellSheet.h"
 #include "pageview/forms/KeyCell.h"
+#include "platform/forms/Controls.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -225,8 +226,8 @@ QGroupBox* PageView::buildLegend() {
 void PageView::retitle(PanelRowIndex row, const QString& caption) {
     const PanelLabels& labels = rows_[row];
     labels.caption->setText(caption);
-    labels.id->setAccessibleName(caption + QStringLiteral(" ID"));
-    labels.description->setAccessibleName(caption + QStringLiteral(" Description"));
+    setValueCaption(*labels.id, caption + QStringLiteral(" ID"));
+    setValueCaption(*labels.description, caption + QStringLiteral(" Description"));
 }
 
 void PageView::showRow(PanelRowIndex row, bool shown) {

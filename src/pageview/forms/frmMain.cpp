@@ -32,15 +32,6 @@ namespace {
 
 constexpr int kDescriptionLength = 60;
 
-QLabel* valueLabel(const char* name) {
-    auto* label = new QLabel;
-    label->setObjectName(QLatin1String(name));
-    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setMinimumWidth(40);
-    return label;
-}
-
 QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
     QFont bold = label->font();
@@ -144,26 +135,22 @@ void frmMain::buildMenus() {
 
 void frmMain::buildWindow() {
     // Header of the open system
-    lblSystem_ = valueLabel("lblSystem");
-    lblAddress_ = valueLabel("lblAddress");
-    lblBrand_ = valueLabel("lblBrand");
-    lblNumofPins_ = valueLabel("lblNumofPins");
-    lblIncrement_ = valueLabel("lblIncrement");
-    lblSafety_ = valueLabel("lblSafety");
-    for (QLabel* centred : {lblNumofPins_, lblIncrement_, lblSafety_})
+    lblSystem_ = newValueField("lblSystem", QStringLiteral("System Name"));
+    lblAddress_ = newValueField("lblAddress", QStringLiteral("Address"));
+    lblBrand_ = newValueField("lblBrand", QStringLiteral("Lock Brand & Type"));
+    lblNumofPins_ = newValueField("lblNumofPins", QStringLiteral("# of Pins"));
+    lblIncrement_ = newValueField("lblIncrement", QStringLiteral("Increment"));
+    lblSafety_ = newValueField("lblSafety", QStringLiteral("Safety"));
+    for (QLineEdit* centred : {lblNumofPins_, lblIncrement_, lblSafety_})
         centred->setAlignment(Qt::AlignCenter);
-    lblSystem_->setAccessibleName(QStringLiteral("System Name"));
-    lblAddress_->setAccessibleName(QStringLiteral("Address"));
-    lblBrand_->setAccessibleName(QStringLiteral("Lock Brand & Type"));
-    lblNumofPins_->setAccessibleName(QStringLiteral("# of Pins"));
-    lblIncrement_->setAccessibleName(QStringLiteral("Increment"));
-    lblSafety_->setAccessibleName(QStringLiteral("Safety"));
     lblAngleLabel_ = caption(QStringLiteral("Angle Cuts"));
     lblAngleLabel_->setObjectName(QStringLiteral("lblAngleLabel"));
-    lblAngle_ = valueLabel("lblAngle");
+    lblAngle_ = newValueField("lblAngle", lblAngleLabel_->text());
+    lblAngleLabel_->setBuddy(lblAngle_);
     lblControlKeyLabel_ = caption(QStringLiteral("Control Key"));
     lblControlKeyLabel_->setObjectName(QStringLiteral("lblControlKeyLabel"));
-    lblControlKey_ = valueLabel("lblControlKey");
+    lblControlKey_ = newValueField("lblControlKey", lblControlKeyLabel_->text());
+    lblControlKeyLabel_->setBuddy(lblControlKey_);
 
     auto* left = new QVBoxLayout;
     auto addField = [&](const QString& text, QWidget* field) {
@@ -199,14 +186,14 @@ void frmMain::buildWindow() {
     QPalette red = txtKeyID_->palette();
     red.setColor(QPalette::Text, Qt::red);
     txtKeyID_->setPalette(red);
-    lblCuts_ = valueLabel("lblCuts");
+    lblCuts_ = newValueField("lblCuts", QStringLiteral("Key Cuts"));
     QFont bold = lblCuts_->font();
     bold.setBold(true);
     bold.setStyleHint(QFont::Monospace);
     bold.setFamily(QStringLiteral("Liberation Mono"));
     lblCuts_->setFont(bold);
     QPalette redText = lblCuts_->palette();
-    redText.setColor(QPalette::WindowText, Qt::red);
+    redText.setColor(QPalette::Text, Qt::red);
     lblCuts_->setPalette(redText);
     cmbDepartment_ = newTypedComboBox("cmbDepartment");
     cmbDepartment_->setDuplicatesEnabled(false);
@@ -268,10 +255,12 @@ void frmMain::buildWindow() {
     page_ = new PageView; // holds the "Page View" frame itself
     page_->setObjectName(QStringLiteral("pageView"));
 
-    lblCurrentPage_ = new QLabel;
-    lblCurrentPage_->setObjectName(QStringLiteral("lblCurrentPage"));
-    lblMaxPage_ = new QLabel;
-    lblMaxPage_->setObjectName(QStringLiteral("lblMaxPage"));
+    lblCurrentPage_ = newValueField("lblCurrentPage", QStringLiteral("Page"));
+    lblMaxPage_ = newValueField("lblMaxPage", QStringLiteral("of"));
+    for (QLineEdit* number : {lblCurrentPage_, lblMaxPage_}) {
+        number->setMaximumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
+        number->setAlignment(Qt::AlignCenter);
+    }
     scrlPage_ = new QScrollBar(Qt::Horizontal);
     scrlPage_->setObjectName(QStringLiteral("scrlPage"));
     scrlPage_->setAccessibleName(QStringLiteral("Page"));
