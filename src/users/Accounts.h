@@ -14,8 +14,8 @@ struct Account {
     Permissions permissions;
 };
 
-// The password the seed account of a new database gets unless another one is chosen; the
-// first-run welcome text quotes it.
+// The password the seed account of a new database gets unless another one is chosen. Nothing
+// shows it: the program cannot know whether it was changed.
 inline constexpr const char* kDefaultAdminPassword = "brassmark";
 
 // The first account, in table order, whose user name equals the typed one without regard to case

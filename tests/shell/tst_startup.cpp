@@ -95,8 +95,13 @@ private Q_SLOTS:
         startShell(temp_->path());
         QWidget* first = waitFor("frmFirst");
         QVERIFY(first);
-        QVERIFY(
-            child<QLabel>(first, "Label1")->text().contains(QStringLiteral("\"Administrator\"")));
+        // The welcome names the account, and says where its password came from without
+        // stating one: neither the default nor the one chosen at init.
+        const QString welcome = child<QLabel>(first, "Label1")->text();
+        QVERIFY(welcome.contains(QStringLiteral("\"Administrator\"")));
+        QVERIFY(welcome.contains(QStringLiteral("brassmark-cli init")));
+        QVERIFY(!welcome.contains(QLatin1String(kDefaultAdminPassword)));
+        QVERIFY(!welcome.contains(QStringLiteral("Secret")));
         QTest::mouseClick(child(first, "Command1"), Qt::LeftButton);
         QWidget* company = waitFor("frmCompanyInfo");
         QVERIFY(company);
@@ -313,3 +318,4 @@ int main(int argc, char* argv[]) {
 }
 #include "platform/Help.h"
 #include "tst_startup.moc"
+#include "users/Accounts.h"
