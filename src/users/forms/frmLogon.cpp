@@ -102,7 +102,9 @@ bool frmLogon::event(QEvent* event) {
         placed_ = true;
         placeInMiddle(*this);
     } else if (event->type() == QEvent::WindowActivate) {
-        txtUserName_->setFocus();
+        // After a failed attempt the window comes back from its message: the name stays and the
+        // password is what to type again.
+        (retryPassword_ ? txtPassword_ : txtUserName_)->setFocus();
     }
     return QDialog::event(event);
 }
@@ -122,7 +124,10 @@ void frmLogon::logOn() {
         BusyCursor busy; // hashing a password takes a moment
         account = brassmark::logOn(db_, txtUserName_->text(), txtPassword_->text());
     } catch (const Error& error) {
+        // The file failed, not the user: one message, and the attempt does not count.
+        state_.permissions = Permissions{};
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        return;
     }
     state_.permissions = account ? account->permissions : Permissions{};
     if (account) {
@@ -139,6 +144,7 @@ void frmLogon::logOn() {
         done(QDialog::Rejected);
         return;
     }
+    retryPassword_ = true;
     services_.prompter.ask(invalidLogOnMessage(), PromptButtons::Ok, PromptIcon::Information);
     txtPassword_->setFocus();
 }
