@@ -289,6 +289,23 @@ private Q_SLOTS:
         QCOMPARE(state_.applicationTitle, QStringLiteral("Brassmark"));
     }
 
+    // A record that cannot be read is not shown as blanks that Save would then write over it.
+    void unreadableRecordIsNeverOverwritten() {
+        addRow(temp_->db(), kAcme);
+        temp_->db().exec(QStringLiteral("ALTER TABLE CompanyInfo RENAME TO Hidden"));
+        prompter_.script = {PromptAnswer::Ok};
+        open();
+        QCOMPARE(prompter_.asked.size(), 1);
+        QCOMPARE(prompter_.asked[0].icon, PromptIcon::Critical);
+        temp_->db().exec(QStringLiteral("ALTER TABLE Hidden RENAME TO CompanyInfo"));
+        QVERIFY(!button("cmdSave")->isEnabled());
+        box("txtCompanyName")->setFocus();
+        QTest::keyClick(box("txtCompanyName"), Qt::Key_Return); // the default button, if any
+        QTest::mouseClick(button("cmdSave"), Qt::LeftButton);
+        QCOMPARE(allRows(temp_->db()), QList<CompanyInfo>{kAcme});
+        QCOMPARE(prompter_.asked.size(), 1);
+    }
+
     void helpShowsTheCompanyTopic() {
         open();
         QTest::mouseClick(button("cmdHelp"), Qt::LeftButton);

@@ -83,8 +83,13 @@ void frmCompanyInfo::fillFromRecord() {
     std::optional<CompanyInfo> info;
     try {
         info = readCompanyInfo(db_);
-    } catch (const DatabaseError&) {
-        return; // the boxes keep their blanks; saving will report a file that cannot be used
+    } catch (const DatabaseError& error) {
+        // The boxes show blanks, not the record: saving them would overwrite it. Say so once
+        // and leave only the way out.
+        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        unreadable_ = true;
+        cmdSave_->setEnabled(false);
+        return;
     }
     if (!info)
         return;
@@ -95,6 +100,8 @@ void frmCompanyInfo::fillFromRecord() {
 }
 
 void frmCompanyInfo::save() {
+    if (unreadable_)
+        return;
     const CompanyInfo info{txtCompanyName_->text(), txtCompanyAddress_->text(),
                            txtCompanySlogan_->text(), txtCompanyMemo_->text()};
     try {
