@@ -177,6 +177,21 @@ private Q_SLOTS:
         QCOMPARE(help_.contexts, QList<int>{helpcontext::startingAndLogOn});
     }
 
+    // A file whose key systems cannot be listed after the log-on: one message, then the end.
+    void unlistableSystemsEndTheProgram() {
+        addCompany(QStringLiteral("Acme"));
+        startShell(temp_->path());
+        QWidget* logon = waitFor("frmLogon");
+        QVERIFY(logon);
+        temp_->db().exec(QStringLiteral("ALTER TABLE KeySystem RENAME TO Hidden"));
+        prompter_.script = {PromptAnswer::Ok};
+        logOn(logon, QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        QTRY_VERIFY(shell_->ended());
+        QCOMPARE(shell_->exitCode(), 1);
+        QCOMPARE(prompter_.asked.size(), 1);
+        QCOMPARE(prompter_.asked[0].icon, PromptIcon::Critical);
+    }
+
     void thirdFailureEndsTheProgram() {
         addCompany(QStringLiteral("Acme"));
         startShell(temp_->path());

@@ -146,7 +146,11 @@ void Shell::afterLogon() {
     try {
         any = !listKeySystems(*db_).empty();
     } catch (const Error& error) {
+        // Neither the open nor the create window can work on a file that cannot be listed;
+        // going on would send the user between the two for ever.
         services_->prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        endProgram(1);
+        return;
     }
     if (any)
         showOpenFile();
