@@ -1,5 +1,6 @@
 #include "pinning/PinSizes.h"
 #include "pinning/forms/frmManufacturer.h"
+#include "platform/Activity.h"
 #include "support/Fakes.h"
 #include "support/ManufacturerRows.h"
 #include "support/ScriptedPrompter.h"
@@ -492,5 +493,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(tst_frmmanufacturer)
-#include "platform/Activity.h"
 #include "tst_frmmanufacturer.moc"

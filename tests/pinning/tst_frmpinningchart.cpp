@@ -1,5 +1,6 @@
 #include "pinning/PinSizes.h"
 #include "pinning/forms/frmPinningChart.h"
+#include "platform/Activity.h"
 #include "platform/Printer.h"
 #include "platform/forms/QtProgramPrinter.h"
 #include "support/Fakes.h"
@@ -581,5 +582,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestPinningChart)
-#include "platform/Activity.h"
 #include "tst_frmpinningchart.moc"

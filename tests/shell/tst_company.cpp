@@ -1,3 +1,4 @@
+#include "platform/Activity.h"
 #include "shell/Company.h"
 #include "shell/forms/frmCompanyInfo.h"
 #include "store/Errors.h"
@@ -302,7 +303,9 @@ private Q_SLOTS:
         box("txtCompanyName")->setFocus();
         QTest::keyClick(box("txtCompanyName"), Qt::Key_Return); // the default button, if any
         QTest::mouseClick(button("cmdSave"), Qt::LeftButton);
-        QCOMPARE(allRows(temp_->db()), QList<CompanyInfo>{kAcme});
+        const QList<CompanyInfo> rows = allRows(temp_->db());
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first() == kAcme);
         QCOMPARE(prompter_.asked.size(), 1);
     }
 
@@ -323,5 +326,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestCompany)
-#include "platform/Activity.h"
 #include "tst_company.moc"

@@ -1,3 +1,4 @@
+#include "platform/Activity.h"
 #include "shell/forms/frmOpenFile.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
@@ -410,5 +411,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestOpenFile)
-#include "platform/Activity.h"
 #include "tst_frmopenfile.moc"

@@ -1,3 +1,4 @@
+#include "platform/Activity.h"
 #include "platform/AppInfo.h"
 #include "platform/forms/Logo.h"
 #include "shell/forms/frmAbout.h"
@@ -236,7 +237,6 @@ private Q_SLOTS:
         const QString shipped = QString::fromUtf8(file.readAll());
         QVERIFY(shipped.contains(QStringLiteral("Copyright (c) 2026 The Brassmark developers")));
 
-        ActivityWatch watch(state_);
         frmLicense license(state_);
         license.show();
         QVERIFY(QTest::qWaitForWindowExposed(&license));
@@ -258,6 +258,7 @@ private Q_SLOTS:
     }
 
     void licenseClosesAndCountsActivity() {
+        ActivityWatch watch(state_);
         frmLicense license(state_);
         license.show();
         QVERIFY(QTest::qWaitForWindowExposed(&license));
@@ -297,5 +298,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestShellWindows)
-#include "platform/Activity.h"
 #include "tst_shellwindows.moc"

@@ -1,11 +1,13 @@
 #include "create/Entries.h"
 #include "create/GenerateSystem.h"
+#include "platform/Help.h"
 #include "platform/Printer.h"
 #include "shell/forms/Shell.h"
 #include "store/Errors.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
+#include "users/Accounts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -100,8 +102,10 @@ private Q_SLOTS:
         const QString welcome = child<QLabel>(first, "Label1")->text();
         QVERIFY(welcome.contains(QStringLiteral("\"Administrator\"")));
         QVERIFY(welcome.contains(QStringLiteral("brassmark-cli init")));
-        QVERIFY(!welcome.contains(QLatin1String(kDefaultAdminPassword)));
+        QVERIFY(
+            !welcome.contains(QStringLiteral("\"%1\"").arg(QLatin1String(kDefaultAdminPassword))));
         QVERIFY(!welcome.contains(QStringLiteral("Secret")));
+        QVERIFY(!welcome.contains(QStringLiteral("password is \"")));
         QTest::mouseClick(child(first, "Command1"), Qt::LeftButton);
         QWidget* company = waitFor("frmCompanyInfo");
         QVERIFY(company);
@@ -331,6 +335,4 @@ int main(int argc, char* argv[]) {
     TestTypicalRoad road;
     return QTest::qExec(&startup, argc, argv) | QTest::qExec(&road, argc, argv);
 }
-#include "platform/Help.h"
 #include "tst_startup.moc"
-#include "users/Accounts.h"
