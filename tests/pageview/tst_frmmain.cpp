@@ -302,6 +302,30 @@ private Q_SLOTS:
                  (QList<int>{0, -1, helpcontext::mainWindow, helpcontext::mainWindow}));
     }
 
+    // On a large screen the page's cells grow with the window, in the same arrangement, and the
+    // level master panel stays beside them.
+    void pageGrowsWithTheWindow() {
+        open(system());
+        const QSize base = page()->cell(0)->sizeHint(); // the cell at the font's size
+        main_->resize(1260, 980);                       // a 1280 x 1024 screen
+        QCoreApplication::processEvents();
+        const QSize grown = page()->cell(0)->size();
+        QVERIFY2(grown.height() >= base.height() * 3 / 2,
+                 qPrintable(QStringLiteral("%1 from %2").arg(grown.height()).arg(base.height())));
+        QVERIFY(qAbs(double(grown.width()) / grown.height() -
+                     double(base.width()) / base.height()) < 0.1); // the same shape
+        const auto at = [this](int cell) {
+            return page()->cell(cell)->mapTo(main_.get(), QPoint());
+        };
+        // The level masters over the page master's row, that row over the keys.
+        QVERIFY(at(105).y() < at(104).y() && at(104).y() == at(100).y());
+        QVERIFY(at(100).y() < at(0).y());
+        QVERIFY(at(84).x() < at(0).x() && at(0).x() < at(60).x() && at(60).x() < at(80).x());
+        QVERIFY(at(1).y() > at(0).y() && at(5).y() > at(4).y());
+        const QLabel* panel = find("lblPageMaster");
+        QVERIFY(panel->mapTo(main_.get(), QPoint()).x() > at(80).x() + page()->cell(80)->width());
+    }
+
     void editsWithoutPermissionAreDropped() {
         state_.permissions.alterKeyInformation = false;
         open(system());

@@ -158,8 +158,9 @@ PageView::PageView(QWidget* parent) : QWidget(parent) {
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frmPage, 0);
-    layout->addLayout(side, 1);
+    // Both grow with the window, the page more: the cells are what the user reads and hits.
+    layout->addWidget(frmPage, 3);
+    layout->addLayout(side, 2);
 }
 
 QWidget* PageView::buildPanel() {

@@ -287,9 +287,9 @@ void frmMain::buildWindow() {
     buttons->addWidget(cmdExit);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(page_, 0, Qt::AlignTop | Qt::AlignLeft);
+    // The page takes the room the window gives: its cells grow with it.
+    right->addWidget(page_, 1);
     right->addLayout(pageNumber);
-    right->addStretch(1);
     right->addLayout(buttons);
 
     auto* central = new QWidget;
@@ -444,7 +444,8 @@ bool frmMain::loadSystem() {
     }
     if (const QScreen* screen = this->screen()) {
         const QRect free = screen->availableGeometry();
-        const QSize wanted = sizeHint();
+        // Most of the screen: the page view's cells grow to be easy to read and to hit.
+        const QSize wanted = sizeHint().expandedTo(free.size() * 0.92);
         resize(qMin(free.width(), wanted.width()), qMin(free.height(), wanted.height()));
         move(free.center() - rect().center());
     }
