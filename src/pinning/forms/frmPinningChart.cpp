@@ -4,6 +4,7 @@
 #include "pinning/PinSizes.h"
 #include "platform/BusyCursor.h"
 #include "platform/Printer.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/Logo.h"
 #include "store/Errors.h"
@@ -110,7 +111,7 @@ PinningChartWindow::PinRow PinningChartWindow::addRow(int gridRow, const QString
         QLabel* pin = label(QStringLiteral("%1(%2)").arg(pinName).arg(i), area);
         pin->setFont(serifFont(pointSize));
         pin->setAlignment(Qt::AlignCenter);
-        pin->setAccessibleDescription(QStringLiteral("%1, pin %2").arg(caption).arg(i + 1));
+        setValueCaption(*pin, QStringLiteral("%1, pin %2").arg(caption).arg(i + 1));
         grid_->addWidget(pin, gridRow, i + 1);
         row.pins[size_t(i)] = pin;
         if (sizeName.isEmpty())
@@ -121,8 +122,7 @@ PinningChartWindow::PinRow PinningChartWindow::addRow(int gridRow, const QString
         sizeFont.setBold(true);
         size->setFont(sizeFont);
         size->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        size->setAccessibleDescription(
-            QStringLiteral("%1, size of pin %2").arg(caption).arg(i + 1));
+        setValueCaption(*size, QStringLiteral("%1, size of pin %2").arg(caption).arg(i + 1));
         grid_->addWidget(size, gridRow + 1, i + 1);
         row.sizes[size_t(i)] = size;
     }
@@ -187,7 +187,7 @@ void PinningChartWindow::buildControls() {
     lblKeyID_ = label(QStringLiteral("lblKeyID"), pinArea);
     lblKeyID_->setFont(serifFont(kDigitPoints));
     lblKeyID_->setAlignment(Qt::AlignCenter);
-    lblKeyID_->setAccessibleDescription(keyCaption->text());
+    setValueCaption(*lblKeyID_, keyCaption->text());
     grid_->addWidget(keyCaption, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     // The key ID stands centred over the chambers; one longer than they are wide takes room in
     // the last column, which holds nothing else, rather than pushing the chambers apart.
