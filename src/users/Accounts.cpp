@@ -1,5 +1,6 @@
 #include "users/Accounts.h"
 
+#include "store/Errors.h"
 #include "store/PasswordHash.h"
 #include "store/RecordSet.h"
 
@@ -19,9 +20,14 @@ std::optional<Account> logOn(const Database& db, const QString& userName, const 
         if (!passwordMatches(password, stored))
             continue;
         if (!isPasswordHash(stored)) {
-            users.edit();
-            users.setField(QStringLiteral("Password"), hashPassword(password));
-            users.update();
+            // A file that cannot be written now must not lock the user out: the password was
+            // right, and the upgrade is tried again at the next log-on.
+            try {
+                users.edit();
+                users.setField(QStringLiteral("Password"), hashPassword(password));
+                users.update();
+            } catch (const DatabaseError&) {
+            }
         }
         auto flag = [&](const char* field) { return users.field(QLatin1String(field)).toBool(); };
         Account account;

@@ -14,13 +14,15 @@ struct Account {
     Permissions permissions;
 };
 
-// The password the seed account of a new database gets unless another one is chosen; the
-// first-run welcome text quotes it.
+// The password the seed account of a new database gets unless another one is chosen. Nothing
+// shows it: the program cannot know whether it was changed.
 inline constexpr const char* kDefaultAdminPassword = "brassmark";
 
 // The first account, in table order, whose user name equals the typed one without regard to case
 // and whose password matches exactly. A legacy scrambled password that matches is replaced by a
-// hash at once. No account: nullopt (all permissions false).
+// hash at once (when the file cannot be written, the log-on still succeeds and the next one tries
+// again). No account: nullopt (all permissions false). Throws DatabaseError when the accounts
+// cannot be read.
 std::optional<Account> logOn(const Database& db, const QString& userName, const QString& password);
 
 // The message shown for a failed log-on.

@@ -301,9 +301,12 @@ private Q_SLOTS:
     // and its pin sizes window opens over this one.
     void brandCheck() {
         temp_->db().exec(QStringLiteral("INSERT INTO Manufacturer (Name) VALUES ('Schlage')"));
+        open(); // the brand list is read when the window opens
         QComboBox* brand = find<QComboBox>("txtLockBrand");
+        QCOMPARE(brand->findText(QStringLiteral("Schlage")), 0);
         brand->setFocus();
-        brand->setCurrentText(QStringLiteral("sch"));
+        QTest::keyClicks(brand, QStringLiteral("sch")); // typed, never completed to "Schlage"
+        QCOMPARE(brand->currentText(), QStringLiteral("sch"));
         leave(brand);
         QCOMPARE(state_.currentLockBrand, QStringLiteral("sch"));
         QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Manufacturer")), 1);

@@ -1,11 +1,13 @@
 #include "create/GenerateSystem.h"
 #include "pageview/forms/PageView.h"
 #include "pageview/forms/frmMain.h"
+#include "platform/forms/HelpWindow.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -95,16 +97,16 @@ private Q_SLOTS:
     void loadsTheSystem() {
         open(system());
         QCOMPARE(main_->windowTitle(), QStringLiteral("Brassmark for Acme"));
-        QCOMPARE(find("lblSystem")->text(), QStringLiteral("Town Hall"));
-        QCOMPARE(find("lblAddress")->text(), QStringLiteral("1 High Street"));
-        QCOMPARE(find("lblBrand")->text(), QStringLiteral("Schlage"));
-        QCOMPARE(find("lblNumofPins")->text(), QStringLiteral("6"));
-        QCOMPARE(find("lblMaxPage")->text(), QStringLiteral("64"));
+        QCOMPARE(find<QLineEdit>("lblSystem")->text(), QStringLiteral("Town Hall"));
+        QCOMPARE(find<QLineEdit>("lblAddress")->text(), QStringLiteral("1 High Street"));
+        QCOMPARE(find<QLineEdit>("lblBrand")->text(), QStringLiteral("Schlage"));
+        QCOMPARE(find<QLineEdit>("lblNumofPins")->text(), QStringLiteral("6"));
+        QCOMPARE(find<QLineEdit>("lblMaxPage")->text(), QStringLiteral("64"));
         QCOMPARE(find<QScrollBar>("scrlPage")->maximum(), 64);
-        QCOMPARE(find("lblCuts")->text(), QStringLiteral("010103 "));
+        QCOMPARE(find<QLineEdit>("lblCuts")->text(), QStringLiteral("010103 "));
         QCOMPARE(state_.currentLockBrand, QStringLiteral("Schlage"));
-        QVERIFY(!find("lblAngle")->isVisible());
-        QVERIFY(!find("lblControlKey")->isVisible());
+        QVERIFY(!find<QLineEdit>("lblAngle")->isVisible());
+        QVERIFY(!find<QLineEdit>("lblControlKey")->isVisible());
         QCOMPARE(page()->cell(0)->toolTip(), QStringLiteral("  010103   "));
         QVERIFY(!page()->cell(108)->isEnabled()); // unused with 6 pins
         QCOMPARE(find("lblSystemMaster")->text(), QStringLiteral("Grand Master"));
@@ -127,6 +129,67 @@ private Q_SLOTS:
                                             "number of pins (\"x\") is not 5, 6 or 7.")});
     }
 
+    // A screen reader announces each value with its caption, as a sighted user reads them.
+    void valuesReachTheScreenReader_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("value");
+        const int standard = int(SystemType::Standard);
+        QTest::newRow("name") << standard << "lblSystem"
+                              << "System Name"
+                              << "Town Hall";
+        QTest::newRow("address") << standard << "lblAddress"
+                                 << "Address"
+                                 << "1 High Street";
+        QTest::newRow("brand") << standard << "lblBrand"
+                               << "Lock Brand & Type"
+                               << "Schlage";
+        QTest::newRow("pins") << standard << "lblNumofPins"
+                              << "# of Pins"
+                              << "6";
+        QTest::newRow("increment") << standard << "lblIncrement"
+                                   << "Increment"
+                                   << "2";
+        QTest::newRow("safety") << standard << "lblSafety"
+                                << "Safety"
+                                << "7";
+        QTest::newRow("cuts") << standard << "lblCuts"
+                              << "Key Cuts"
+                              << "010103 ";
+        QTest::newRow("page") << standard << "lblCurrentPage"
+                              << "Page"
+                              << "1";
+        QTest::newRow("pages") << standard << "lblMaxPage"
+                               << "of"
+                               << "64";
+        QTest::newRow("angles") << int(SystemType::AngledCut) << "lblAngle"
+                                << "Angle Cuts"
+                                << "ABCDEF";
+        QTest::newRow("control key") << int(SystemType::IcCore) << "lblControlKey"
+                                     << "Control Key"
+                                     << "123456";
+    }
+    void valuesReachTheScreenReader() {
+        QFETCH(int, type);
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(QString, value);
+        open(system(SystemType(type), type == int(SystemType::Standard) ? QString() : value));
+        QWidget* widget = main_->findChild<QWidget*>(field);
+        QVERIFY(widget);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(reader);
+        QCOMPARE(reader->text(QAccessible::Name), caption);
+        QCOMPARE(reader->text(QAccessible::Value), value);
+        // No label anywhere in the window hides its text behind another name.
+        for (const QLabel* label : main_->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || label->accessibleName().isEmpty())
+                continue;
+            QCOMPARE(label->accessibleName(), QString(label->text()).remove(QLatin1Char('&')));
+        }
+    }
+
     // The special labels show only to users who may read cuts.
     void specialSystems_data() {
         QTest::addColumn<int>("type");
@@ -143,11 +206,13 @@ private Q_SLOTS:
         state_.permissions.readPrintPinning = readPrintPinning;
         state_.permissions.alterKeyInformation = readPrintPinning;
         open(system(SystemType(type), QStringLiteral("ABCDEF")));
-        QCOMPARE(find("lblAngle")->isVisible(), shown == QLatin1String("lblAngle"));
-        QCOMPARE(find("lblControlKey")->isVisible(), shown == QLatin1String("lblControlKey"));
+        QCOMPARE(find<QLineEdit>("lblAngle")->isVisible(), shown == QLatin1String("lblAngle"));
+        QCOMPARE(find<QLineEdit>("lblControlKey")->isVisible(),
+                 shown == QLatin1String("lblControlKey"));
         if (!shown.isEmpty())
-            QCOMPARE(find(shown.toLatin1().constData())->text(), QStringLiteral("ABCDEF"));
-        QCOMPARE(find("lblCuts")->text(),
+            QCOMPARE(find<QLineEdit>(shown.toLatin1().constData())->text(),
+                     QStringLiteral("ABCDEF"));
+        QCOMPARE(find<QLineEdit>("lblCuts")->text(),
                  readPrintPinning ? QStringLiteral("010103 ") : QStringLiteral("********"));
     }
 
@@ -218,6 +283,65 @@ private Q_SLOTS:
                  QStringLiteral("OFFICE"));
     }
 
+    // Typing the start of a listed department stores what was typed, and adds it as a new one.
+    void departmentIsWhatWasTyped() {
+        open(system());
+        type(QStringLiteral("A1"), QStringLiteral("SALES"));
+        click(1);
+        QComboBox* department = find<QComboBox>("cmbDepartment");
+        QCOMPARE(department->findText(QStringLiteral("SALES")), 0);
+        find<QLineEdit>("txtKeyID")->setText(QStringLiteral("A2"));
+        department->setFocus();
+        department->lineEdit()->selectAll();
+        QTest::keyClicks(department, QStringLiteral("SAL"));
+        QCOMPARE(department->currentText(), QStringLiteral("SAL"));
+        click(2);
+        QSqlQuery q = temp_->db().exec(QStringLiteral(
+            "SELECT Department FROM Patterns WHERE PageNumber = 1 AND Position = 1"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString().trimmed(), QStringLiteral("SAL"));
+        QVERIFY(department->findText(QStringLiteral("SAL")) >= 0);
+    }
+
+    // Help > Contents opens the contents, Index the index; the Help button and F1 show the
+    // main window's topic.
+    void helpMenuButtonAndF1() {
+        F1Help f1(help_);
+        open(system());
+        help_.contexts.clear();
+        find<QAction>("mnuHelpContents")->trigger();
+        find<QAction>("mnuHelpIndex")->trigger();
+        QTest::mouseClick(find<QPushButton>("cmdHelp"), Qt::LeftButton);
+        find<QLineEdit>("txtKeyID")->setFocus();
+        QTest::keyClick(find<QLineEdit>("txtKeyID"), Qt::Key_F1);
+        QCOMPARE(help_.contexts,
+                 (QList<int>{0, -1, helpcontext::mainWindow, helpcontext::mainWindow}));
+    }
+
+    // On a large screen the page's cells grow with the window, in the same arrangement, and the
+    // level master panel stays beside them.
+    void pageGrowsWithTheWindow() {
+        open(system());
+        const QSize base = page()->cell(0)->sizeHint(); // the cell at the font's size
+        main_->resize(1260, 980);                       // a 1280 x 1024 screen
+        QCoreApplication::processEvents();
+        const QSize grown = page()->cell(0)->size();
+        QVERIFY2(grown.height() >= base.height() * 3 / 2,
+                 qPrintable(QStringLiteral("%1 from %2").arg(grown.height()).arg(base.height())));
+        QVERIFY(qAbs(double(grown.width()) / grown.height() -
+                     double(base.width()) / base.height()) < 0.1); // the same shape
+        const auto at = [this](int cell) {
+            return page()->cell(cell)->mapTo(main_.get(), QPoint());
+        };
+        // The level masters over the page master's row, that row over the keys.
+        QVERIFY(at(105).y() < at(104).y() && at(104).y() == at(100).y());
+        QVERIFY(at(100).y() < at(0).y());
+        QVERIFY(at(84).x() < at(0).x() && at(0).x() < at(60).x() && at(60).x() < at(80).x());
+        QVERIFY(at(1).y() > at(0).y() && at(5).y() > at(4).y());
+        const QLabel* panel = find("lblPageMaster");
+        QVERIFY(panel->mapTo(main_.get(), QPoint()).x() > at(80).x() + page()->cell(80)->width());
+    }
+
     void editsWithoutPermissionAreDropped() {
         state_.permissions.alterKeyInformation = false;
         open(system());
@@ -232,10 +356,10 @@ private Q_SLOTS:
         type(QStringLiteral("B7"));
         find<QScrollBar>("scrlPage")->setValue(2);
         QCOMPARE(state_.currentPage, 2);
-        QCOMPARE(find("lblCurrentPage")->text(), QStringLiteral("2"));
+        QCOMPARE(find<QLineEdit>("lblCurrentPage")->text(), QStringLiteral("2"));
         QCOMPARE(storedLabel(1, 5), QStringLiteral("B7          "));
         QCOMPARE(state_.currentCell, 5); // the same cell on the new page
-        QCOMPARE(find("lblCuts")->text(), QStringLiteral("012143 "));
+        QCOMPARE(find<QLineEdit>("lblCuts")->text(), QStringLiteral("012143 "));
     }
 
     // Pinning stores pending edits first, then shows the chart over the hidden main window.

@@ -2,6 +2,7 @@
 #include "pageview/forms/PageView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -92,6 +93,10 @@ class TestPageView : public QObject {
 
     std::unique_ptr<PageView> view_;
 
+    QString readerText(const QString& name, QAccessible::Text kind) {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(find(name));
+        return reader ? reader->text(kind) : QStringLiteral("<no interface>");
+    }
     template <typename T = QLabel> T* find(const QString& name) {
         T* widget = view_->findChild<T*>(name);
         if (!widget)
@@ -541,9 +546,9 @@ private Q_SLOTS:
         QCOMPARE(find(QStringLiteral("lblGrandMaster"))->text(), QStringLiteral("Grand Master"));
         QCOMPARE(find(QStringLiteral("lblSystemMaster"))->text(), systemCaption);
         QCOMPARE(find(QStringLiteral("lblGroupMaster"))->text(), groupCaption);
-        QCOMPARE(find(QStringLiteral("lblGroupMasterID"))->accessibleName(),
+        QCOMPARE(readerText(QStringLiteral("lblGroupMasterID"), QAccessible::Name),
                  groupCaption + QStringLiteral(" ID"));
-        QCOMPARE(find(QStringLiteral("lblGroupMasterDesc"))->accessibleName(),
+        QCOMPARE(readerText(QStringLiteral("lblGroupMasterDesc"), QAccessible::Name),
                  groupCaption + QStringLiteral(" Description"));
         for (const char* always : {"lblBaseMaster", "lblPageMaster", "lblAreaMaster",
                                    "lblColumnMaster", "lblLineMaster", "lblBlockMaster"})
@@ -600,7 +605,14 @@ private Q_SLOTS:
         for (int row = 0; row < kPanelRows; ++row) {
             QCOMPARE(find(names[row] + QStringLiteral("ID"))->text(), r.panel[row].id);
             QCOMPARE(find(names[row] + QStringLiteral("Desc"))->text(), r.panel[row].description);
+            // A screen reader hears the master's caption and the texts the eye reads.
+            QCOMPARE(readerText(names[row] + QStringLiteral("ID"), QAccessible::Value),
+                     r.panel[row].id);
+            QCOMPARE(readerText(names[row] + QStringLiteral("Desc"), QAccessible::Value),
+                     r.panel[row].description);
         }
+        QCOMPARE(readerText(QStringLiteral("lblAreaMasterID"), QAccessible::Name),
+                 QStringLiteral("Area Master ID"));
         QCOMPARE(find(QStringLiteral("lblAreaMasterDesc"))->toolTip(),
                  QStringLiteral("Description of row 5"));
         QCOMPARE(find(QStringLiteral("lblBaseMasterID"))->toolTip(), QString());

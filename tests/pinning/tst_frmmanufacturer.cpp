@@ -1,5 +1,6 @@
 #include "pinning/PinSizes.h"
 #include "pinning/forms/frmManufacturer.h"
+#include "platform/Activity.h"
 #include "support/Fakes.h"
 #include "support/ManufacturerRows.h"
 #include "support/ScriptedPrompter.h"
@@ -484,6 +485,7 @@ private Q_SLOTS:
     }
 
     void mouseOverSaveResetsInactivity() {
+        ActivityWatch watch(state_);
         state_.inactivityCount = 7;
         QTest::mouseMove(find<QPushButton>(QStringLiteral("cmdRecord")));
         QCOMPARE(state_.inactivityCount, 0);

@@ -1,11 +1,13 @@
 #include "pinning/PinSizes.h"
 #include "pinning/forms/frmPinningChart.h"
+#include "platform/Activity.h"
 #include "platform/Printer.h"
 #include "platform/forms/QtProgramPrinter.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -587,7 +589,28 @@ private Q_SLOTS:
                                      QStringLiteral("OK")}));
     }
 
+    // A screen reader hears each figure of the chart with what it is.
+    void figuresReachTheScreenReader() {
+        QString keyName, keyValue, pinName, pinValue;
+        whileOpen_ = [&](QDialog& chart) {
+            const auto reader = [&](const char* name) {
+                return QAccessible::queryAccessibleInterface(
+                    chart.findChild<QLabel*>(QLatin1String(name)));
+            };
+            keyName = reader("lblKeyID")->text(QAccessible::Name);
+            keyValue = reader("lblKeyID")->text(QAccessible::Value);
+            pinName = reader("lblBottomPins(2)")->text(QAccessible::Name);
+            pinValue = reader("lblBottomPins(2)")->text(QAccessible::Value);
+        };
+        QVERIFY(pin(header(), request(QStringLiteral("270543 "))));
+        QCOMPARE(keyName, QStringLiteral("Key ID"));
+        QVERIFY(!keyValue.isEmpty());
+        QVERIFY(pinName.endsWith(QStringLiteral(", pin 3")));
+        QVERIFY(!pinValue.isEmpty());
+    }
+
     void mouseMoveResetsInactivity() {
+        ActivityWatch watch(state_);
         state_.inactivityCount = 4;
         int during = -1;
         whileOpen_ = [&](QDialog& chart) {

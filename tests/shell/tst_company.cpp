@@ -1,3 +1,4 @@
+#include "platform/Activity.h"
 #include "shell/Company.h"
 #include "shell/forms/frmCompanyInfo.h"
 #include "store/Errors.h"
@@ -289,15 +290,34 @@ private Q_SLOTS:
         QCOMPARE(state_.applicationTitle, QStringLiteral("Brassmark"));
     }
 
+    // A record that cannot be read is not shown as blanks that Save would then write over it.
+    void unreadableRecordIsNeverOverwritten() {
+        addRow(temp_->db(), kAcme);
+        temp_->db().exec(QStringLiteral("ALTER TABLE CompanyInfo RENAME TO Hidden"));
+        prompter_.script = {PromptAnswer::Ok};
+        open();
+        QCOMPARE(prompter_.asked.size(), 1);
+        QCOMPARE(prompter_.asked[0].icon, PromptIcon::Critical);
+        temp_->db().exec(QStringLiteral("ALTER TABLE Hidden RENAME TO CompanyInfo"));
+        QVERIFY(!button("cmdSave")->isEnabled());
+        box("txtCompanyName")->setFocus();
+        QTest::keyClick(box("txtCompanyName"), Qt::Key_Return); // the default button, if any
+        QTest::mouseClick(button("cmdSave"), Qt::LeftButton);
+        const QList<CompanyInfo> rows = allRows(temp_->db());
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first() == kAcme);
+        QCOMPARE(prompter_.asked.size(), 1);
+    }
+
     void helpShowsTheCompanyTopic() {
         open();
         QTest::mouseClick(button("cmdHelp"), Qt::LeftButton);
         QCOMPARE(help_.contexts, QList<int>{190});
-        QCOMPARE(state_.helpContext, 190);
         QVERIFY(window_->isVisible());
     }
 
     void mouseOverTheDialogCountsAsActivity() {
+        ActivityWatch watch(state_);
         open();
         state_.inactivityCount = 9;
         QTest::mouseMove(window_.get(), QPoint(2, 2));

@@ -1,3 +1,4 @@
+#include "platform/Activity.h"
 #include "shell/forms/frmOpenFile.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
@@ -401,6 +402,7 @@ private Q_SLOTS:
         QVERIFY(target);
         if (auto* view = qobject_cast<QListWidget*>(target))
             target = view->viewport();
+        ActivityWatch watch(state_);
         state_.inactivityCount = 4;
         QTest::mouseMove(target, QPoint(2, 2));
         QTest::mouseMove(target, QPoint(5, 5));

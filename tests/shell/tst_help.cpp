@@ -1,8 +1,18 @@
+#include "create/Entries.h"
+#include "create/GenerateSystem.h"
+#include "create/forms/frmCreateFile.h"
+#include "pinning/forms/frmManufacturer.h"
 #include "platform/forms/HelpWindow.h"
+#include "shell/forms/frmAbout.h"
 #include "shell/forms/frmCompanyInfo.h"
+#include "shell/forms/frmExit.h"
+#include "shell/forms/frmFirst.h"
+#include "shell/forms/frmLicense.h"
+#include "shell/forms/frmOpenFile.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
+#include "users/forms/frmLogon.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -232,6 +242,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, before);
         QFETCH(QDateTime, stamped);
         QFETCH(bool, replaced);
+        loadEmbeddedResources();
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("data/Brassmark/Brassmark.hlp"));
         if (!before.isEmpty()) {
@@ -364,27 +375,111 @@ private Q_SLOTS:
 
     // F1 ------------------------------------------------------------------------------------
 
-    void f1AsksForTheWindowsTopic_data() {
+    // One filter for the whole program: the focused widget's topic, else its nearest parent's
+    // (a message box takes its window's), else the contents.
+    void f1AsksForTheFocusedWindowsTopic_data() {
+        QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("context");
-        QTest::newRow("company") << 190;
-        QTest::newRow("pin sizes") << 370;
+        QTest::newRow("a box of the window") << "box" << helpcontext::companyInfo;
+        QTest::newRow("a part with its own topic") << "part" << helpcontext::pageView;
+        QTest::newRow("a message box over it") << "message" << helpcontext::companyInfo;
+        QTest::newRow("a window without a topic") << "plain" << helpcontext::contents;
     }
-    void f1AsksForTheWindowsTopic() {
+    void f1AsksForTheFocusedWindowsTopic() {
+        QFETCH(QString, focus);
         QFETCH(int, context);
         RecordingHelp help;
+        F1Help f1(help);
         QDialog window;
-        auto* box = new QLineEdit(&window); // F1 works wherever the focus is in the window
-        installF1Help(window, help, context);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_F1);
+        setHelpContext(window, helpcontext::companyInfo);
+        auto* box = new QLineEdit(&window);
+        auto* part = new QLineEdit(&window);
+        part->move(0, 40);
+        setHelpContext(*part, helpcontext::pageView);
+        QDialog plain;
+        auto* plainBox = new QLineEdit(&plain);
+        QWidget* target = focus == QLatin1String("plain") ? &plain : &window;
+        target->show();
+        QVERIFY(QTest::qWaitForWindowActive(target));
+        QWidget* focused = focus == QLatin1String("part")    ? part
+                           : focus == QLatin1String("plain") ? plainBox
+                                                             : box;
+        if (focus == QLatin1String("message")) {
+            auto* message = new QDialog(&window);
+            focused = new QLineEdit(message);
+            message->show();
+            QVERIFY(QTest::qWaitForWindowActive(message));
+        }
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_F1);
         QCOMPARE(help.contexts, QList<int>{context});
+        QTest::keyClick(focused, Qt::Key_F1, Qt::ShiftModifier); // not F1 itself
+        QCOMPARE(help.contexts.size(), 1);
+    }
+
+    // Every window names its topic, so that F1 in it shows that topic.
+    void f1InEveryWindow_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("context");
+        QTest::newRow("log-on") << "frmLogon" << helpcontext::startingAndLogOn;
+        QTest::newRow("welcome") << "frmFirst" << helpcontext::startingAndLogOn;
+        QTest::newRow("company") << "frmCompanyInfo" << helpcontext::companyInfo;
+        QTest::newRow("open") << "frmOpenFile" << helpcontext::openingSystems;
+        QTest::newRow("create") << "frmCreateFile" << helpcontext::createSystem;
+        QTest::newRow("pin sizes") << "frmManufacturer" << helpcontext::pinSizes;
+        QTest::newRow("about") << "frmAbout" << helpcontext::exitAboutLicense;
+        QTest::newRow("exit") << "frmExit" << helpcontext::exitAboutLicense;
+        QTest::newRow("licence") << "frmLicense" << helpcontext::exitAboutLicense;
+    }
+    void f1InEveryWindow() {
+        QFETCH(QString, window);
+        QFETCH(int, context);
+        TempDatabase temp;
+        CreateEntries entries;
+        entries.systemName = QStringLiteral("Depot");
+        generateSystem(temp.db(), entries);
+        ScriptedPrompter prompter;
+        RecordingHelp help;
+        FixedClock clock;
+        ScriptedRandom random;
+        RecordingPrinter printer;
+        const Services services{prompter, help, clock, random, printer};
+        F1Help f1(help);
+        state_ = AppState{};
+        state_.permissions = Permissions::all();
+        std::unique_ptr<QWidget> shown;
+        if (window == QLatin1String("frmLogon"))
+            shown = std::make_unique<frmLogon>(temp.db(), state_, services);
+        else if (window == QLatin1String("frmFirst"))
+            shown = std::make_unique<frmFirst>();
+        else if (window == QLatin1String("frmCompanyInfo"))
+            shown = std::make_unique<frmCompanyInfo>(temp.db(), state_, services);
+        else if (window == QLatin1String("frmOpenFile"))
+            shown = std::make_unique<frmOpenFile>(temp.db(), state_, services);
+        else if (window == QLatin1String("frmCreateFile"))
+            shown = std::make_unique<frmCreateFile>(temp.db(), state_, services);
+        else if (window == QLatin1String("frmManufacturer"))
+            shown = std::make_unique<frmManufacturer>(temp.db(), state_, prompter, help);
+        else if (window == QLatin1String("frmAbout"))
+            shown = std::make_unique<frmAbout>(temp.db(), state_, services);
+        else if (window == QLatin1String("frmExit"))
+            shown = std::make_unique<frmExit>(state_);
+        else if (window == QLatin1String("frmLicense"))
+            shown = std::make_unique<frmLicense>(state_);
+        QVERIFY(shown);
+        QCOMPARE(shown->objectName(), window);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowActive(shown.get()));
+        QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : shown.get();
+        QTest::keyClick(focused, Qt::Key_F1);
+        QCOMPARE(help.contexts, QList<int>{context});
+        QCOMPARE(prompter.unexpected, 0);
     }
 
     void f1InTheCompanyDialogOpensItsTopic() {
         QTemporaryDir dir;
         const QString helpFile = dir.filePath(QStringLiteral("Brassmark.hlp"));
+        loadEmbeddedResources();
         QVERIFY(installHelpFile(helpFile));
         TempDatabase temp;
         ScriptedPrompter prompter;
@@ -392,6 +487,7 @@ private Q_SLOTS:
         ScriptedRandom random;
         RecordingPrinter printer;
         FileHelpViewer viewer(state_, helpFile);
+        F1Help f1(viewer);
         frmCompanyInfo company(temp.db(), state_,
                                Services{prompter, viewer, clock, random, printer});
         company.show();

@@ -1,3 +1,4 @@
+#include "platform/Activity.h"
 #include "platform/AppInfo.h"
 #include "platform/forms/Logo.h"
 #include "shell/forms/frmAbout.h"
@@ -171,6 +172,7 @@ private Q_SLOTS:
     }
 
     void mouseOverAboutCountsAsActivity() {
+        ActivityWatch watch(state_);
         auto about = openAbout();
         state_.inactivityCount = 7;
         QTest::mouseMove(about.get(), QPoint(3, 3));
@@ -256,6 +258,7 @@ private Q_SLOTS:
     }
 
     void licenseClosesAndCountsActivity() {
+        ActivityWatch watch(state_);
         frmLicense license(state_);
         license.show();
         QVERIFY(QTest::qWaitForWindowExposed(&license));

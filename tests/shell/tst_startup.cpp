@@ -1,11 +1,13 @@
 #include "create/Entries.h"
 #include "create/GenerateSystem.h"
+#include "platform/Help.h"
 #include "platform/Printer.h"
 #include "shell/forms/Shell.h"
 #include "store/Errors.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
+#include "users/Accounts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -95,8 +97,15 @@ private Q_SLOTS:
         startShell(temp_->path());
         QWidget* first = waitFor("frmFirst");
         QVERIFY(first);
+        // The welcome names the account, and says where its password came from without
+        // stating one: neither the default nor the one chosen at init.
+        const QString welcome = child<QLabel>(first, "Label1")->text();
+        QVERIFY(welcome.contains(QStringLiteral("\"Administrator\"")));
+        QVERIFY(welcome.contains(QStringLiteral("brassmark-cli init")));
         QVERIFY(
-            child<QLabel>(first, "Label1")->text().contains(QStringLiteral("\"Administrator\"")));
+            !welcome.contains(QStringLiteral("\"%1\"").arg(QLatin1String(kDefaultAdminPassword))));
+        QVERIFY(!welcome.contains(QStringLiteral("Secret")));
+        QVERIFY(!welcome.contains(QStringLiteral("password is \"")));
         QTest::mouseClick(child(first, "Command1"), Qt::LeftButton);
         QWidget* company = waitFor("frmCompanyInfo");
         QVERIFY(company);
@@ -151,6 +160,40 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(logon, "txtPassword"));
             QVERIFY(!shell_->state().permissions.createSystem);
         }
+    }
+
+    // The running program counts a key or a mouse move in any window as activity, and F1 in any
+    // window asks for that window's topic.
+    void keysAndMouseAnywhereAreWatched() {
+        addCompany(QStringLiteral("Acme"));
+        startShell(temp_->path());
+        QWidget* logon = waitFor("frmLogon");
+        QVERIFY(logon);
+        auto* name = child<QLineEdit>(logon, "txtUserName");
+        shell_->state().inactivityCount = 5;
+        QTest::keyClick(name, Qt::Key_A);
+        QCOMPARE(shell_->state().inactivityCount, 0);
+        shell_->state().inactivityCount = 5;
+        QTest::mouseMove(child(logon, "cmdExit"), QPoint(3, 3));
+        QCOMPARE(shell_->state().inactivityCount, 0);
+        help_.contexts.clear();
+        QTest::keyClick(name, Qt::Key_F1);
+        QCOMPARE(help_.contexts, QList<int>{helpcontext::startingAndLogOn});
+    }
+
+    // A file whose key systems cannot be listed after the log-on: one message, then the end.
+    void unlistableSystemsEndTheProgram() {
+        addCompany(QStringLiteral("Acme"));
+        startShell(temp_->path());
+        QWidget* logon = waitFor("frmLogon");
+        QVERIFY(logon);
+        temp_->db().exec(QStringLiteral("ALTER TABLE KeySystem RENAME TO Hidden"));
+        prompter_.script = {PromptAnswer::Ok};
+        logOn(logon, QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        QTRY_VERIFY(shell_->ended());
+        QCOMPARE(shell_->exitCode(), 1);
+        QCOMPARE(prompter_.asked.size(), 1);
+        QCOMPARE(prompter_.asked[0].icon, PromptIcon::Critical);
     }
 
     void thirdFailureEndsTheProgram() {
@@ -210,7 +253,7 @@ private Q_SLOTS:
         QTRY_VERIFY((main = QApplication::activeWindow()) &&
                     main->objectName() == QLatin1String("frmMain"));
         QCOMPARE(main->windowTitle(), QStringLiteral("Brassmark for Acme"));
-        QCOMPARE(child<QLabel>(main, "lblSystem")->text(), QStringLiteral("Depot"));
+        QCOMPARE(child<QLineEdit>(main, "lblSystem")->text(), QStringLiteral("Depot"));
 
         QTest::mouseClick(child(main, "cmdExit"), Qt::LeftButton);
         QWidget* exit = nullptr;

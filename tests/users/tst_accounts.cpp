@@ -79,6 +79,26 @@ private Q_SLOTS:
         QVERIFY(logOn(temp.db(), QStringLiteral("Locksmith"), QStringLiteral("Key#42")));
     }
 
+    // A right legacy password logs on even when its hash cannot be written; the next log-on
+    // upgrades it.
+    void legacyPasswordLogsOnWhenTheUpgradeCannotBeWritten() {
+        TempDatabase temp;
+        addAccount(temp.db(), 2, QStringLiteral("Locksmith"),
+                   scrambleText(QStringLiteral("Key#42")), false);
+        temp.db().exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ProgramUsers "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        const std::optional<Account> account =
+            logOn(temp.db(), QStringLiteral("Locksmith"), QStringLiteral("Key#42"));
+        QVERIFY(account);
+        QCOMPARE(account->programUserId, 2);
+        QVERIFY(!isPasswordHash(storedPassword(temp.db(), 2)));
+
+        temp.db().exec(QStringLiteral("DROP TRIGGER refuse"));
+        QVERIFY(logOn(temp.db(), QStringLiteral("Locksmith"), QStringLiteral("Key#42")));
+        QVERIFY(isPasswordHash(storedPassword(temp.db(), 2)));
+    }
+
     // Accounts are tried in table order; the first whose name and password both match wins.
     void firstMatchingAccountWins() {
         TempDatabase temp;

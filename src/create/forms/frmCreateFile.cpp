@@ -6,6 +6,8 @@
 #include "pinning/PinSizes.h"
 #include "pinning/forms/frmManufacturer.h"
 #include "platform/BusyCursor.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 
 #include <QButtonGroup>
@@ -76,8 +78,8 @@ frmCreateFile::frmCreateFile(const Database& db, AppState& state, Services servi
                           Qt::CustomizeWindowHint),
       db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmCreateFile"));
+    setHelpContext(*this, helpcontext::createSystem);
     setWindowTitle(QStringLiteral("Brassmark - Create Master Key "));
-    setMouseTracking(true);
     buildControls();
     fillBrands();
     txtLockBrand_->setCurrentText(QString());
@@ -104,10 +106,7 @@ void frmCreateFile::buildControls() {
     addRow(label9, txtSystemAddress_);
 
     QLabel* label2 = captionLabel("Label2", QStringLiteral("Lock Manufacturer"));
-    txtLockBrand_ = new QComboBox;
-    txtLockBrand_->setObjectName(QStringLiteral("txtLockBrand"));
-    txtLockBrand_->setEditable(true);
-    txtLockBrand_->setInsertPolicy(QComboBox::NoInsert);
+    txtLockBrand_ = newTypedComboBox("txtLockBrand");
     txtLockBrand_->setAccessibleName(label2->text());
     label2->setBuddy(txtLockBrand_);
     addRow(label2, txtLockBrand_);
@@ -225,7 +224,8 @@ void frmCreateFile::buildControls() {
     }
     connect(opType_, &QButtonGroup::idClicked, this, &frmCreateFile::showTypeBoxes);
     connect(cmdRandomMaster_, &QPushButton::clicked, this, &frmCreateFile::proposeMaster);
-    connect(cmdHelp_, &QPushButton::clicked, this, [this] { services_.help.showContext(70); });
+    connect(cmdHelp_, &QPushButton::clicked, this,
+            [this] { services_.help.showContext(helpcontext::createSystem); });
     connect(cmdCreate_, &QPushButton::clicked, this, &frmCreateFile::create);
     connect(cmdCancel_, &QPushButton::clicked, this, &frmCreateFile::cancel);
 }
@@ -236,11 +236,6 @@ void frmCreateFile::showEvent(QShowEvent* event) {
         placed_ = true;
         placeAtQuarter(*this);
     }
-}
-
-void frmCreateFile::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 bool frmCreateFile::eventFilter(QObject* watched, QEvent* event) {

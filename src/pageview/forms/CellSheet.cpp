@@ -52,10 +52,26 @@ CellSheet::CellSheet(QWidget* parent) : QWidget(parent) {
     placeCells();
 }
 
-CellSheet::Metrics CellSheet::metrics() const {
+CellSheet::Metrics CellSheet::baseMetrics() const {
     const QSize cell = KeyCell::sizeFor(fontMetrics());
     const int major = std::max(6, cell.height() * 3 / 5);
     return {cell, major, std::max(2, cell.height() / 6), major / 2};
+}
+
+double CellSheet::scale() const {
+    // Cells grow with the room they are given, up to a size beyond which they only waste it.
+    constexpr double kLargest = 3.0;
+    const QSize grid = gridSize(baseMetrics());
+    const double room = std::min(double(width()) / grid.width(), double(height()) / grid.height());
+    return std::clamp(room, 1.0, kLargest);
+}
+
+CellSheet::Metrics CellSheet::metrics() const {
+    const Metrics base = baseMetrics();
+    const double s = scale();
+    const auto grown = [s](int length) { return int(length * s); };
+    return {QSize(grown(base.cell.width()), grown(base.cell.height())), grown(base.majorGap),
+            grown(base.minorGap), grown(base.margin)};
 }
 
 int CellSheet::columnX(const Metrics& m, int column) const {
@@ -96,7 +112,7 @@ QRect CellSheet::span(const Metrics& m, Place from, Place to) const {
             o);
 }
 
-QSize CellSheet::sizeHint() const { return gridSize(metrics()); }
+QSize CellSheet::sizeHint() const { return gridSize(baseMetrics()); }
 
 void CellSheet::placeCells() {
     const Metrics m = metrics();

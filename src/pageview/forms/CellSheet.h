@@ -21,8 +21,12 @@ public:
     // The nearest cell that takes clicks from the given one in the direction of an arrow key,
     // or nullptr at the edge of the grid.
     KeyCell* neighbour(int index, int arrowKey) const;
+    // The grid at the size of the font; the sheet draws it larger, in the same arrangement,
+    // when it is given more room (never smaller).
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // How many times the font's size the cells are drawn at the sheet's present size.
+    double scale() const;
 
     struct Place {
         int row;
@@ -44,6 +48,7 @@ private:
         int minorGap;
         int margin;
     };
+    Metrics baseMetrics() const;
     Metrics metrics() const;
     int columnX(const Metrics& m, int column) const;
     int rowY(const Metrics& m, int row) const;

@@ -3,6 +3,7 @@
 #include "pageview/forms/CellIcons.h"
 #include "pageview/forms/CellSheet.h"
 #include "pageview/forms/KeyCell.h"
+#include "platform/forms/Controls.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -157,8 +158,9 @@ PageView::PageView(QWidget* parent) : QWidget(parent) {
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frmPage, 0);
-    layout->addLayout(side, 1);
+    // Both grow with the window, the page more: the cells are what the user reads and hits.
+    layout->addWidget(frmPage, 3);
+    layout->addLayout(side, 2);
 }
 
 QWidget* PageView::buildPanel() {
@@ -225,8 +227,8 @@ QGroupBox* PageView::buildLegend() {
 void PageView::retitle(PanelRowIndex row, const QString& caption) {
     const PanelLabels& labels = rows_[row];
     labels.caption->setText(caption);
-    labels.id->setAccessibleName(caption + QStringLiteral(" ID"));
-    labels.description->setAccessibleName(caption + QStringLiteral(" Description"));
+    setValueCaption(*labels.id, caption + QStringLiteral(" ID"));
+    setValueCaption(*labels.description, caption + QStringLiteral(" Description"));
 }
 
 void PageView::showRow(PanelRowIndex row, bool shown) {

@@ -5,6 +5,8 @@
 #include "pageview/forms/PageView.h"
 #include "pinning/forms/frmPinningChart.h"
 #include "platform/BusyCursor.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/HelpWindow.h"
 #include "store/Errors.h"
 
 #include <QAction>
@@ -29,15 +31,6 @@ namespace brassmark {
 namespace {
 
 constexpr int kDescriptionLength = 60;
-
-QLabel* valueLabel(const char* name) {
-    auto* label = new QLabel;
-    label->setObjectName(QLatin1String(name));
-    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setMinimumWidth(40);
-    return label;
-}
 
 QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
@@ -68,6 +61,7 @@ QPushButton* button(const char* name, const QString& text) {
 frmMain::frmMain(const Database& db, AppState& state, Services services, QWidget* parent)
     : QMainWindow(parent), db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmMain"));
+    setHelpContext(*this, helpcontext::mainWindow);
     buildMenus();
     buildWindow();
 }
@@ -133,34 +127,30 @@ void frmMain::buildMenus() {
             Q_EMIT companyInfoRequested();
     });
     connect(pinSizes, &QAction::triggered, this, &frmMain::pinSizesRequested);
-    connect(contents, &QAction::triggered, this, [this] { requestHelp(10, false); });
-    connect(index, &QAction::triggered, this, [this] { requestHelp(10, true); });
+    connect(contents, &QAction::triggered, this, [this] { services_.help.showContents(); });
+    connect(index, &QAction::triggered, this, [this] { services_.help.showIndex(); });
     connect(license, &QAction::triggered, this, &frmMain::licenseRequested);
     connect(about, &QAction::triggered, this, &frmMain::aboutRequested);
 }
 
 void frmMain::buildWindow() {
     // Header of the open system
-    lblSystem_ = valueLabel("lblSystem");
-    lblAddress_ = valueLabel("lblAddress");
-    lblBrand_ = valueLabel("lblBrand");
-    lblNumofPins_ = valueLabel("lblNumofPins");
-    lblIncrement_ = valueLabel("lblIncrement");
-    lblSafety_ = valueLabel("lblSafety");
-    for (QLabel* centred : {lblNumofPins_, lblIncrement_, lblSafety_})
+    lblSystem_ = newValueField("lblSystem", QStringLiteral("System Name"));
+    lblAddress_ = newValueField("lblAddress", QStringLiteral("Address"));
+    lblBrand_ = newValueField("lblBrand", QStringLiteral("Lock Brand & Type"));
+    lblNumofPins_ = newValueField("lblNumofPins", QStringLiteral("# of Pins"));
+    lblIncrement_ = newValueField("lblIncrement", QStringLiteral("Increment"));
+    lblSafety_ = newValueField("lblSafety", QStringLiteral("Safety"));
+    for (QLineEdit* centred : {lblNumofPins_, lblIncrement_, lblSafety_})
         centred->setAlignment(Qt::AlignCenter);
-    lblSystem_->setAccessibleName(QStringLiteral("System Name"));
-    lblAddress_->setAccessibleName(QStringLiteral("Address"));
-    lblBrand_->setAccessibleName(QStringLiteral("Lock Brand & Type"));
-    lblNumofPins_->setAccessibleName(QStringLiteral("# of Pins"));
-    lblIncrement_->setAccessibleName(QStringLiteral("Increment"));
-    lblSafety_->setAccessibleName(QStringLiteral("Safety"));
     lblAngleLabel_ = caption(QStringLiteral("Angle Cuts"));
     lblAngleLabel_->setObjectName(QStringLiteral("lblAngleLabel"));
-    lblAngle_ = valueLabel("lblAngle");
+    lblAngle_ = newValueField("lblAngle", lblAngleLabel_->text());
+    lblAngleLabel_->setBuddy(lblAngle_);
     lblControlKeyLabel_ = caption(QStringLiteral("Control Key"));
     lblControlKeyLabel_->setObjectName(QStringLiteral("lblControlKeyLabel"));
-    lblControlKey_ = valueLabel("lblControlKey");
+    lblControlKey_ = newValueField("lblControlKey", lblControlKeyLabel_->text());
+    lblControlKeyLabel_->setBuddy(lblControlKey_);
 
     auto* left = new QVBoxLayout;
     auto addField = [&](const QString& text, QWidget* field) {
@@ -196,19 +186,16 @@ void frmMain::buildWindow() {
     QPalette red = txtKeyID_->palette();
     red.setColor(QPalette::Text, Qt::red);
     txtKeyID_->setPalette(red);
-    lblCuts_ = valueLabel("lblCuts");
+    lblCuts_ = newValueField("lblCuts", QStringLiteral("Key Cuts"));
     QFont bold = lblCuts_->font();
     bold.setBold(true);
     bold.setStyleHint(QFont::Monospace);
     bold.setFamily(QStringLiteral("Liberation Mono"));
     lblCuts_->setFont(bold);
     QPalette redText = lblCuts_->palette();
-    redText.setColor(QPalette::WindowText, Qt::red);
+    redText.setColor(QPalette::Text, Qt::red);
     lblCuts_->setPalette(redText);
-    cmbDepartment_ = new QComboBox;
-    cmbDepartment_->setObjectName(QStringLiteral("cmbDepartment"));
-    cmbDepartment_->setEditable(true);
-    cmbDepartment_->setInsertPolicy(QComboBox::NoInsert);
+    cmbDepartment_ = newTypedComboBox("cmbDepartment");
     cmbDepartment_->setDuplicatesEnabled(false);
     txtDescription_ = new QPlainTextEdit;
     txtDescription_->setObjectName(QStringLiteral("txtDescription"));
@@ -268,10 +255,12 @@ void frmMain::buildWindow() {
     page_ = new PageView; // holds the "Page View" frame itself
     page_->setObjectName(QStringLiteral("pageView"));
 
-    lblCurrentPage_ = new QLabel;
-    lblCurrentPage_->setObjectName(QStringLiteral("lblCurrentPage"));
-    lblMaxPage_ = new QLabel;
-    lblMaxPage_->setObjectName(QStringLiteral("lblMaxPage"));
+    lblCurrentPage_ = newValueField("lblCurrentPage", QStringLiteral("Page"));
+    lblMaxPage_ = newValueField("lblMaxPage", QStringLiteral("of"));
+    for (QLineEdit* number : {lblCurrentPage_, lblMaxPage_}) {
+        number->setMaximumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
+        number->setAlignment(Qt::AlignCenter);
+    }
     scrlPage_ = new QScrollBar(Qt::Horizontal);
     scrlPage_->setObjectName(QStringLiteral("scrlPage"));
     scrlPage_->setAccessibleName(QStringLiteral("Page"));
@@ -298,9 +287,9 @@ void frmMain::buildWindow() {
     buttons->addWidget(cmdExit);
 
     auto* right = new QVBoxLayout;
-    right->addWidget(page_, 0, Qt::AlignTop | Qt::AlignLeft);
+    // The page takes the room the window gives: its cells grow with it.
+    right->addWidget(page_, 1);
     right->addLayout(pageNumber);
-    right->addStretch(1);
     right->addLayout(buttons);
 
     auto* central = new QWidget;
@@ -313,7 +302,8 @@ void frmMain::buildWindow() {
     setCentralWidget(central);
 
     connect(page_, &PageView::cellClicked, this, [this](int cell) { selectKey(cell); });
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { requestHelp(210, false); });
+    connect(cmdHelp, &QPushButton::clicked, this,
+            [this] { services_.help.showContext(helpcontext::mainWindow); });
     connect(cmdPinning_, &QPushButton::clicked, this, &frmMain::showPinning);
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::exitRequested);
     connect(cmdKeyList, &QPushButton::clicked, this, &frmMain::fillKeyList);
@@ -368,7 +358,6 @@ void frmMain::markEdited() {
     if (filling_)
         return;
     edited_ = true;
-    state_.inactivityCount = 0;
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -456,7 +445,8 @@ bool frmMain::loadSystem() {
     }
     if (const QScreen* screen = this->screen()) {
         const QRect free = screen->availableGeometry();
-        const QSize wanted = sizeHint();
+        // Most of the screen: the page view's cells grow to be easy to read and to hit.
+        const QSize wanted = sizeHint().expandedTo(free.size() * 0.92);
         resize(qMin(free.width(), wanted.width()), qMin(free.height(), wanted.height()));
         move(free.center() - rect().center());
     }
@@ -624,14 +614,6 @@ void frmMain::showPinning() {
                                  cmbDepartment_->currentText(), txtDescription_->toPlainText()};
     if (showPinningChart(this, db_, state_, services_, open_->header(), request))
         reactivate(); // the window is back from the chart
-}
-
-void frmMain::requestHelp(int context, bool index) {
-    state_.helpContext = context;
-    if (index)
-        services_.help.showIndex();
-    else
-        services_.help.showContext(context);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

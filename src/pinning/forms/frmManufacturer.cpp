@@ -1,5 +1,7 @@
 #include "pinning/forms/frmManufacturer.h"
 
+#include "platform/forms/Controls.h"
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
 
@@ -20,7 +22,7 @@ namespace brassmark {
 
 namespace {
 
-constexpr int kHelpContext = 370;
+constexpr int kHelpContext = helpcontext::pinSizes;
 
 QString pinNumber(int index) { return QString::number(index % 10); }
 
@@ -57,8 +59,8 @@ frmManufacturer::frmManufacturer(const Database& db, AppState& state, Prompter& 
                                  HelpViewer& help, QWidget* parent)
     : QDialog(parent), db_(db), state_(state), prompter_(prompter), help_(help) {
     setObjectName(QStringLiteral("frmManufacturer"));
+    setHelpContext(*this, helpcontext::pinSizes);
     setWindowTitle(QString());
-    setMouseTracking(true);
     buildControls();
     fillWindow();
 }
@@ -82,14 +84,8 @@ QLineEdit* frmManufacturer::sizeBox(const QString& name, const QString& caption,
 void frmManufacturer::buildControls() {
     auto* Label1 = new QLabel(QStringLiteral("Pin Details for"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    cmbLockBrand_ = new QComboBox(this);
-    cmbLockBrand_->setObjectName(QStringLiteral("cmbLockBrand"));
+    cmbLockBrand_ = newTypedComboBox("cmbLockBrand", this);
     cmbLockBrand_->setAccessibleName(Label1->text());
-    cmbLockBrand_->setEditable(true);
-    // The list is the table, in table order: typing never adds to it, and never completes a
-    // name the user did not finish (a new brand may begin like a stored one).
-    cmbLockBrand_->setInsertPolicy(QComboBox::NoInsert);
-    cmbLockBrand_->setCompleter(nullptr);
     cmbLockBrand_->setMinimumContentsLength(18);
     cmbLockBrand_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbLockBrand_->installEventFilter(this);
@@ -155,8 +151,6 @@ void frmManufacturer::buildControls() {
         button(QStringLiteral("cmdHelp"), QStringLiteral("&Help"), QStringLiteral("Help"), this);
     cmdRecord_ =
         button(QStringLiteral("cmdRecord"), QStringLiteral("&Save"), QStringLiteral("Save"), this);
-    cmdRecord_->setMouseTracking(true);
-    cmdRecord_->installEventFilter(this);
 
     auto* brandRow = new QHBoxLayout;
     brandRow->addWidget(Label1);
@@ -238,10 +232,6 @@ bool frmManufacturer::eventFilter(QObject* watched, QEvent* event) {
             // After the click that gave the focus has placed the cursor.
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
         break;
-    case QEvent::MouseMove:
-        if (watched == cmdRecord_)
-            state_.inactivityCount = 0;
-        break;
     default: break;
     }
     return QDialog::eventFilter(watched, event);
@@ -251,11 +241,6 @@ void frmManufacturer::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         placeAtQuarter(*this);
-}
-
-void frmManufacturer::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 void frmManufacturer::fillWindow() {

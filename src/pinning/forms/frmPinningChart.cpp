@@ -4,6 +4,8 @@
 #include "pinning/PinSizes.h"
 #include "platform/BusyCursor.h"
 #include "platform/Printer.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/Logo.h"
 #include "store/Errors.h"
 
@@ -22,7 +24,7 @@ namespace brassmark {
 
 namespace {
 
-constexpr int kHelpContext = 300;
+constexpr int kHelpContext = helpcontext::pinningCharts;
 constexpr int kLogoSize = 88;
 // Room for a large digit and for a four-character size under it, with air between chambers.
 constexpr int kColumnWidth = 58;
@@ -81,7 +83,6 @@ QString pinToolTip(int value) {
 PinningChartWindow::PinningChartWindow(bool icCore, const PinningChartContents& contents,
                                        AppState& state, Services services, QWidget* parent)
     : QDialog(parent), icCore_(icCore), state_(state), services_(services) {
-    setMouseTracking(true);
     // Charts are printed from the window's own image: a white sheet with black pins.
     QPalette sheet = palette();
     sheet.setColor(QPalette::Window, Qt::white);
@@ -90,17 +91,6 @@ PinningChartWindow::PinningChartWindow(bool icCore, const PinningChartContents& 
     setAutoFillBackground(true);
     buildControls();
     fill(contents);
-    // A move over any part of the window counts as the user being there; the children pass it on.
-    for (QWidget* child : findChildren<QWidget*>()) {
-        child->setMouseTracking(true);
-        child->installEventFilter(this);
-    }
-}
-
-bool PinningChartWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove)
-        state_.inactivityCount = 0;
-    return QDialog::eventFilter(watched, event);
 }
 
 PinningChartWindow::PinRow PinningChartWindow::addRow(int gridRow, const QString& caption,
@@ -118,7 +108,7 @@ PinningChartWindow::PinRow PinningChartWindow::addRow(int gridRow, const QString
         QLabel* pin = label(QStringLiteral("%1(%2)").arg(pinName).arg(i), area);
         pin->setFont(serifFont(pointSize));
         pin->setAlignment(Qt::AlignCenter);
-        pin->setAccessibleDescription(QStringLiteral("%1, pin %2").arg(caption).arg(i + 1));
+        setValueCaption(*pin, QStringLiteral("%1, pin %2").arg(caption).arg(i + 1));
         grid_->addWidget(pin, gridRow, i + 1);
         row.pins[size_t(i)] = pin;
         if (sizeName.isEmpty())
@@ -129,8 +119,7 @@ PinningChartWindow::PinRow PinningChartWindow::addRow(int gridRow, const QString
         sizeFont.setBold(true);
         size->setFont(sizeFont);
         size->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        size->setAccessibleDescription(
-            QStringLiteral("%1, size of pin %2").arg(caption).arg(i + 1));
+        setValueCaption(*size, QStringLiteral("%1, size of pin %2").arg(caption).arg(i + 1));
         grid_->addWidget(size, gridRow + 1, i + 1);
         row.sizes[size_t(i)] = size;
     }
@@ -181,7 +170,6 @@ void PinningChartWindow::buildControls() {
 
     auto* pinArea = new QWidget(this);
     pinArea->setObjectName(QStringLiteral("pinGrid"));
-    pinArea->setMouseTracking(true);
     grid_ = new QGridLayout(pinArea);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(0);
@@ -196,7 +184,7 @@ void PinningChartWindow::buildControls() {
     lblKeyID_ = label(QStringLiteral("lblKeyID"), pinArea);
     lblKeyID_->setFont(serifFont(kDigitPoints));
     lblKeyID_->setAlignment(Qt::AlignCenter);
-    lblKeyID_->setAccessibleDescription(keyCaption->text());
+    setValueCaption(*lblKeyID_, keyCaption->text());
     grid_->addWidget(keyCaption, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     // The key ID stands centred over the chambers; one longer than they are wide takes room in
     // the last column, which holds nothing else, rather than pushing the chambers apart.
@@ -241,10 +229,8 @@ void PinningChartWindow::buildControls() {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cmdHelp_, &QPushButton::clicked, this, [this] {
-        state_.helpContext = kHelpContext;
-        services_.help.showContext(kHelpContext);
-    });
+    connect(cmdHelp_, &QPushButton::clicked, this,
+            [this] { services_.help.showContext(kHelpContext); });
     connect(cmdPrint_, &QPushButton::clicked, this, &PinningChartWindow::print);
     connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -299,11 +285,6 @@ void PinningChartWindow::place() {
          free.top() + (free.height() - size.height()) / 8);
 }
 
-void PinningChartWindow::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
-}
-
 // The chart is printed as the window shows it, without its buttons. They come back before the
 // printer is asked, so that a printer that asks for a file name does not leave a window without
 // buttons behind its question. A print that fails or is cancelled says nothing, as reports do.
@@ -326,6 +307,7 @@ frmPinningChart::frmPinningChart(const PinningChartContents& contents, AppState&
                                  Services services, QWidget* parent)
     : PinningChartWindow(false, contents, state, services, parent) {
     setObjectName(QStringLiteral("frmPinningChart"));
+    setHelpContext(*this, helpcontext::pinningCharts);
     setWindowTitle(caption());
 }
 

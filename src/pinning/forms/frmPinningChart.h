@@ -40,9 +40,7 @@ protected:
     PinningChartWindow(bool icCore, const PinningChartContents& contents, AppState& state,
                        Services services, QWidget* parent);
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     // One row of digits, with its size labels when the row has sizes.

@@ -1,151 +1,33 @@
 #include "platform/forms/HelpWindow.h"
 
+#include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QResource>
-#include <QSaveFile>
 #include <QScreen>
-#include <QShortcut>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
 // Outside the namespace: the resource initialiser is a global function.
 static void initBrassmarkResources() { Q_INIT_RESOURCE(brassmark); }
 
 namespace brassmark {
 
-namespace {
-
-const QString kIndexMarker = QStringLiteral("index");
-
-std::optional<QByteArray> readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
-QList<int> contextList(const QString& text) {
-    QList<int> contexts;
-    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int context = part.trimmed().toInt(&ok);
-        if (ok)
-            contexts << context;
-    }
-    return contexts;
-}
-
-} // namespace
-
-const HelpTopic* HelpDocument::topic(int context) const {
-    for (const HelpTopic& t : topics)
-        if (t.context == context)
-            return &t;
-    return nullptr;
-}
-
-HelpDocument parseHelpText(const QString& text) {
-    static const QRegularExpression marker(QStringLiteral("^== +(\\d+|index)\\b *(.*)$"));
-    HelpDocument document;
-    enum class In { Heading, Topic, Index } in = In::Heading;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString trimmedEnd = QString(line).remove(QLatin1Char('\r'));
-        const QRegularExpressionMatch match = marker.match(trimmedEnd);
-        if (match.hasMatch()) {
-            const QString title = match.captured(2).trimmed();
-            if (match.captured(1) == kIndexMarker) {
-                in = In::Index;
-                document.indexTitle = title;
-            } else {
-                in = In::Topic;
-                document.topics.append({match.captured(1).toInt(), title, {}});
-            }
-            continue;
-        }
-        if (in == In::Topic) {
-            document.topics.last().body += trimmedEnd + QLatin1Char('\n');
-        } else if (in == In::Index) {
-            const qsizetype colon = trimmedEnd.lastIndexOf(QLatin1Char(':'));
-            const QString keyword = trimmedEnd.left(colon).trimmed();
-            if (colon > 0 && !keyword.isEmpty()) {
-                const QList<int> contexts = contextList(trimmedEnd.mid(colon + 1));
-                if (!contexts.isEmpty())
-                    document.index.append({keyword, contexts});
-            }
-        }
-    }
-    std::stable_sort(document.index.begin(), document.index.end(),
-                     [](const HelpKeyword& a, const HelpKeyword& b) {
-                         return a.keyword.compare(b.keyword, Qt::CaseInsensitive) < 0;
-                     });
-    return document;
-}
-
-std::optional<HelpDocument> readHelpFile(const QString& path) {
-    const std::optional<QByteArray> bytes = readAll(path);
-    if (!bytes)
-        return std::nullopt;
-    HelpDocument document = parseHelpText(QString::fromUtf8(*bytes));
-    if (document.topics.isEmpty())
-        return std::nullopt;
-    return document;
-}
-
 void loadEmbeddedResources() {
     static const bool loaded = (initBrassmarkResources(), true);
     Q_UNUSED(loaded);
 }
 
-QString helpFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/Brassmark.hlp");
-}
-
-bool installHelpFile(const QString& target) {
-    loadEmbeddedResources();
-    const QResource shipped(QString::fromLatin1(kEmbeddedHelpFile));
-    const QFileInfo installed(target);
-    if (installed.exists()) {
-        // The shipped file carries the time it was written; a copy at least as new stays. Without
-        // that time, a copy that differs from the shipped text is replaced.
-        const QDateTime shippedTime = shipped.lastModified();
-        if (shippedTime.isValid() ? installed.lastModified() >= shippedTime
-                                  : readAll(target) == shipped.uncompressedData())
-            return true;
-    }
-    if (!QDir().mkpath(installed.absolutePath()))
-        return false;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(shipped.uncompressedData());
-    if (!file.commit())
-        return false;
-    if (shipped.lastModified().isValid()) {
-        QFile written(target);
-        if (written.open(QIODevice::ReadWrite))
-            written.setFileTime(shipped.lastModified(), QFileDevice::FileModificationTime);
-    }
-    return true;
-}
-
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmHelp"));
+    setHelpContext(*this, helpcontext::contents);
     setWindowTitle(QStringLiteral("Brassmark Help"));
     // Help open beside the program must not keep it running once its own windows have closed.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -364,11 +246,43 @@ void FileHelpViewer::showContext(int context) {
         window->showTopic(context);
 }
 
-void installF1Help(QWidget& window, HelpViewer& help, int context) {
-    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F1), &window);
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, &window,
-                     [&help, context] { help.showContext(context); });
+namespace {
+const char* const kHelpContextProperty = "helpContext";
+}
+
+void setHelpContext(QWidget& widget, int context) {
+    widget.setProperty(kHelpContextProperty, context);
+}
+
+int helpContextOf(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        const QVariant context = widget->property(kHelpContextProperty);
+        if (context.isValid())
+            return context.toInt();
+    }
+    return helpcontext::contents;
+}
+
+F1Help::F1Help(HelpViewer& help) : help_(help) {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+F1Help::~F1Help() {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+bool F1Help::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+        return false;
+    const QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = qobject_cast<const QWidget*>(watched);
+    help_.showContext(helpContextOf(target));
+    return true;
 }
 
 } // namespace brassmark

@@ -4,10 +4,9 @@
 #include "platform/Help.h"
 
 #include <QList>
-#include <QString>
+#include <QObject>
 #include <QWidget>
 #include <memory>
-#include <optional>
 
 class QLineEdit;
 class QListWidget;
@@ -19,73 +18,6 @@ class QTabWidget;
 class QTextBrowser;
 
 namespace brassmark {
-
-// The help file, Brassmark.hlp, is one UTF-8 text file of topics:
-//
-//   anything before the first marker is a heading for whoever edits the file and is not shown
-//   == <context number> <title>      starts a topic; its body, up to the next marker, is HTML
-//   == index <title>                 starts the keyword index: one line per keyword,
-//                                    "keyword: 20, 150" names the topics it leads to
-//
-// The first topic is the contents. A link <a href="#150">...</a> in a body opens topic 150;
-// links with a scheme (https:, mailto:) go to the desktop's browser or mail program. Windows ask
-// for topics by the context numbers below; a number without a topic opens the contents.
-namespace helpcontext {
-inline constexpr int contents = 1;
-inline constexpr int startingAndLogOn = 2;
-inline constexpr int doors = 10;
-inline constexpr int keyUsers = 20;
-inline constexpr int openingSystems = 30;
-inline constexpr int createSystem = 70;
-inline constexpr int departments = 80;
-inline constexpr int findKeyOrUser = 110;
-inline constexpr int printing = 140;
-inline constexpr int keysByUserReport = 150;
-inline constexpr int keyIssueAndDoorsReports = 160;
-inline constexpr int companyInfo = 190;
-inline constexpr int mainWindow = 210;
-inline constexpr int pageView = 220;
-inline constexpr int labellingKeys = 230;
-inline constexpr int quickLists = 240;
-inline constexpr int programUsers = 290;
-inline constexpr int autoLogoff = 295;
-inline constexpr int pinningCharts = 300;
-inline constexpr int pinSizes = 370;
-inline constexpr int exitAboutLicense = 400;
-inline constexpr int masterKeyingTerms = 500;
-} // namespace helpcontext
-
-struct HelpTopic {
-    int context = 0;
-    QString title;
-    QString body; // HTML
-};
-
-struct HelpKeyword {
-    QString keyword;
-    QList<int> contexts;
-};
-
-struct HelpDocument {
-    QList<HelpTopic> topics; // in file order; the first is the contents
-    QString indexTitle;
-    QList<HelpKeyword> index; // sorted by keyword, without regard to case
-    const HelpTopic* topic(int context) const;
-};
-
-// Reads the help file format above. A text without a topic gives an empty document.
-HelpDocument parseHelpText(const QString& text);
-// Nothing when the file cannot be read or holds no topic.
-std::optional<HelpDocument> readHelpFile(const QString& path);
-
-// The copy of the help file shipped inside the program.
-inline constexpr const char* kEmbeddedHelpFile = ":/help/Brassmark.hlp";
-// The help file beside the database: the user's data folder + "/Brassmark.hlp".
-QString helpFilePath();
-// Start-up: writes the shipped help file to `target` when the file there is missing or older
-// than the shipped one; a newer file (put there by hand) is kept. Returns whether a help file is
-// in place; failures are not reported, as help never stops the program.
-bool installHelpFile(const QString& target = helpFilePath());
 
 // Makes the resources compiled into the window library (help file, licence) readable; the
 // library is static, so nothing else would pull them into the program.
@@ -145,7 +77,24 @@ private:
     std::unique_ptr<HelpWindow> window_;
 };
 
-// F1 anywhere in the window asks for its topic. The viewer must outlive the window.
-void installF1Help(QWidget& window, HelpViewer& help, int context);
+// Each window names its help topic once; F1 anywhere in the program then shows the topic of the
+// window (or part of a window) that has the focus: the widget's own topic or its nearest
+// parent's, the contents when none has one. Message boxes take their parent window's topic.
+void setHelpContext(QWidget& widget, int context);
+int helpContextOf(const QWidget* widget);
+
+// The F1 key of the whole program: one filter on the application object, installed for as long
+// as this object lives. The viewer must outlive it.
+class F1Help final : public QObject {
+public:
+    explicit F1Help(HelpViewer& help);
+    ~F1Help() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    HelpViewer& help_;
+};
 
 } // namespace brassmark

@@ -3,6 +3,7 @@
 #include "create/forms/frmCreateFile.h"
 #include "pageview/forms/frmMain.h"
 #include "pinning/forms/frmManufacturer.h"
+#include "platform/Activity.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/MessageBoxPrompter.h"
 #include "platform/forms/QtProgramPrinter.h"
@@ -38,10 +39,19 @@ Shell::Shell(Options options) : options_(std::move(options)) {
     owned_ = std::make_unique<Owned>(state_);
     services_.emplace(
         Services{owned_->prompter, owned_->help, owned_->clock, owned_->random, owned_->printer});
+    watchTheKeyboard();
 }
 
 Shell::Shell(Options options, Services services)
-    : options_(std::move(options)), services_(services) {}
+    : options_(std::move(options)), services_(services) {
+    watchTheKeyboard();
+}
+
+// Program-wide keys and activity are watched once, here, rather than by each window.
+void Shell::watchTheKeyboard() {
+    f1Help_ = std::make_unique<F1Help>(services_->help);
+    activity_ = std::make_unique<ActivityWatch>(state_);
+}
 
 Shell::~Shell() {
     if (main_)
@@ -58,8 +68,10 @@ void Shell::start() {
     splash->show();
     QCoreApplication::processEvents();
 
-    if (options_.installHelp)
+    if (options_.installHelp) {
+        loadEmbeddedResources();
         installHelpFile();
+    }
     try {
         db_ = std::make_unique<Database>(openTheDatabase(options_.databasePath));
     } catch (const DatabaseError& error) {
@@ -134,7 +146,11 @@ void Shell::afterLogon() {
     try {
         any = !listKeySystems(*db_).empty();
     } catch (const Error& error) {
+        // Neither the open nor the create window can work on a file that cannot be listed;
+        // going on would send the user between the two for ever.
         services_->prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        endProgram(1);
+        return;
     }
     if (any)
         showOpenFile();

@@ -12,6 +12,8 @@
 
 namespace brassmark {
 
+class ActivityWatch;
+class F1Help;
 class frmMain;
 
 // Leads the user from start-up through first run and log-on to the key systems and the main
@@ -53,6 +55,7 @@ private:
     void showExit();
     void showPinSizes();
     void endProgram(int code);
+    void watchTheKeyboard();
     void replaceCurrent(QWidget* next);
     void returnToMain();
     // Closes the main window on the way to another window; the next system loads afresh.
@@ -62,6 +65,8 @@ private:
     AppState state_;
     std::unique_ptr<Owned> owned_; // the real seams, when the shell makes its own
     std::optional<Services> services_;
+    std::unique_ptr<F1Help> f1Help_;
+    std::unique_ptr<ActivityWatch> activity_;
     std::unique_ptr<Database> db_;
     QPointer<QWidget> current_;
     QPointer<frmMain> main_;

@@ -6,20 +6,14 @@
 #include "platform/forms/WindowPlacement.h"
 
 #include <QClipboard>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QSysInfo>
 #include <QVBoxLayout>
-#include <QVersionNumber>
-#include <QtGlobal>
 
 namespace brassmark {
 
@@ -50,56 +44,7 @@ QLabel* label(const char* name, const QString& text) {
     return l;
 }
 
-QString byteCount(qint64 bytes) {
-    const QLocale locale = QLocale::system();
-    return QStringLiteral("%1 bytes (%2)")
-        .arg(locale.toString(bytes), locale.formattedDataSize(bytes));
-}
-
 } // namespace
-
-QString versionCaption(const QString& version) {
-    const QVersionNumber number = QVersionNumber::fromString(version);
-    return QStringLiteral("Version %1.%2.%3")
-        .arg(number.majorVersion())
-        .arg(number.minorVersion())
-        .arg(number.microVersion());
-}
-
-QString SystemInformation::text() const {
-    QStringList lines;
-    lines << QStringLiteral("Program: Brassmark ") + programVersion;
-    lines << QStringLiteral("Qt: ") + qtVersion;
-    lines << QStringLiteral("Operating system: ") + operatingSystem;
-    lines << QStringLiteral("Kernel: ") + kernel;
-    lines << QStringLiteral("Architecture: ") + architecture;
-    lines << QStringLiteral("Database file: ") + databaseFile;
-    lines << QStringLiteral("Database size: ") + byteCount(databaseSize);
-    lines << QStringLiteral("Data folder: ") + dataFolder;
-    lines << QStringLiteral("Help file: ") + helpFile +
-                 (helpFilePresent ? QString() : QStringLiteral(" (missing)"));
-    return lines.join(QLatin1Char('\n'));
-}
-
-std::optional<SystemInformation> gatherSystemInformation(const Database& db) {
-    const QFileInfo database(db.path());
-    if (db.path().isEmpty() || !database.exists())
-        return std::nullopt;
-    SystemInformation info;
-    info.programVersion = applicationVersion();
-    info.qtVersion = QString::fromLatin1(qVersion());
-    if (info.qtVersion != QLatin1String(QT_VERSION_STR))
-        info.qtVersion += QStringLiteral(" (built with %1)").arg(QLatin1String(QT_VERSION_STR));
-    info.operatingSystem = QSysInfo::prettyProductName();
-    info.kernel = QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion();
-    info.architecture = QSysInfo::currentCpuArchitecture();
-    info.databaseFile = database.absoluteFilePath();
-    info.databaseSize = database.size();
-    info.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    info.helpFile = helpFilePath();
-    info.helpFilePresent = QFileInfo::exists(info.helpFile);
-    return info;
-}
 
 frmSystemInfo::frmSystemInfo(const SystemInformation& info, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -147,8 +92,8 @@ frmAbout::frmAbout(const Database& db, AppState& state, Services services, QWidg
       db_(db), state_(state), services_(services) {
     const QString product = QStringLiteral("Brassmark");
     setObjectName(QStringLiteral("frmAbout"));
+    setHelpContext(*this, helpcontext::exitAboutLicense);
     setWindowTitle(QStringLiteral("About ") + product);
-    setMouseTracking(true);
 
     picIcon_ = label("picIcon", {});
     picIcon_->setPixmap(brassmarkLogo(72));
@@ -233,11 +178,6 @@ void frmAbout::showEvent(QShowEvent* event) {
         placed_ = true;
         placeAtQuarter(*this);
     }
-}
-
-void frmAbout::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 } // namespace brassmark

@@ -29,12 +29,11 @@ frmCompanyInfo::frmCompanyInfo(const Database& db, AppState& state, Services ser
                           Qt::CustomizeWindowHint),
       db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmCompanyInfo"));
+    setHelpContext(*this, helpcontext::companyInfo);
     setWindowTitle(QStringLiteral("Brassmark - Your Company Info"));
-    setMouseTracking(true);
     buildControls();
     if (!state_.firstRun)
         fillFromRecord();
-    installF1Help(*this, services_.help, kCompanyHelp);
     txtCompanyName_->setFocus();
 }
 
@@ -75,10 +74,8 @@ void frmCompanyInfo::buildControls() {
     txtCompanyName_->setMinimumWidth(340);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cmdHelp_, &QPushButton::clicked, this, [this] {
-        state_.helpContext = kCompanyHelp;
-        services_.help.showContext(kCompanyHelp);
-    });
+    connect(cmdHelp_, &QPushButton::clicked, this,
+            [this] { services_.help.showContext(kCompanyHelp); });
     connect(cmdSave_, &QPushButton::clicked, this, &frmCompanyInfo::save);
 }
 
@@ -86,8 +83,13 @@ void frmCompanyInfo::fillFromRecord() {
     std::optional<CompanyInfo> info;
     try {
         info = readCompanyInfo(db_);
-    } catch (const DatabaseError&) {
-        return; // the boxes keep their blanks; saving will report a file that cannot be used
+    } catch (const DatabaseError& error) {
+        // The boxes show blanks, not the record: saving them would overwrite it. Say so once
+        // and leave only the way out.
+        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        unreadable_ = true;
+        cmdSave_->setEnabled(false);
+        return;
     }
     if (!info)
         return;
@@ -98,6 +100,8 @@ void frmCompanyInfo::fillFromRecord() {
 }
 
 void frmCompanyInfo::save() {
+    if (unreadable_)
+        return;
     const CompanyInfo info{txtCompanyName_->text(), txtCompanyAddress_->text(),
                            txtCompanySlogan_->text(), txtCompanyMemo_->text()};
     try {
@@ -117,11 +121,6 @@ void frmCompanyInfo::showEvent(QShowEvent* event) {
         placed_ = true;
         placeAtQuarter(*this);
     }
-}
-
-void frmCompanyInfo::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 } // namespace brassmark

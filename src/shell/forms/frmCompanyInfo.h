@@ -21,7 +21,6 @@ public:
                    QWidget* parent = nullptr);
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -33,6 +32,7 @@ private:
     AppState& state_;
     Services services_;
     bool placed_ = false;
+    bool unreadable_ = false; // the stored record could not be read: nothing is saved
 
     QLineEdit* txtCompanyName_ = nullptr;
     QLineEdit* txtCompanyAddress_ = nullptr;

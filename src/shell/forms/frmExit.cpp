@@ -1,5 +1,6 @@
 #include "shell/forms/frmExit.h"
 
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/Logo.h"
 #include "platform/forms/WindowPlacement.h"
 
@@ -15,6 +16,7 @@ frmExit::frmExit(const AppState& state, QWidget* parent)
                           Qt::CustomizeWindowHint),
       state_(state) {
     setObjectName(QStringLiteral("frmExit"));
+    setHelpContext(*this, helpcontext::exitAboutLicense);
     setWindowTitle(state_.applicationTitle);
 
     picture_ = new QLabel;

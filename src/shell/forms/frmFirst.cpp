@@ -1,7 +1,7 @@
 #include "shell/forms/frmFirst.h"
 
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
-#include "users/Accounts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,21 +11,23 @@ namespace brassmark {
 
 QString frmFirst::welcomeText() {
     return QStringLiteral(
-               "Congratulations on installing Brassmark and running it for the first time.\n\n"
-               "You will now be asked for your company's details. They are printed on your "
-               "reports; they are optional and you can change them later from the main program "
-               "(Edit - Company Info).\n\n"
-               "After saving them you will be asked to log on. The first log-on must use the "
-               "administration account: the user name is \"Administrator\" and the password is "
-               "\"%1\". It is the only account so far. Once you have created your first master "
-               "key system, change its name and password under Edit - Permissions.\n\n"
-               "Press F1 anywhere for help on the window in front of you; every Help button "
-               "opens the help index.")
-        .arg(QLatin1String(kDefaultAdminPassword));
+        "Congratulations on installing Brassmark and running it for the first time.\n\n"
+        "You will now be asked for your company's details. They are printed on your "
+        "reports; they are optional and you can change them later from the main program "
+        "(Edit - Company Info).\n\n"
+        "After saving them you will be asked to log on. The first log-on must use the "
+        "administration account: the user name is \"Administrator\" and the password is "
+        "the one chosen when this database was prepared (brassmark-cli init asked for it, "
+        "or took it from --admin-password or BRASSMARK_ADMIN_PASSWORD). It is the only "
+        "account so far. Once you have created your first master key system, change its "
+        "name and password under Edit - Permissions.\n\n"
+        "Press F1 anywhere for help on the window in front of you; every Help button "
+        "opens the help index.");
 }
 
 frmFirst::frmFirst(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmFirst"));
+    setHelpContext(*this, helpcontext::startingAndLogOn);
     setWindowTitle(QStringLiteral("Running Brassmark for the First Time"));
 
     auto framed = [](QLabel* label) {

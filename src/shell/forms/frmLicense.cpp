@@ -25,8 +25,8 @@ frmLicense::frmLicense(AppState& state, QWidget* parent)
                           Qt::CustomizeWindowHint),
       state_(state) {
     setObjectName(QStringLiteral("frmLicense"));
+    setHelpContext(*this, helpcontext::exitAboutLicense);
     setWindowTitle(QStringLiteral("License Agreement"));
-    setMouseTracking(true);
 
     txtLicense_ = new QPlainTextEdit(licenseText());
     txtLicense_->setObjectName(QStringLiteral("txtLicense"));
@@ -67,11 +67,6 @@ void frmLicense::showEvent(QShowEvent* event) {
         move(free.left() + (free.width() - size.width()) / 2,
              free.top() + (free.height() - size.height()) / 4);
     }
-}
-
-void frmLicense::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 } // namespace brassmark

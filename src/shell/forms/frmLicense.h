@@ -20,7 +20,6 @@ public:
     explicit frmLicense(AppState& state, QWidget* parent = nullptr);
 
 protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "shell/forms/frmOpenFile.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 #include "shell/KeySystems.h"
 #include "store/Errors.h"
@@ -36,6 +37,7 @@ frmOpenFile::frmOpenFile(const Database& db, AppState& state, Services services,
                           Qt::CustomizeWindowHint),
       db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmOpenFile"));
+    setHelpContext(*this, helpcontext::openingSystems);
     setWindowTitle(QStringLiteral("Brassmark - Open File"));
     buildControls();
     cmdNew_->setEnabled(state_.permissions.createSystem);
@@ -89,14 +91,6 @@ void frmOpenFile::buildControls() {
     setTabOrder(lstSystemFiles_, cmdDelete_);
     setTabOrder(cmdDelete_, cmdOpen_);
     setTabOrder(cmdOpen_, cmdNew_);
-
-    // Any mouse movement over the window counts as activity, over its controls as well.
-    setMouseTracking(true);
-    for (QWidget* watched : std::initializer_list<QWidget*>{label1_, lstSystemFiles_->viewport(),
-                                                            cmdDelete_, cmdOpen_, cmdNew_}) {
-        watched->setMouseTracking(true);
-        watched->installEventFilter(this);
-    }
 
     connect(lstSystemFiles_, &QListWidget::itemDoubleClicked, this, &frmOpenFile::openSelected);
     connect(cmdOpen_, &QPushButton::clicked, this, &frmOpenFile::openSelected);
@@ -215,17 +209,6 @@ bool frmOpenFile::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         state_.currentCell = 0;
     return QDialog::event(event);
-}
-
-bool frmOpenFile::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove)
-        state_.inactivityCount = 0;
-    return QDialog::eventFilter(watched, event);
-}
-
-void frmOpenFile::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 void frmOpenFile::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,7 @@
 #include "shell/forms/frmStart.h"
 
+#include "platform/forms/HelpWindow.h"
+
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>
@@ -11,6 +13,7 @@ frmStart::frmStart(int frameMs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
       frameMs_(frameMs) {
     setObjectName(QStringLiteral("frmStart"));
+    setHelpContext(*this, helpcontext::startingAndLogOn);
     setWindowTitle(QStringLiteral("Brassmark "));
     setAutoFillBackground(true);
     QPalette white = palette();

@@ -1,6 +1,7 @@
 #include "users/forms/frmLogon.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/forms/HelpWindow.h"
 #include "platform/forms/Logo.h"
 #include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
@@ -27,8 +28,8 @@ frmLogon::frmLogon(const Database& db, AppState& state, Services services, QWidg
                           Qt::CustomizeWindowHint),
       db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmLogon"));
+    setHelpContext(*this, helpcontext::startingAndLogOn);
     setWindowTitle(QStringLiteral("Brassmark   Log On"));
-    setMouseTracking(true);
 
     auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("Picture1"));
@@ -101,14 +102,11 @@ bool frmLogon::event(QEvent* event) {
         placed_ = true;
         placeInMiddle(*this);
     } else if (event->type() == QEvent::WindowActivate) {
-        txtUserName_->setFocus();
+        // After a failed attempt the window comes back from its message: the name stays and the
+        // password is what to type again.
+        (retryPassword_ ? txtPassword_ : txtUserName_)->setFocus();
     }
     return QDialog::event(event);
-}
-
-void frmLogon::mouseMoveEvent(QMouseEvent* event) {
-    state_.inactivityCount = 0;
-    QDialog::mouseMoveEvent(event);
 }
 
 void frmLogon::reject() {
@@ -126,7 +124,10 @@ void frmLogon::logOn() {
         BusyCursor busy; // hashing a password takes a moment
         account = brassmark::logOn(db_, txtUserName_->text(), txtPassword_->text());
     } catch (const Error& error) {
+        // The file failed, not the user: one message, and the attempt does not count.
+        state_.permissions = Permissions{};
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        return;
     }
     state_.permissions = account ? account->permissions : Permissions{};
     if (account) {
@@ -143,6 +144,7 @@ void frmLogon::logOn() {
         done(QDialog::Rejected);
         return;
     }
+    retryPassword_ = true;
     services_.prompter.ask(invalidLogOnMessage(), PromptButtons::Ok, PromptIcon::Information);
     txtPassword_->setFocus();
 }

@@ -27,7 +27,6 @@ public Q_SLOTS:
 
 protected:
     bool event(QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void logOn();
@@ -37,6 +36,7 @@ private:
     Services services_;
     Outcome outcome_ = Outcome::Open;
     bool placed_ = false;
+    bool retryPassword_ = false; // an attempt failed: activation goes to the password box
     QLineEdit* txtUserName_ = nullptr;
     QLineEdit* txtPassword_ = nullptr;
     QPushButton* cmdLogon_ = nullptr;

@@ -1,0 +1,66 @@
+#include "platform/forms/Controls.h"
+
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLatin1String>
+#include <QLineEdit>
+
+namespace brassmark {
+
+namespace {
+
+const char* const kValueCaption = "valueCaption";
+
+class CaptionedValue final : public QAccessibleWidget {
+public:
+    explicit CaptionedValue(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    QString text(QAccessible::Text kind) const override {
+        const auto* label = static_cast<const QLabel*>(object());
+        switch (kind) {
+        case QAccessible::Name: return label->property(kValueCaption).toString();
+        case QAccessible::Value: return label->text();
+        default: return QAccessibleWidget::text(kind);
+        }
+    }
+};
+
+QAccessibleInterface* captionedValues(const QString& className, QObject* object) {
+    if (className == QLatin1String("QLabel") && object && object->property(kValueCaption).isValid())
+        return new CaptionedValue(static_cast<QLabel*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+QComboBox* newTypedComboBox(const char* objectName, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(objectName));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    return box;
+}
+
+QLineEdit* newValueField(const char* objectName, const QString& caption, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(objectName));
+    field->setAccessibleName(caption);
+    field->setReadOnly(true);
+    // Out of the tab order, as a label is: the keyboard goes from input to input.
+    field->setFocusPolicy(Qt::NoFocus);
+    // The window's own colour tells the eye it cannot be typed in.
+    QPalette shown = field->palette();
+    shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+    field->setPalette(shown);
+    field->setMinimumWidth(40);
+    return field;
+}
+
+void setValueCaption(QLabel& label, const QString& caption) {
+    static const bool installed = (QAccessible::installFactory(captionedValues), true);
+    Q_UNUSED(installed);
+    label.setProperty(kValueCaption, caption);
+}
+
+} // namespace brassmark

@@ -1,0 +1,24 @@
+#pragma once
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QString;
+class QWidget;
+
+namespace brassmark {
+
+// An editable list box whose text is exactly what the user typed: typing never completes a
+// listed entry (a new name may begin like a stored one) and never adds to the list.
+QComboBox* newTypedComboBox(const char* objectName, QWidget* parent = nullptr);
+
+// A value the user reads but does not type (the open system's name, its pin count): read-only
+// text named by its caption, so that a screen reader announces both the caption and the value,
+// as it does for an input. A label would offer only one of the two.
+QLineEdit* newValueField(const char* objectName, const QString& caption, QWidget* parent = nullptr);
+
+// The same for a value that must stay a label (a panel text that draws itself, a printed chart):
+// screen readers are told the caption as its name and the label's text as its value.
+void setValueCaption(QLabel& label, const QString& caption);
+
+} // namespace brassmark

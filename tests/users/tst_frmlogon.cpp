@@ -1,0 +1,109 @@
+#include "platform/forms/MessageBoxPrompter.h"
+#include "support/Fakes.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestSupport.h"
+#include "users/Accounts.h"
+#include "users/forms/frmLogon.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace brassmark;
+using namespace brassmark::test;
+
+// The log-on window as the user meets it: real message boxes where the focus matters.
+class TestLogonWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDatabase> temp_;
+    AppState state_;
+    ScriptedPrompter prompter_;
+    RecordingHelp help_;
+    FixedClock clock_;
+    ScriptedRandom random_;
+    RecordingPrinter printer_;
+
+    template <typename T = QLineEdit> static T* child(QWidget& window, const char* name) {
+        T* widget = window.findChild<T*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    static void attempt(QWidget& logon, const QString& user, const QString& password) {
+        child(logon, "txtUserName")->setText(user);
+        child(logon, "txtPassword")->setText(password);
+        QTest::mouseClick(child<QPushButton>(logon, "cmdLogon"), Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { useTestHashLimits(); }
+    void init() {
+        temp_ = std::make_unique<TempDatabase>(QStringLiteral("Secret"));
+        state_ = AppState{};
+        prompter_ = ScriptedPrompter{};
+    }
+    void cleanup() { QCOMPARE(prompter_.unexpected, 0); }
+
+    // After the message of a failed attempt is closed, the window is active again and the
+    // cursor waits in the password box, the name kept.
+    void failedAttemptReturnsToThePassword() {
+        MessageBoxPrompter boxes(state_);
+        frmLogon logon(temp_->db(), state_, Services{boxes, help_, clock_, random_, printer_});
+        logon.show();
+        QVERIFY(QTest::qWaitForWindowActive(&logon));
+        QCOMPARE(QApplication::focusWidget(), child(logon, "txtUserName"));
+        QString shown;
+        QTimer::singleShot(50, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        attempt(logon, QStringLiteral("Administrator"), QStringLiteral("wrong"));
+        QCOMPARE(shown, invalidLogOnMessage());
+        // A window manager gives the window back its activation once the box has gone; without
+        // one (offscreen) the test does what it would.
+        QTest::qWait(200);
+        if (!logon.isActiveWindow())
+            logon.activateWindow();
+        QTRY_VERIFY(logon.isActiveWindow());
+        QTest::qWait(100); // let the activation arrive, as a window manager sends it late
+        QCOMPARE(QApplication::focusWidget(), child(logon, "txtPassword"));
+        QCOMPARE(child(logon, "txtUserName")->text(), QStringLiteral("Administrator"));
+
+        // Switching away and back keeps it there.
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        logon.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&logon));
+        QCOMPARE(QApplication::focusWidget(), child(logon, "txtPassword"));
+        QCOMPARE(state_.failedLogons, 1);
+    }
+
+    // A file that cannot be read is one message; the user did nothing wrong, so nothing counts.
+    void databaseErrorIsNotAFailedAttempt() {
+        frmLogon logon(temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
+        logon.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&logon));
+        temp_->db().exec(QStringLiteral("ALTER TABLE ProgramUsers RENAME TO Hidden"));
+        prompter_.script = {PromptAnswer::Ok};
+        attempt(logon, QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        QCOMPARE(prompter_.asked.size(), 1);
+        QCOMPARE(prompter_.asked[0].icon, PromptIcon::Critical);
+        QCOMPARE(state_.failedLogons, 0);
+        QCOMPARE(logon.outcome(), frmLogon::Outcome::Open);
+        QCOMPARE(state_.permissions, Permissions{});
+
+        temp_->db().exec(QStringLiteral("ALTER TABLE Hidden RENAME TO ProgramUsers"));
+        attempt(logon, QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        QCOMPARE(logon.outcome(), frmLogon::Outcome::LoggedOn);
+    }
+};
+
+QTEST_MAIN(TestLogonWindow)
+#include "tst_frmlogon.moc"
