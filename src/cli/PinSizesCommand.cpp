@@ -15,7 +15,7 @@ int fieldIndex(const QString& name) {
 }
 
 // Reads the --set FIELD=VALUE options into the fields they change. Field names are taken
-// without regard to case; a value may have as many characters as the table keeps.
+// without regard to case; a value must be a pin size or empty (no size known).
 QMap<int, QString> requestedSizes(const QStringList& settings) {
     QMap<int, QString> sizes;
     for (const QString& setting : settings) {
@@ -27,11 +27,8 @@ QMap<int, QString> requestedSizes(const QStringList& settings) {
                               .arg(setting),
                           Usage};
         const QString value = setting.mid(equals + 1);
-        if (value.size() > kPinSizeLength)
-            throw Refusal{
-                QStringLiteral("A pin size has at most %1 characters: %2=\"%3\" is too long.")
-                    .arg(kPinSizeLength)
-                    .arg(pinSizeFields()[index], value)};
+        if (!isPinSize(value))
+            throw Refusal{pinSizeRefusal(index, value)};
         sizes.insert(index, value);
     }
     return sizes;
@@ -48,7 +45,9 @@ int commandPinSizes(const Context& context) {
     QCommandLineParser parser;
     const QCommandLineOption brandOption = valueOption("brand", "Lock manufacturer.", "B");
     const QCommandLineOption setOption =
-        valueOption("set", "Store one size, e.g. Bottom3=.145 (repeatable; at most 4 characters).",
+        valueOption("set",
+                    "Store one size, e.g. Bottom3=.145 (repeatable; a decimal size of at most 4 "
+                    "characters, or empty when not known).",
                     "FIELD=VALUE");
     parser.addOptions({brandOption, setOption});
     if (!parseCommand(parser, context,

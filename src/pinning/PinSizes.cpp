@@ -1,6 +1,9 @@
 #include "pinning/PinSizes.h"
 
+#include "store/Errors.h"
 #include "store/RecordSet.h"
+
+#include <QRegularExpression>
 
 namespace brassmark {
 
@@ -11,6 +14,13 @@ const QString kName = QStringLiteral("Name");
 
 bool sameBrand(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// A size without the blanks around it; a blank text (no size known) stays as it was, as
+// addBrand writes it.
+QString storedPinSize(const QString& size) {
+    const QString trimmed = size.trimmed();
+    return trimmed.isEmpty() ? size.left(kPinSizeLength) : trimmed;
 }
 
 QString nameOf(const RecordSet& rows) { return rows.field(kName).toString(); }
@@ -69,14 +79,46 @@ void addBrand(const Database& db, const QString& name) {
     rows.update();
 }
 
+bool isPinSize(const QString& text) {
+    static const QRegularExpression decimal(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    const QString size = text.trimmed();
+    return size.isEmpty() || (size.size() <= kPinSizeLength && decimal.match(size).hasMatch());
+}
+
+QString pinSizeCaption(int index) {
+    return (index < 10 ? QStringLiteral("Bottom Pin %1") : QStringLiteral("Top Pin %1"))
+        .arg(index % 10);
+}
+
+QString pinSizeRefusal(int index, const QString& text) {
+    return QStringLiteral("%1: \"%2\" is not a pin size. Enter a decimal size such as .145 of at "
+                          "most %3 characters, or leave the box empty when the size is not known.")
+        .arg(pinSizeCaption(index), text.trimmed())
+        .arg(kPinSizeLength);
+}
+
+int firstBadPinSize(const QStringList& sizes) {
+    for (int index = 0; index < sizes.size(); ++index)
+        if (!isPinSize(sizes[index]))
+            return index;
+    return -1;
+}
+
+QString shownPinSize(const QString& stored) {
+    const QString size = stored.trimmed();
+    return size.isEmpty() || !isPinSize(size) ? QStringLiteral("?") : size;
+}
+
 void savePinSizes(const Database& db, const QString& brand, const QStringList& sizes) {
     Q_ASSERT(sizes.size() == kPinSizeCount);
+    if (const int bad = firstBadPinSize(sizes); bad >= 0)
+        throw Error(pinSizeRefusal(bad, sizes[bad]));
     WriteTransaction transaction(db);
     RecordSet rows = RecordSet::table(db, kTable);
     for (seekBrand(rows, brand); !rows.atEnd(); rows.moveNext(), seekBrand(rows, brand)) {
         rows.edit();
         for (int i = 0; i < kPinSizeCount; ++i)
-            rows.setField(pinSizeFields()[i], sizes.value(i).left(kPinSizeLength));
+            rows.setField(pinSizeFields()[i], storedPinSize(sizes.value(i)));
         rows.update();
     }
     transaction.commit();
@@ -88,6 +130,21 @@ void deleteBrand(const Database& db, const QString& brand) {
     // Deleting makes the next row current, so the search goes on from there.
     for (seekBrand(rows, brand); !rows.atEnd(); seekBrand(rows, brand))
         rows.deleteCurrent();
+    transaction.commit();
+}
+
+void deleteBlankBrand(const Database& db, const QString& brand) {
+    WriteTransaction transaction(db);
+    RecordSet rows = RecordSet::table(db, kTable);
+    for (seekBrand(rows, brand); !rows.atEnd(); seekBrand(rows, brand)) {
+        bool blank = true;
+        for (const QString& field : pinSizeFields())
+            blank = blank && rows.field(field).toString().trimmed().isEmpty();
+        if (blank)
+            rows.deleteCurrent(); // the next row becomes the current one
+        else
+            rows.moveNext();
+    }
     transaction.commit();
 }
 

@@ -13,6 +13,10 @@ inline constexpr int kPinSizeCount = 20;
 // The longest size text the Manufacturer table keeps.
 inline constexpr int kPinSizeLength = 4;
 
+// A size box takes this many characters, more than a size may have, so that a longer size
+// pasted or typed is refused with a message instead of being cut without a word.
+inline constexpr int kPinSizeBoxLength = 10;
+
 // The Manufacturer field of each of the twenty sizes: Bottom0..Bottom9, Top0..Top9.
 const QStringList& pinSizeFields();
 
@@ -30,9 +34,33 @@ bool brandKnownByPrefix(const Database& db, const QString& brand);
 // Adds a Manufacturer row for a new brand, with a single blank in each of the twenty sizes.
 void addBrand(const Database& db, const QString& name);
 
-// Stores the twenty sizes, each cut to kPinSizeLength characters, in every row whose Name equals
-// the brand without regard to case; all rows or none.
+// Whether the text may be stored as a pin size: a decimal size such as ".145", "0.16" or "145"
+// (digits and at most one full stop) that fits the table's kPinSizeLength characters as it
+// stands, or an empty or blank text, which means that no size is known. Blanks around a size
+// do not count.
+bool isPinSize(const QString& text);
+
+// The caption of size `index` (0-9 bottom pins, 10-19 top pins): "Bottom Pin 3", "Top Pin 1".
+QString pinSizeCaption(int index);
+
+// The message refusing `text` as the size of `index`.
+QString pinSizeRefusal(int index, const QString& text);
+
+// The first of the twenty sizes that is no pin size, or -1 when all are.
+int firstBadPinSize(const QStringList& sizes);
+
+// What a chart shows for a stored size: the size, or "?" when no size is known (empty or blank)
+// or the stored text is no size a cylinder could be pinned by.
+QString shownPinSize(const QString& stored);
+
+// Stores the twenty sizes, without the blanks around them, in every row whose Name equals the
+// brand without regard to case; all rows or none. A text that is no pin size (isPinSize) throws
+// Error with pinSizeRefusal and stores nothing.
 void savePinSizes(const Database& db, const QString& brand, const QStringList& sizes);
+
+// Deletes the rows of the brand (without regard to case) whose twenty sizes are all unknown, as
+// addBrand left them: a brand typed by mistake and left without sizes. Rows with a size stay.
+void deleteBlankBrand(const Database& db, const QString& brand);
 
 // Deletes every row whose Name equals the brand without regard to case; all rows or none.
 void deleteBrand(const Database& db, const QString& brand);

@@ -1,6 +1,7 @@
 #include "pinning/Pinning.h"
 
 #include "pageview/PageTypes.h"
+#include "pinning/PinSizes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,8 +32,9 @@ std::optional<std::vector<int>> digits(const QString& cuts, int pins) {
     return values;
 }
 
+// A size the table holds, or "?" when it knows none; no text at all without the brand's row.
 QString sizeText(const std::optional<QStringList>& sizes, int index) {
-    return sizes ? sizes->value(index) : QString();
+    return sizes ? shownPinSize(sizes->value(index)) : QString();
 }
 
 } // namespace

@@ -28,7 +28,8 @@ inline constexpr int kMaxPins = kMostPins;
 // The pinning of a key for positions 1..pins, against the master key and, when controlCuts is
 // not empty, the control key of an interchangeable-core core. Each position takes the first
 // pins characters of the cuts; the mark character after the key's cuts is ignored. `sizes` are
-// the twenty size texts of GetPinSizes (Bottom0..9, Top0..9); without them every size text is
+// the twenty size texts of GetPinSizes (Bottom0..9, Top0..9), shown as shownPinSize gives them
+// ("?" for a size not known); without them every size text is
 // empty. Empty when a cuts text has fewer than `pins` digits where they are needed: no partial
 // chart is ever given for a key the program cannot read.
 std::vector<PinColumn> computePinning(const QString& keyCuts, const QString& masterCuts,

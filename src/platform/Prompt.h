@@ -4,6 +4,8 @@
 
 namespace brassmark {
 
+// Yes and No: the program asks them before deleting, and No is the default button, so that
+// Enter alone never deletes.
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptIcon { None, Information, Warning, Critical, Question };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
@@ -21,5 +23,9 @@ public:
     virtual QString askSaveFileName(const QString& title, const QString& suggested,
                                     const QString& filter) = 0;
 };
+
+// The program's question before a deletion: "Are you sure you want to delete " + name + "?",
+// asked with PromptButtons::YesNo.
+QString deletionQuestion(const QString& name);
 
 } // namespace brassmark

@@ -4,4 +4,8 @@
 namespace brassmark {
 Prompter::~Prompter() = default;
 ProgramPrinter::~ProgramPrinter() = default;
+
+QString deletionQuestion(const QString& name) {
+    return QStringLiteral("Are you sure you want to delete ") + name + QLatin1Char('?');
+}
 } // namespace brassmark

@@ -157,10 +157,20 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("pin-sizes"), QStringLiteral("--brand"),
                            QStringLiteral(" "), QStringLiteral("--set"), QStringLiteral("Top1=.2")}
             << "pw" << 2 << "--brand needs the name of the lock manufacturer.";
+        // The window's rule: a decimal size that fits the table unchanged, or nothing.
         QTest::newRow("size too long")
             << QStringLiteral("Administrator")
             << schlage + QStringList{QStringLiteral("--set"), QStringLiteral("Top1=.2005")}
-            << QStringLiteral("pw") << 1 << "at most 4 characters";
+            << QStringLiteral("pw") << 1 << "Top Pin 1: \".2005\" is not a pin size";
+        QTest::newRow("letters") << QStringLiteral("Administrator")
+                                 << schlage + QStringList{QStringLiteral("--set"),
+                                                          QStringLiteral("Bottom2=abc")}
+                                 << QStringLiteral("pw") << 1
+                                 << "Bottom Pin 2: \"abc\" is not a pin size";
+        QTest::newRow("decimal comma")
+            << QStringLiteral("Administrator")
+            << schlage + QStringList{QStringLiteral("--set"), QStringLiteral("Bottom2=,210")}
+            << QStringLiteral("pw") << 1 << "Bottom Pin 2: \",210\" is not a pin size";
         QTest::newRow("unknown field")
             << QStringLiteral("Administrator")
             << schlage + QStringList{QStringLiteral("--set"), QStringLiteral("Top10=.2")}

@@ -298,7 +298,7 @@ private Q_SLOTS:
     }
 
     // A brand that is the start of a stored one (any case) is known; a new one is added once
-    // and its pin sizes window opens over this one.
+    // and its pin sizes window opens over this one; left without Save, the brand goes again.
     void brandCheck() {
         temp_->db().exec(QStringLiteral("INSERT INTO Manufacturer (Name) VALUES ('Schlage')"));
         open(); // the brand list is read when the window opens
@@ -312,9 +312,13 @@ private Q_SLOTS:
         QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Manufacturer")), 1);
 
         bool sizesShown = false;
+        int blankRows = 0;
         QTimer::singleShot(0, this, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             sizesShown = modal && modal->objectName() == QLatin1String("frmManufacturer");
+            blankRows =
+                count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Manufacturer WHERE Name = "
+                                                  "'Medeco' AND Bottom0 = ' ' AND Top9 = ' '"));
             if (modal)
                 modal->close();
         });
@@ -322,9 +326,11 @@ private Q_SLOTS:
         brand->setCurrentText(QStringLiteral("Medeco"));
         leave(brand);
         QVERIFY(sizesShown);
-        QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Manufacturer WHERE Name = "
-                                                   "'Medeco' AND Bottom0 = ' ' AND Top9 = ' '")),
-                 1);
+        QCOMPARE(blankRows, 1);
+        // Closed without Save: the new brand had no size and is gone again.
+        QCOMPARE(count(temp_->db(),
+                       QStringLiteral("SELECT COUNT(*) FROM Manufacturer WHERE Name = 'Medeco'")),
+                 0);
         QVERIFY(window_->isVisible());
     }
 

@@ -181,12 +181,13 @@ private Q_SLOTS:
 
     void sizeBoxes() {
         QCOMPARE(window_->objectName(), QStringLiteral("frmManufacturer"));
-        QCOMPARE(window_->windowTitle(), QString());
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Pin Sizes"));
         QCOMPARE(brandBox()->accessibleName(), QStringLiteral("Pin Details for"));
         QVERIFY(brandBox()->isEditable());
         for (int i = 0; i < kPinSizeCount; ++i) {
             QLineEdit* box = find(boxName(i));
-            QCOMPARE(box->maxLength(), kPinSizeLength);
+            // Longer than a size may be: a longer size is refused, never cut without a word.
+            QVERIFY(box->maxLength() > kPinSizeLength);
             QCOMPARE(box->accessibleName(),
                      QStringLiteral("%1 Pin %2")
                          .arg(i < 10 ? QLatin1String("Bottom") : QLatin1String("Top"))
@@ -267,8 +268,10 @@ private Q_SLOTS:
                                   << "txtBottom(5)";
         QTest::newRow("bottom 9 to top 1") << "txtBottom(9)"
                                            << "txtTop(1)";
-        QTest::newRow("top 9 to the buttons") << "txtTop(9)"
-                                              << "Command1";
+        QTest::newRow("top 9 to Save") << "txtTop(9)"
+                                       << "cmdRecord";
+        QTest::newRow("Delete last") << "cmdHelp"
+                                     << "Command1";
     }
     void tabAdvances() {
         QFETCH(QString, from);
@@ -314,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(state_.currentLockBrand, QStringLiteral("bEsT"));
     }
 
-    void newBrandAddsOneBlankRowEvenWithoutSave() {
+    void newBrandAddsOneBlankRowUntilClosedWithoutSave() {
         const QStringList before = manufacturerRows(db());
         brandBox()->setFocus(Qt::MouseFocusReason);
         brandBox()->clearEditText();
@@ -335,18 +338,63 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), find(QStringLiteral("txtBottom(0)")));
         QCOMPARE(shownSizes(), sizesFor(QStringLiteral(".1"))); // the boxes keep their sizes
         QCOMPARE(state_.currentLockBrand, QStringLiteral("Medeco"));
-        window_->close();
-        QCOMPARE(manufacturerRows(db()), after);
+        window_->close(); // without Save: the name was typed by mistake
+        QCOMPARE(manufacturerRows(db()), before);
+    }
+
+    // The brand the create dialog added goes again when the window is left without Save, by
+    // Escape or the close box, unless it has sizes; Save keeps it.
+    void addedBrandLeftWithoutSave_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("hasSizes");
+        QTest::newRow("Escape") << true << false;
+        QTest::newRow("close box") << false << false;
+        QTest::newRow("brand with a size stays") << true << true;
+    }
+    void addedBrandLeftWithoutSave() {
+        QFETCH(bool, escape);
+        QFETCH(bool, hasSizes);
+        window_.reset();
+        const QStringList before = manufacturerRows(db());
+        QStringList sizes(kPinSizeCount, QStringLiteral(" "));
+        if (hasSizes)
+            sizes[4] = QStringLiteral(".150");
+        insertManufacturerRow(db(), QStringLiteral("Medoco"), sizes);
+        state_.currentLockBrand = QStringLiteral("Medoco");
+        open();
+        window_->setAddedBrand(QStringLiteral("Medoco"));
+        if (escape)
+            QTest::keyClick(window_.get(), Qt::Key_Escape);
+        else
+            window_->close();
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(manufacturerRows(db()),
+                 hasSizes ? before + QStringList{manufacturerRow(QStringLiteral("Medoco"), sizes)}
+                          : before);
+    }
+
+    void addedBrandSavedStays() {
+        window_.reset();
+        addBrand(db(), QStringLiteral("Medeco"));
+        state_.currentLockBrand = QStringLiteral("Medeco");
+        open();
+        window_->setAddedBrand(QStringLiteral("Medeco"));
+        typeSize(QStringLiteral("txtBottom(1)"), QStringLiteral(".1"));
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdRecord")), Qt::LeftButton);
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(brandNames(db()).last(), QStringLiteral("Medeco"));
     }
 
     void saveStoresAndListsBrandsInTableOrder() {
         typeBrand(QStringLiteral("Medeco"));
         typeSize(QStringLiteral("txtBottom(2)"), QStringLiteral(".3"));
-        typeSize(QStringLiteral("txtTop(7)"), QStringLiteral("x"));
+        typeSize(QStringLiteral("txtTop(7)"), QStringLiteral("0.16"));
+        typeSize(QStringLiteral("txtTop(8)"), QString()); // no size known
         QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdRecord")), Qt::LeftButton);
         QStringList saved = sizesFor(QStringLiteral(".1"));
         saved[2] = QStringLiteral(".3");
-        saved[17] = QStringLiteral("x");
+        saved[17] = QStringLiteral("0.16");
+        saved[18] = QString();
         QCOMPARE(
             manufacturerRows(db()),
             (QStringList{manufacturerRow(QStringLiteral("Schlage"), sizesFor(QStringLiteral(".1"))),
@@ -357,6 +405,42 @@ private Q_SLOTS:
         QCOMPARE(brandBox()->currentText(), QStringLiteral("Medeco"));
         QVERIFY(!window_->isVisible());
         QCOMPARE(window_->result(), int(QDialog::Accepted));
+    }
+
+    // A size that is no decimal size, or does not fit the table unchanged, is refused with a
+    // message naming the box; the focus goes there and nothing is stored.
+    void sizeRefused_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("letters") << "txtBottom(3)"
+                                 << "abc"
+                                 << "Bottom Pin 3";
+        QTest::newRow("decimal comma") << "txtTop(2)"
+                                       << ",210"
+                                       << "Top Pin 2";
+        QTest::newRow("too long to keep") << "txtBottom(9)"
+                                          << "0.165"
+                                          << "Bottom Pin 9";
+        QTest::newRow("sign") << "txtTop(9)"
+                              << "-.14"
+                              << "Top Pin 9";
+    }
+    void sizeRefused() {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, caption);
+        const QStringList before = manufacturerRows(db());
+        typeSize(box, typed);
+        QCOMPARE(find(box)->text(), typed); // shown as typed, not cut
+        prompter_.script << PromptAnswer::Ok;
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdRecord")), Qt::LeftButton);
+        QCOMPARE(prompter_.texts().size(), 1);
+        QVERIFY(prompter_.texts().first().startsWith(caption + QStringLiteral(": \"") + typed +
+                                                     QStringLiteral("\" is not a pin size")));
+        QCOMPARE(manufacturerRows(db()), before);
+        QVERIFY(window_->isVisible());
+        QCOMPARE(QApplication::focusWidget(), find(box));
     }
 
     // A button pressed without taking the focus (its access key) takes the brand still being
@@ -387,12 +471,22 @@ private Q_SLOTS:
     void deleteRemovesTheBrandShown() {
         insertManufacturerRow(db(), QStringLiteral("BEST"), sizesFor(QStringLiteral(".9")));
         typeBrand(QStringLiteral("best"));
+        const QStringList before = manufacturerRows(db());
+        prompter_.script << PromptAnswer::No;
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
+        QCOMPARE(manufacturerRows(db()), before);
+        QVERIFY(window_->isVisible());
+        prompter_.script << PromptAnswer::Yes;
         QTest::mouseClick(find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
         QCOMPARE(manufacturerRows(db()),
                  QStringList{
                      manufacturerRow(QStringLiteral("Schlage"), sizesFor(QStringLiteral(".1")))});
         QVERIFY(!window_->isVisible());
-        QVERIFY(prompter_.asked.isEmpty()); // no question, no message
+        QCOMPARE(prompter_.asked.size(), 2);
+        for (const ScriptedPrompter::Asked& asked : std::as_const(prompter_.asked)) {
+            QCOMPARE(asked.text, QStringLiteral("Are you sure you want to delete best?"));
+            QCOMPARE(asked.buttons, PromptButtons::YesNo);
+        }
     }
 
     void deleteWithoutARowDeletesNothing() {
@@ -400,6 +494,7 @@ private Q_SLOTS:
         state_.currentLockBrand = QStringLiteral("Yale");
         open();
         const QStringList before = manufacturerRows(db());
+        prompter_.script << PromptAnswer::Yes;
         QTest::mouseClick(find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
         QCOMPARE(manufacturerRows(db()), before);
         QVERIFY(!window_->isVisible());

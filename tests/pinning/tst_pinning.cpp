@@ -170,15 +170,20 @@ private Q_SLOTS:
         QCOMPARE(tops, topSizes);
     }
 
-    // Sizes are shown as stored: a size never entered stays a single blank; without a row for
-    // the brand every size is empty.
+    // Sizes are shown as stored; a size never entered (a blank) or a stored text that is no size
+    // shows as "?"; without a row for the brand every size is empty.
     void sizesAsStoredOrEmpty() {
         QStringList blanks(20, QStringLiteral(" "));
         blanks[2] = QStringLiteral("abc");
         const auto stored = computePinning(QStringLiteral("270543"), QStringLiteral("654321"),
                                            QStringLiteral("203152"), 6, blanks);
-        QCOMPARE(stored[0].bottomSize, QStringLiteral("abc"));
-        QCOMPARE(stored[0].topSize, QStringLiteral(" "));
+        QCOMPARE(stored[0].bottomSize, QStringLiteral("?"));
+        QCOMPARE(stored[0].topSize, QStringLiteral("?"));
+        blanks[2] = QStringLiteral(".145");
+        QCOMPARE(computePinning(QStringLiteral("270543"), QStringLiteral("654321"),
+                                QStringLiteral("203152"), 6, blanks)[0]
+                     .bottomSize,
+                 QStringLiteral(".145"));
 
         const auto none = computePinning(QStringLiteral("270543"), QStringLiteral("654321"),
                                          QStringLiteral("203152"), 6, std::nullopt);

@@ -19,6 +19,14 @@ QStringList sizesFor(const QString& tag) {
     return sizes;
 }
 
+// Twenty distinct sizes the program accepts: ".100" to ".119" for tag 1.
+QStringList validSizes(int tag) {
+    QStringList sizes;
+    for (int i = 0; i < kPinSizeCount; ++i)
+        sizes << QStringLiteral(".%1%2").arg(tag).arg(i, 2, 10, QLatin1Char('0'));
+    return sizes;
+}
+
 } // namespace
 
 class tst_pinsizes : public QObject {
@@ -114,12 +122,12 @@ private Q_SLOTS:
     }
 
     void saveChangesEveryMatchingRowOnly() {
-        QStringList sizes = sizesFor(QStringLiteral("n"));
-        sizes[3] = QStringLiteral(".1456");
+        QStringList sizes = validSizes(1);
+        sizes[3] = QStringLiteral(" .145 ");
         sizes[19] = QString();
         savePinSizes(db(), QStringLiteral("sChLaGe"), sizes);
         QStringList stored = sizes;
-        stored[3] = QStringLiteral(".145"); // cut to what the table keeps
+        stored[3] = QStringLiteral(".145"); // without the blanks
         QCOMPARE(
             manufacturerRows(db()),
             (QStringList{manufacturerRow(QStringLiteral("Schlage"), stored),
@@ -127,9 +135,62 @@ private Q_SLOTS:
                          manufacturerRow(QStringLiteral("SCHLAGE"), stored)}));
     }
 
+    // A size is a decimal size that fits the table unchanged, or nothing (no size known).
+    void isPinSize_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("leading point") << ".165" << true;
+        QTest::newRow("leading zero") << "0.16" << true;
+        QTest::newRow("whole number") << "145" << true;
+        QTest::newRow("trailing point") << "14." << true;
+        QTest::newRow("blanks around") << " .14 " << true;
+        QTest::newRow("empty: not known") << "" << true;
+        QTest::newRow("blank: not known") << " " << true;
+        QTest::newRow("cut if stored") << "0.165" << false;
+        QTest::newRow("letters") << "abc" << false;
+        QTest::newRow("decimal comma") << ",210" << false;
+        QTest::newRow("lone point") << "." << false;
+        QTest::newRow("two points") << "1.2." << false;
+        QTest::newRow("sign") << "-.14" << false;
+        QTest::newRow("blank inside") << ". 14" << false;
+    }
+    void isPinSize() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QCOMPARE(brassmark::isPinSize(text), accepted);
+        QCOMPARE(shownPinSize(text),
+                 accepted && !text.trimmed().isEmpty() ? text.trimmed() : QStringLiteral("?"));
+    }
+
+    void saveRefusesWhatIsNoSize() {
+        const QStringList before = manufacturerRows(db());
+        QStringList sizes = validSizes(1);
+        sizes[12] = QStringLiteral("0.165");
+        try {
+            savePinSizes(db(), QStringLiteral("Schlage"), sizes);
+            QFAIL("a size that does not fit was stored");
+        } catch (const Error& error) {
+            QCOMPARE(error.message(), pinSizeRefusal(12, QStringLiteral("0.165")));
+            QVERIFY(error.message().startsWith(QStringLiteral("Top Pin 2: \"0.165\"")));
+        }
+        QCOMPARE(manufacturerRows(db()), before);
+    }
+
+    // Only the rows of the brand that know no size at all go.
+    void deleteBlankBrand() {
+        addBrand(db(), QStringLiteral("Medeco"));
+        insertManufacturerRow(db(), QStringLiteral("MEDECO"), validSizes(2));
+        addBrand(db(), QStringLiteral("Abloy"));
+        brassmark::deleteBlankBrand(db(), QStringLiteral("medeco"));
+        brassmark::deleteBlankBrand(db(), QStringLiteral("Schlage"));
+        QCOMPARE(brandNames(db()), (QStringList{QStringLiteral("Schlage"), QStringLiteral("Best"),
+                                                QStringLiteral("SCHLAGE"), QStringLiteral("MEDECO"),
+                                                QStringLiteral("Abloy")}));
+    }
+
     void saveOfAnUnknownBrandChangesNothing() {
         const QStringList before = manufacturerRows(db());
-        savePinSizes(db(), QStringLiteral("Medeco"), sizesFor(QStringLiteral("n")));
+        savePinSizes(db(), QStringLiteral("Medeco"), validSizes(1));
         QCOMPARE(manufacturerRows(db()), before);
     }
 
@@ -178,11 +239,10 @@ private Q_SLOTS:
                            "WHEN OLD.Name = 'SCHLAGE' BEGIN SELECT RAISE(ABORT, 'refused'); END")
                 .arg(operation));
         const QStringList before = manufacturerRows(db());
-        QVERIFY_THROWS_EXCEPTION(
-            DatabaseError,
-            operation == QLatin1String("UPDATE")
-                ? savePinSizes(db(), QStringLiteral("schlage"), sizesFor(QStringLiteral("n")))
-                : brassmark::deleteBrand(db(), QStringLiteral("schlage")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 operation == QLatin1String("UPDATE")
+                                     ? savePinSizes(db(), QStringLiteral("schlage"), validSizes(1))
+                                     : brassmark::deleteBrand(db(), QStringLiteral("schlage")));
         QCOMPARE(manufacturerRows(db()), before);
         addBrand(db(), QStringLiteral("Abloy")); // no transaction is left open
         QCOMPARE(brandNames(db()).last(), QStringLiteral("Abloy"));

@@ -173,6 +173,18 @@ private Q_SLOTS:
         expectStillOpen();
     }
 
+    // After a system is created (or when the dialog comes from an open system) that system's
+    // entry is the chosen one, even where a name is shared.
+    void currentSystemIsChosen() {
+        state_.currentSystem = 7;
+        open();
+        QCOMPARE(list()->currentRow(), 2);
+        QCOMPARE(selected(), QStringList{QStringLiteral("Depot")});
+        QTest::mouseClick(find("cmdOpen"), Qt::LeftButton);
+        expectFinished(Outcome::Open, QDialog::Accepted);
+        QCOMPARE(state_.currentSystem, 7);
+    }
+
     // Open, by button or double click, opens the system of the chosen entry: with a shared
     // name the second entry is the second system, not the first of that name.
     void opensTheChosenSystem_data() {

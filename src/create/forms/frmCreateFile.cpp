@@ -293,6 +293,7 @@ void frmCreateFile::checkBrand() {
         return;
     }
     frmManufacturer sizes(db_, state_, services_.prompter, services_.help, this);
+    sizes.setAddedBrand(brand);
     sizes.exec();
 }
 

@@ -60,9 +60,26 @@ frmManufacturer::frmManufacturer(const Database& db, AppState& state, Prompter& 
     : QDialog(parent), db_(db), state_(state), prompter_(prompter), help_(help) {
     setObjectName(QStringLiteral("frmManufacturer"));
     setHelpContext(*this, helpcontext::pinSizes);
-    setWindowTitle(QString());
+    setWindowTitle(QStringLiteral("Pin Sizes"));
     buildControls();
     fillWindow();
+}
+
+void frmManufacturer::setAddedBrand(const QString& brand) { addedBrands_ << brand; }
+
+void frmManufacturer::done(int result) {
+    if (result == QDialog::Rejected) {
+        // Closed without Save (Escape or the close box): a brand added for this visit and
+        // still without sizes was a name typed by mistake.
+        try {
+            for (const QString& brand : std::as_const(addedBrands_))
+                deleteBlankBrand(db_, brand);
+        } catch (const Error& error) {
+            tell(error.message(), PromptIcon::Critical);
+        }
+    }
+    addedBrands_.clear();
+    QDialog::done(result);
 }
 
 QString frmManufacturer::emptyBrandMessage() {
@@ -73,7 +90,7 @@ QLineEdit* frmManufacturer::sizeBox(const QString& name, const QString& caption,
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setAccessibleName(caption);
-    box->setMaxLength(kPinSizeLength);
+    box->setMaxLength(kPinSizeBoxLength);
     box->setAlignment(Qt::AlignCenter);
     // Room for the four characters a size may have, and a little air.
     box->setFixedWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0.0000")) + 24);
@@ -180,8 +197,9 @@ void frmManufacturer::buildControls() {
         setTabOrder(previous, sizeBoxes_[size_t(index)]);
         previous = sizeBoxes_[size_t(index)];
     }
-    for (QWidget* next : {static_cast<QWidget*>(Command1_), static_cast<QWidget*>(cmdHelp_),
-                          static_cast<QWidget*>(cmdRecord_)}) {
+    // Save comes first after the sizes; Delete, which removes a whole brand, last.
+    for (QWidget* next : {static_cast<QWidget*>(cmdRecord_), static_cast<QWidget*>(cmdHelp_),
+                          static_cast<QWidget*>(Command1_)}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -301,6 +319,7 @@ void frmManufacturer::brandBoxLeft() {
         }
         // The boxes keep the sizes on screen, so that Save gives them to the new brand.
         addBrand(db_, brand);
+        addedBrands_ << brand;
     } catch (const Error& error) {
         tell(error.message(), PromptIcon::Critical);
         return;
@@ -326,8 +345,14 @@ void frmManufacturer::useButton(QPushButton* button) {
 void frmManufacturer::save() {
     if (!state_.permissions.createSystem || brandRefused_)
         return;
+    const QStringList sizes = enteredSizes();
+    if (const int bad = firstBadPinSize(sizes); bad >= 0) {
+        tell(pinSizeRefusal(bad, sizes[bad]), PromptIcon::Warning);
+        sizeBoxes_[size_t(bad)]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     try {
-        savePinSizes(db_, cmbLockBrand_->currentText(), enteredSizes());
+        savePinSizes(db_, cmbLockBrand_->currentText(), sizes);
         cmbLockBrand_->setEditText(state_.currentLockBrand);
         showSizesOf(state_.currentLockBrand);
         rebuildBrandList();
@@ -341,6 +366,8 @@ void frmManufacturer::save() {
 void frmManufacturer::deleteBrandShown() {
     if (!state_.permissions.createSystem || brandRefused_)
         return;
+    if (!confirmDeletion(state_.currentLockBrand))
+        return;
     try {
         deleteBrand(db_, state_.currentLockBrand);
     } catch (const Error& error) {
@@ -351,6 +378,13 @@ void frmManufacturer::deleteBrandShown() {
 }
 
 void frmManufacturer::showHelp() { help_.showContext(kHelpContext); }
+
+bool frmManufacturer::confirmDeletion(const QString& brand) {
+    prompting_ = true;
+    const auto done = qScopeGuard([this] { prompting_ = false; });
+    return prompter_.ask(deletionQuestion(brand), PromptButtons::YesNo, PromptIcon::Question) ==
+           PromptAnswer::Yes;
+}
 
 void frmManufacturer::tell(const QString& text, PromptIcon icon) {
     prompting_ = true;

@@ -29,6 +29,13 @@ public:
     // The message shown when the brand box is left empty.
     static QString emptyBrandMessage();
 
+    // The brand the opener has just added for this visit (addBrand). Like a brand added by
+    // typing a new name here, it is removed again when the window is closed without Save while
+    // it has no size.
+    void setAddedBrand(const QString& brand);
+
+    void done(int result) override;
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +58,7 @@ private:
     void deleteBrandShown();
     void showHelp();
     void tell(const QString& text, PromptIcon icon);
+    bool confirmDeletion(const QString& brand);
 
     const Database& db_;
     AppState& state_;
@@ -70,6 +78,8 @@ private:
     bool deactivatedByPrompt_ = false;
     // The brand box was last left empty: Save and Delete wait for a name.
     bool brandRefused_ = false;
+    // Brands added during this visit, removed again if the visit ends without Save.
+    QStringList addedBrands_;
 };
 
 } // namespace brassmark

@@ -124,7 +124,14 @@ bool frmOpenFile::fillList() {
     lstSystemFiles_->setMinimumWidth(
         qMax(label1_->minimumWidth(), qMin(widest, 50 * metrics.averageCharWidth()) + frame));
     if (!systems.empty()) {
-        lstSystemFiles_->setCurrentRow(0);
+        // The system just created (or the one open until now) is the one the user most likely
+        // wants next; otherwise the first.
+        int row = 0;
+        for (int i = 0; i < lstSystemFiles_->count(); ++i)
+            if (lstSystemFiles_->item(i)->data(kSystemIdRole).toInt() == state_.currentSystem)
+                row = i;
+        lstSystemFiles_->setCurrentRow(row);
+        lstSystemFiles_->scrollToItem(lstSystemFiles_->item(row));
         state_.currentPage = 1;
     }
     return true;
