@@ -15,12 +15,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 using namespace brassmark;
 using namespace brassmark::test;
@@ -360,6 +363,177 @@ private Q_SLOTS:
         QCOMPARE(storedLabel(1, 5), QStringLiteral("B7          "));
         QCOMPARE(state_.currentCell, 5); // the same cell on the new page
         QCOMPARE(find<QLineEdit>("lblCuts")->text(), QStringLiteral("012143 "));
+    }
+
+    // Leaving by Exit (button, menu or close box) stores the key details typed just before, as
+    // leaving by File > Open does; the window asks to exit only then.
+    void leavingStoresPendingDetails_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Exit button") << "cmdExit";
+        QTest::newRow("File > Exit") << "mnuFileExit";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("File > Open") << "mnuFileOpen";
+    }
+    void leavingStoresPendingDetails() {
+        QFETCH(QString, way);
+        open(system());
+        click(5);
+        type(QStringLiteral("B7"), {}, QStringLiteral("Boiler room"));
+        QSignalSpy exits(main_.get(), &frmMain::exitRequested);
+        QSignalSpy opens(main_.get(), &frmMain::openRequested);
+        if (way == QLatin1String("cmdExit"))
+            QTest::mouseClick(find<QPushButton>("cmdExit"), Qt::LeftButton);
+        else if (way == QLatin1String("close"))
+            main_->close();
+        else
+            find<QAction>(qPrintable(way))->trigger();
+        QCOMPARE(exits.count() + opens.count(), 1);
+        QCOMPARE(storedLabel(1, 5), QStringLiteral("B7          "));
+        QSqlQuery q = temp_->db().exec(QStringLiteral(
+            "SELECT Description FROM Patterns WHERE PageNumber = 1 AND Position = 5"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString().trimmed(), QStringLiteral("Boiler room"));
+    }
+
+    // A failed store keeps the user in the window with the typed details, rather than exiting.
+    void exitWaitsForAFailedStore() {
+        open(system());
+        click(5);
+        type(QStringLiteral("B7"));
+        temp_->db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON AllKeys BEGIN "
+                                        "SELECT RAISE(ABORT, 'refused'); END"));
+        QSignalSpy exits(main_.get(), &frmMain::exitRequested);
+        prompter_.script = {PromptAnswer::Ok};
+        QTest::mouseClick(find<QPushButton>("cmdExit"), Qt::LeftButton);
+        QCOMPARE(prompter_.asked.size(), 1);
+        QCOMPARE(exits.count(), 0);
+        QCOMPARE(find<QLineEdit>("txtKeyID")->text(), QStringLiteral("B7"));
+    }
+
+    // Department and description belong to a key with a Key ID: until it has one they cannot
+    // be typed, so nothing typed there is dropped; a Key ID pasted with blanks around it counts.
+    void detailsWaitForAKeyId() {
+        open(system());
+        click(5);
+        auto* id = find<QLineEdit>("txtKeyID");
+        auto* department = find<QComboBox>("cmbDepartment");
+        auto* description = find<QPlainTextEdit>("txtDescription");
+        QCOMPARE(id->text(), QString());
+        QVERIFY(!department->isEnabled());
+        QVERIFY(!description->isEnabled());
+        QTest::keyClicks(id, QStringLiteral(" "));
+        QVERIFY(!description->isEnabled());
+        id->clear();
+        QTest::keyClicks(id, QStringLiteral(" C3 "));
+        QVERIFY(department->isEnabled());
+        QVERIFY(description->isEnabled());
+        description->setPlainText(QStringLiteral("Store room"));
+        click(6);
+        QCOMPARE(storedLabel(1, 5), QStringLiteral("C3          "));
+        click(5);
+        QCOMPARE(id->text(), QStringLiteral("C3"));
+        QCOMPARE(description->toPlainText().trimmed(), QStringLiteral("Store room"));
+    }
+
+    // The Key ID box holds the label without the blanks that pad it: End and a letter extend
+    // the label itself, and a one-letter label is stored.
+    void keyIdHasNoTrailingBlank() {
+        open(system());
+        type(QStringLiteral("A"));
+        click(1);
+        QCOMPARE(storedLabel(1, 0), QStringLiteral("A           "));
+        click(0);
+        auto* id = find<QLineEdit>("txtKeyID");
+        QCOMPARE(id->text(), QStringLiteral("A"));
+        id->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(id, Qt::Key_End);
+        QTest::keyClicks(id, QStringLiteral("1B"));
+        QCOMPARE(id->text(), QStringLiteral("A1B"));
+        click(1);
+        QCOMPARE(storedLabel(1, 0), QStringLiteral("A1B         "));
+    }
+
+    // Pages by keyboard and wheel from wherever the focus is, and by typing the page's number.
+    void pageKeys_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("PgDn") << "PgDn" << 1 << 2;
+        QTest::newRow("PgUp") << "PgUp" << 5 << 4;
+        QTest::newRow("PgUp on the first page") << "PgUp" << 1 << 1;
+        QTest::newRow("PgDn on the last page") << "PgDn" << 64 << 64;
+        QTest::newRow("Ctrl+End") << "Ctrl+End" << 3 << 64;
+        QTest::newRow("Ctrl+Home") << "Ctrl+Home" << 40 << 1;
+        QTest::newRow("PgDn in the description") << "PgDn description" << 1 << 2;
+        QTest::newRow("wheel down") << "wheel -120" << 7 << 8;
+        QTest::newRow("wheel up") << "wheel 120" << 7 << 6;
+        QTest::newRow("half a notch") << "wheel -60" << 7 << 7;
+        QTest::newRow("page number typed") << "type 17" << 1 << 17;
+        QTest::newRow("beyond the last page") << "type 999" << 1 << 64;
+    }
+    void pageKeys() {
+        QFETCH(QString, action);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        open(system());
+        main_->goToPage(from);
+        QCOMPARE(state_.currentPage, from);
+        type(QStringLiteral("K1")); // pending edits are stored on the way
+        auto* id = find<QLineEdit>("txtKeyID");
+        id->setFocus();
+        const QStringList words = action.split(QLatin1Char(' '));
+        if (words[0] == QLatin1String("wheel")) {
+            const QPoint at = page()->rect().center();
+            QWheelEvent wheel(at, page()->mapToGlobal(at), {}, QPoint(0, words[1].toInt()),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(page(), &wheel);
+        } else if (words[0] == QLatin1String("type")) {
+            auto* number = find<QLineEdit>("lblCurrentPage");
+            number->setFocus();
+            number->selectAll();
+            QTest::keyClicks(number, words[1]);
+            QTest::keyClick(number, Qt::Key_Return);
+        } else {
+            QWidget* target = words.size() > 1
+                                  ? static_cast<QWidget*>(find<QPlainTextEdit>("txtDescription"))
+                                  : static_cast<QWidget*>(id);
+            const QString key = words[0];
+            const Qt::KeyboardModifiers mods =
+                key.startsWith(QLatin1String("Ctrl")) ? Qt::ControlModifier : Qt::NoModifier;
+            const Qt::Key code = key == QLatin1String("PgDn")        ? Qt::Key_PageDown
+                                 : key == QLatin1String("PgUp")      ? Qt::Key_PageUp
+                                 : key == QLatin1String("Ctrl+Home") ? Qt::Key_Home
+                                                                     : Qt::Key_End;
+            QTest::keyClick(target, code, mods);
+        }
+        QCOMPARE(state_.currentPage, to);
+        QCOMPARE(find<QLineEdit>("lblCurrentPage")->text(), QString::number(to));
+        QCOMPARE(find<QScrollBar>("scrlPage")->value(), to);
+        // Turning the page stores the pending edits; staying keeps them in the fields.
+        if (from != to)
+            QCOMPARE(storedLabel(from, 0), QStringLiteral("K1          "));
+        else
+            QCOMPARE(id->text(), QStringLiteral("K1"));
+        QVERIFY(find<QScrollBar>("scrlPage")->focusPolicy() & Qt::TabFocus);
+    }
+
+    // Every access key of the window leads to one place: Alt+H opens the Help menu.
+    void accessKeysAreUnique() {
+        open(system());
+        QStringList keys;
+        for (QAction* menu : main_->menuBar()->actions())
+            keys << QKeySequence::mnemonic(menu->text()).toString();
+        for (QAbstractButton* b : main_->findChildren<QAbstractButton*>())
+            if (b->isVisible())
+                keys << QKeySequence::mnemonic(b->text()).toString();
+        keys.removeAll(QString());
+        const QString seen = keys.join(QLatin1Char(' '));
+        const qsizetype all = keys.size();
+        keys.removeDuplicates();
+        QVERIFY2(keys.size() == all, qPrintable(seen));
+        QCOMPARE(QKeySequence::mnemonic(main_->menuBar()->actions().last()->text()),
+                 QKeySequence(QStringLiteral("Alt+H")));
     }
 
     // Pinning stores pending edits first, then shows the chart over the hidden main window.

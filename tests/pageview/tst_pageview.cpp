@@ -650,7 +650,7 @@ private Q_SLOTS:
 
         QPushButton* button = find<QPushButton>(QStringLiteral("cmdLegend"));
         QCOMPARE(view_->legendButton(), button);
-        QCOMPARE(button->text(), QStringLiteral("&Legend"));
+        QCOMPARE(button->text(), QStringLiteral("Le&gend"));
         QVERIFY(button->mapTo(view_.get(), QPoint()).y() >
                 pageMaster->mapTo(view_.get(), QPoint()).y());
         QTest::mouseClick(button, Qt::LeftButton);

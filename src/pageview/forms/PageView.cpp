@@ -144,7 +144,7 @@ PageView::PageView(QWidget* parent) : QWidget(parent) {
     panelStack_->addWidget(frmLegend_);
     panelStack_->setCurrentWidget(panel_);
 
-    cmdLegend_ = new QPushButton(QStringLiteral("&Legend"));
+    cmdLegend_ = new QPushButton(QStringLiteral("Le&gend"));
     cmdLegend_->setObjectName(QStringLiteral("cmdLegend"));
     connect(cmdLegend_, &QPushButton::clicked, this, &PageView::toggleLegend);
 

@@ -15,6 +15,8 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +27,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace brassmark {
 
@@ -117,11 +120,8 @@ void frmMain::buildMenus() {
         if (state_.permissions.createSystem)
             Q_EMIT newRequested(); // pending key edits are not kept
     });
-    connect(open, &QAction::triggered, this, [this] {
-        saveKeyInfo();
-        Q_EMIT openRequested();
-    });
-    connect(exit, &QAction::triggered, this, &frmMain::exitRequested);
+    connect(open, &QAction::triggered, this, [this] { leave(&frmMain::openRequested); });
+    connect(exit, &QAction::triggered, this, [this] { leave(&frmMain::exitRequested); });
     connect(company, &QAction::triggered, this, [this] {
         if (state_.permissions.addEditProgramUsers)
             Q_EMIT companyInfoRequested();
@@ -258,9 +258,15 @@ void frmMain::buildWindow() {
     lblCurrentPage_ = newValueField("lblCurrentPage", QStringLiteral("Page"));
     lblMaxPage_ = newValueField("lblMaxPage", QStringLiteral("of"));
     for (QLineEdit* number : {lblCurrentPage_, lblMaxPage_}) {
-        number->setMaximumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("00000")));
+        number->setMaximumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
         number->setAlignment(Qt::AlignCenter);
     }
+    // The current page number can be typed over: Enter goes to that page.
+    lblCurrentPage_->setReadOnly(false);
+    lblCurrentPage_->setFocusPolicy(Qt::StrongFocus);
+    lblCurrentPage_->setPalette(QPalette());
+    lblCurrentPage_->setValidator(new QIntValidator(1, 99999, lblCurrentPage_));
+    lblCurrentPage_->setToolTip(QStringLiteral("Type a page number and press Enter to go there"));
     scrlPage_ = new QScrollBar(Qt::Horizontal);
     scrlPage_->setObjectName(QStringLiteral("scrlPage"));
     scrlPage_->setAccessibleName(QStringLiteral("Page"));
@@ -269,6 +275,8 @@ void frmMain::buildWindow() {
     scrlPage_->setPageStep(3);
     // Dragging shows the page number; the page is filled when the drag ends.
     scrlPage_->setTracking(false);
+    // Reachable with Tab: the arrow keys then turn the pages one by one.
+    scrlPage_->setFocusPolicy(Qt::StrongFocus);
     auto* pageNumber = new QHBoxLayout;
     pageNumber->addWidget(caption(QStringLiteral("Page")));
     pageNumber->addWidget(lblCurrentPage_);
@@ -278,7 +286,8 @@ void frmMain::buildWindow() {
     pageNumber->addWidget(scrlPage_, 1);
 
     cmdPinning_ = button("cmdPinning", QStringLiteral("&Pinning"));
-    auto* cmdHelp = button("cmdHelp", QStringLiteral("&Help"));
+    // Alt+H opens the Help menu; the button has its own access key.
+    auto* cmdHelp = button("cmdHelp", QStringLiteral("He&lp"));
     auto* cmdExit = button("cmdExit", QStringLiteral("E&xit"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdPinning_);
@@ -305,7 +314,7 @@ void frmMain::buildWindow() {
     connect(cmdHelp, &QPushButton::clicked, this,
             [this] { services_.help.showContext(helpcontext::mainWindow); });
     connect(cmdPinning_, &QPushButton::clicked, this, &frmMain::showPinning);
-    connect(cmdExit, &QPushButton::clicked, this, &frmMain::exitRequested);
+    connect(cmdExit, &QPushButton::clicked, this, [this] { leave(&frmMain::exitRequested); });
     connect(cmdKeyList, &QPushButton::clicked, this, &frmMain::fillKeyList);
     connect(cmdListDoors, &QPushButton::clicked, this, [this] {
         if (!open_)
@@ -313,7 +322,7 @@ void frmMain::buildWindow() {
         BusyCursor busy;
         lstActiveDoors_->clear();
         try {
-            lstActiveDoors_->addItems(doorEntries(*open_, state_.currentCell, txtKeyID_->text()));
+            lstActiveDoors_->addItems(doorEntries(*open_, state_.currentCell, typedKeyId()));
         } catch (const Error& error) {
             services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
         }
@@ -324,7 +333,7 @@ void frmMain::buildWindow() {
         BusyCursor busy;
         lstKeyUsers_->clear();
         try {
-            lstKeyUsers_->addItems(keyUserEntries(*open_, txtKeyID_->text()));
+            lstKeyUsers_->addItems(keyUserEntries(*open_, typedKeyId()));
         } catch (const Error& error) {
             services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
         }
@@ -335,7 +344,10 @@ void frmMain::buildWindow() {
         showPageNumber();
     });
     connect(scrlPage_, &QScrollBar::valueChanged, this, &frmMain::changePage);
+    connect(lblCurrentPage_, &QLineEdit::returnPressed, this,
+            [this] { goToPage(lblCurrentPage_->text().toInt()); });
     connect(txtKeyID_, &QLineEdit::textChanged, this, &frmMain::markEdited);
+    connect(txtKeyID_, &QLineEdit::textChanged, this, &frmMain::enableKeyDetails);
     connect(cmbDepartment_, &QComboBox::currentTextChanged, this, &frmMain::markEdited);
     connect(txtDescription_, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = txtDescription_->toPlainText();
@@ -352,6 +364,7 @@ void frmMain::buildWindow() {
     txtKeyID_->installEventFilter(this);
     txtDescription_->installEventFilter(this);
     cmbDepartment_->installEventFilter(this);
+    page_->installEventFilter(this);
 }
 
 void frmMain::markEdited() {
@@ -363,15 +376,9 @@ void frmMain::markEdited() {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         if (watched == txtKeyID_) {
-            const QString text = txtKeyID_->text();
-            const int i = leadingLength(text, kLabelWidth);
-            if (i > 0) {
-                txtKeyID_->setText(text.left(i));
-                QTimer::singleShot(0, txtKeyID_, [this, i] { txtKeyID_->setSelection(0, i); });
-            } else {
-                txtKeyID_->setText(text.left(13));
-                QTimer::singleShot(0, txtKeyID_, [this] { txtKeyID_->setSelection(0, 13); });
-            }
+            // The label is shown and edited without the blanks that pad it when stored, so
+            // that typing at its end continues the label itself.
+            QTimer::singleShot(0, txtKeyID_, [this] { txtKeyID_->selectAll(); });
         } else if (watched == txtDescription_) {
             const QString text = txtDescription_->toPlainText();
             const int i = leadingLength(text, 40);
@@ -385,7 +392,89 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             });
         }
     }
+    if (event->type() == QEvent::KeyPress &&
+        (watched == txtKeyID_ || watched == txtDescription_ || watched == cmbDepartment_) &&
+        pageKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    if (event->type() == QEvent::Wheel && watched == page_ && open_) {
+        // One notch of the wheel over the page turns one page: up for back, down for on.
+        wheelTurned_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+        const int pages = wheelTurned_ / 120;
+        wheelTurned_ %= 120;
+        if (pages != 0)
+            goToPage(state_.currentPage - pages);
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    if (!pageKey(event))
+        QMainWindow::keyPressEvent(event);
+}
+
+bool frmMain::pageKey(const QKeyEvent* event) {
+    if (!open_)
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int last = scrlPage_->maximum();
+    int target = 0;
+    if (mods == Qt::NoModifier && event->key() == Qt::Key_PageUp)
+        target = state_.currentPage - 1;
+    else if (mods == Qt::NoModifier && event->key() == Qt::Key_PageDown)
+        target = state_.currentPage + 1;
+    else if (mods == Qt::ControlModifier && event->key() == Qt::Key_Home)
+        target = 1;
+    else if (mods == Qt::ControlModifier && event->key() == Qt::Key_End)
+        target = last;
+    else
+        return false;
+    goToPage(target);
+    return true;
+}
+
+void frmMain::goToPage(int page) {
+    if (!open_)
+        return;
+    page = qBound(scrlPage_->minimum(), page, scrlPage_->maximum());
+    if (page == state_.currentPage) {
+        showPageNumber(); // a number typed beyond the last page shows the page kept
+        return;
+    }
+    scrlPage_->setValue(page); // fills the page, storing pending edits first
+}
+
+QString frmMain::typedKeyId() const { return txtKeyID_->text().trimmed(); }
+
+bool frmMain::keyDetailsPending() const {
+    if (!edited_ || !open_)
+        return false;
+    // A Key ID typed, or one the key had and the user cleared.
+    return !typedKeyId().isEmpty() || hasLabel(open_->cell(state_.currentCell).label);
+}
+
+void frmMain::enableKeyDetails() {
+    const bool named = !typedKeyId().isEmpty();
+    for (QWidget* detail :
+         {static_cast<QWidget*>(cmbDepartment_), static_cast<QWidget*>(txtDescription_)}) {
+        detail->setEnabled(named);
+        detail->setToolTip(named ? QString()
+                                 : QStringLiteral("Give the key a Key ID first: department and "
+                                                  "description belong to a labelled key"));
+    }
+}
+
+bool frmMain::storePendingKeyDetails() {
+    if (!keyDetailsPending() || !state_.permissions.alterKeyInformation)
+        return true;
+    saveKeyInfo();
+    return !edited_; // still edited: the store failed and the user was told why
+}
+
+void frmMain::leave(void (frmMain::*signal)()) {
+    if (!storePendingKeyDetails())
+        return;
+    Q_EMIT(this->*signal)();
 }
 
 void frmMain::applyPermissions() {
@@ -497,7 +586,7 @@ void frmMain::selectKey(int cell, bool warn) {
     if (!state_.permissions.alterKeyInformation)
         edited_ = false; // without the permission edits are never kept
     BusyCursor busy;
-    if (edited_ && txtKeyID_->text().size() > 1)
+    if (keyDetailsPending())
         saveKeyInfo();
     state_.currentCell = cell;
 
@@ -505,8 +594,9 @@ void frmMain::selectKey(int cell, bool warn) {
     filling_ = true;
     txtDescription_->setPlainText(held.description);
     cmbDepartment_->setCurrentText(held.department.toUpper());
-    txtKeyID_->setText(held.label);
+    txtKeyID_->setText(hasLabel(held.label) ? held.label.trimmed() : QString());
     filling_ = false;
+    enableKeyDetails();
     edited_ = false;
 
     page_->showRelations(open_->relations(cell));
@@ -523,7 +613,7 @@ void frmMain::selectKey(int cell, bool warn) {
     if (warn && !hasLabel(held.label) && carriesSafetyMark(held.cuts, pins))
         services_.prompter.ask(QStringLiteral("This Pattern is Not Recomended for use due to "
                                               "Safety Factor Limitation!"));
-    txtKeyID_->setSelection(0, kLabelWidth);
+    txtKeyID_->selectAll();
 }
 
 void frmMain::saveKeyInfo() {
@@ -535,7 +625,7 @@ void frmMain::saveKeyInfo() {
     try {
         outcome = open_->saveKeyInfo(
             state_.currentCell, state_.currentPage,
-            {txtKeyID_->text(), cmbDepartment_->currentText(), txtDescription_->toPlainText()},
+            {typedKeyId(), cmbDepartment_->currentText(), txtDescription_->toPlainText()},
             state_.permissions.readPrintPinning, &added);
     } catch (const Error& error) {
         // Nothing was stored; the typed values stay in the fields for another try.
@@ -563,7 +653,7 @@ void frmMain::changePage(int page) {
     if (!open_)
         return;
     BusyCursor busy;
-    if (edited_ && txtKeyID_->text().size() > 1)
+    if (keyDetailsPending())
         saveKeyInfo();
     state_.currentPage = page;
     showPageNumber();
@@ -591,7 +681,7 @@ void frmMain::chooseListedKey(QListWidgetItem* item) {
     if (!place)
         return;
     BusyCursor busy;
-    if (edited_ && txtKeyID_->text().size() > 1)
+    if (keyDetailsPending())
         saveKeyInfo();
     state_.currentPage = place->page;
     showPageNumber();
@@ -607,10 +697,10 @@ void frmMain::chooseListedKey(QListWidgetItem* item) {
 void frmMain::showPinning() {
     if (!open_ || !state_.permissions.readPrintPinning)
         return;
-    if (edited_ && txtKeyID_->text().size() > 1)
+    if (keyDetailsPending())
         saveKeyInfo();
     edited_ = false;
-    const PinningRequest request{txtKeyID_->text(), open_->cell(state_.currentCell).cuts,
+    const PinningRequest request{typedKeyId(), open_->cell(state_.currentCell).cuts,
                                  cmbDepartment_->currentText(), txtDescription_->toPlainText()};
     if (showPinningChart(this, db_, state_, services_, open_->header(), request))
         reactivate(); // the window is back from the chart
@@ -623,7 +713,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     }
     // Closing the window by its close box asks to exit, as File > Exit does.
     event->ignore();
-    Q_EMIT exitRequested();
+    leave(&frmMain::exitRequested);
 }
 
 } // namespace brassmark

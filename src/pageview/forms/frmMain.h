@@ -45,6 +45,11 @@ public:
 
     void selectKey(int cell) { selectKey(cell, true); }
     void saveKeyInfo();
+    // Stores key details typed but not yet stored, before the user leaves the window (Exit,
+    // File > Open, the close box); false when they could not be stored and the user stays.
+    bool storePendingKeyDetails();
+    // Shows another page: 1 to the system's last page, the nearest one for a number beyond.
+    void goToPage(int page);
     bool edited() const { return edited_; }
 
 Q_SIGNALS:
@@ -59,6 +64,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenus();
@@ -72,6 +78,16 @@ private:
     void markEdited();
     void showPinning();
     void selectKey(int cell, bool warn);
+    // The Key ID as it will be stored: without blanks around it.
+    QString typedKeyId() const;
+    // Whether the fields hold edits that must be stored before another key is shown.
+    bool keyDetailsPending() const;
+    // Department and description belong to a key with a Key ID: without one they cannot be
+    // typed, so that nothing typed there is ever dropped.
+    void enableKeyDetails();
+    // PgUp/PgDn, Ctrl+Home/End: another page. True when the key was used so.
+    bool pageKey(const QKeyEvent* event);
+    void leave(void (frmMain::*signal)());
 
     const Database& db_;
     AppState& state_;
@@ -107,6 +123,7 @@ private:
     QLineEdit* lblCurrentPage_ = nullptr;
     QLineEdit* lblMaxPage_ = nullptr;
     QScrollBar* scrlPage_ = nullptr;
+    int wheelTurned_ = 0; // eighths of a degree not yet turned into a page
 };
 
 } // namespace brassmark
