@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace brassmark;
@@ -296,6 +297,35 @@ private Q_SLOTS:
         viewer.showContext(4242); // a number without a topic opens the contents
         QCOMPARE(window->currentTopic(), 1);
         QCOMPARE(state_.helpContext, 4242);
+    }
+
+    // Help asked for from a modal window (a chart, a dialog) opens in front of it and takes
+    // input there (a child window of the modal one is never blocked by it); when that window
+    // closes help stays open, in front; Escape closes it.
+    void helpOverAModalWindow() {
+        FileHelpViewer viewer(state_, write(dir_, QStringLiteral("m.hlp"), kSmallHelp.toUtf8()));
+        QDialog chart;
+        HelpWindow* during = nullptr;
+        QWidget* parentDuring = nullptr;
+        bool shownDuring = false;
+        QTimer::singleShot(0, &chart, [&] {
+            viewer.showContext(190);
+            during = viewer.window();
+            // A modal window blocks every window but its own children.
+            parentDuring = during ? during->parentWidget() : nullptr;
+            shownDuring = during && during->isVisible() && during->isWindow();
+            chart.accept();
+        });
+        chart.exec();
+        QVERIFY(during);
+        QCOMPARE(parentDuring, static_cast<QWidget*>(&chart));
+        QVERIFY(shownDuring);
+        QCoreApplication::processEvents();
+        QCOMPARE(viewer.window(), during);
+        QCOMPARE(during->parentWidget(), nullptr); // its own window again, not closed with it
+        QVERIFY(during->isVisible());
+        QTest::keyClick(during, Qt::Key_Escape);
+        QVERIFY(!during->isVisible());
     }
 
     void viewerContentsAndIndex() {

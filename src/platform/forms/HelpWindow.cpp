@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -136,6 +137,52 @@ void HelpWindow::setDocument(HelpDocument document) {
     current_ = 0;
 }
 
+void HelpWindow::bringForward() {
+    // A modal window blocks every window but its own children: lent to it as a child window,
+    // help stays in front of it and takes clicks and keys.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == this)
+        modal = nullptr;
+    if (modal && parentWidget() != modal) {
+        const QPoint at = pos();
+        if (parentWidget())
+            parentWidget()->removeEventFilter(this);
+        setParent(modal, Qt::Window);
+        move(at);
+        modal->installEventFilter(this);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Hide) {
+        // The modal window closes: help goes back to being a window of its own, still open and
+        // in front of the window the user returns to.
+        const bool shown = isVisible();
+        const QPoint at = pos();
+        watched->removeEventFilter(this);
+        setParent(nullptr, Qt::Window);
+        move(at);
+        if (shown)
+            QTimer::singleShot(0, this, [this] {
+                show();
+                raise();
+                activateWindow();
+            });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void HelpWindow::showTopic(int context) {
     tabHelp_->setCurrentIndex(0);
     display(context, true);
@@ -207,14 +254,14 @@ void HelpWindow::goBack() {
 FileHelpViewer::FileHelpViewer(AppState& state, QString helpFile)
     : state_(state), helpFile_(std::move(helpFile)) {}
 
-FileHelpViewer::~FileHelpViewer() = default;
+FileHelpViewer::~FileHelpViewer() { delete window_.data(); }
 
 HelpWindow* FileHelpViewer::open() {
     std::optional<HelpDocument> document = readHelpFile(helpFile_);
     if (!document)
         return nullptr;
     if (!window_) {
-        window_ = std::make_unique<HelpWindow>();
+        window_ = new HelpWindow;
         // Centred on the screen at its own size (the shared placement shrinks a window to its
         // smallest size first, far too small to read a topic in).
         if (const QScreen* screen = window_->screen()) {
@@ -224,10 +271,8 @@ HelpWindow* FileHelpViewer::open() {
         }
     }
     window_->setDocument(std::move(*document));
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
-    return window_.get();
+    window_->bringForward();
+    return window_.data();
 }
 
 void FileHelpViewer::showContents() {

@@ -5,9 +5,11 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -34,6 +36,14 @@ public:
     void showTopic(int context);
     void showIndexTab();
     int currentTopic() const { return current_; }
+    // Shows the window in front, and usable, over the modal window the user is in (a pinning
+    // chart, a dialog), or on its own when there is none; it stays open, in front, after that
+    // window closes.
+    void bringForward();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void followLink(const QUrl& url);
@@ -67,14 +77,16 @@ public:
     void showContext(int context) override;
 
     // The window, once a request has opened it.
-    HelpWindow* window() const { return window_.get(); }
+    HelpWindow* window() const { return window_.data(); }
 
 private:
     HelpWindow* open();
 
     AppState& state_;
     QString helpFile_;
-    std::unique_ptr<HelpWindow> window_;
+    // Owned here; while a modal window is open the help window is lent to it as a child window,
+    // so a guard notices if it ever goes with that window.
+    QPointer<HelpWindow> window_;
 };
 
 // Each window names its help topic once; F1 anywhere in the program then shows the topic of the
