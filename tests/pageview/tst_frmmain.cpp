@@ -518,6 +518,15 @@ private Q_SLOTS:
         QVERIFY(find<QScrollBar>("scrlPage")->focusPolicy() & Qt::TabFocus);
     }
 
+    // The window fits a 1366 x 768 laptop screen (less its title bar and a panel).
+    void fitsALaptopScreen() {
+        open(system());
+        const QSize smallest = main_->minimumSizeHint().expandedTo(main_->minimumSize());
+        QVERIFY2(
+            smallest.width() <= 1366 && smallest.height() <= 768 - 60,
+            qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
+    }
+
     // Every access key of the window leads to one place: Alt+H opens the Help menu.
     void accessKeysAreUnique() {
         open(system());

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -306,7 +307,17 @@ void frmMain::buildWindow() {
     auto* leftBox = new QWidget;
     leftBox->setLayout(left);
     leftBox->setFixedWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22);
-    layout->addWidget(leftBox);
+    // On a low screen (a 1366 x 768 laptop) the column scrolls instead of making the window
+    // taller than the screen; on a taller one it shows whole.
+    auto* leftScroll = new QScrollArea;
+    leftScroll->setObjectName(QStringLiteral("scrlKeyDetails"));
+    leftScroll->setFrameShape(QFrame::NoFrame);
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leftScroll->setWidget(leftBox);
+    leftScroll->setFixedWidth(leftBox->width() +
+                              leftScroll->verticalScrollBar()->sizeHint().width());
+    layout->addWidget(leftScroll);
     layout->addLayout(right, 1);
     setCentralWidget(central);
 
