@@ -13,7 +13,9 @@ function(brassmark_target target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(BRASSMARK_SANITIZE)
-    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # Every finding ends the program, so that a test with undefined behaviour fails.
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined
+                                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
 endfunction()
