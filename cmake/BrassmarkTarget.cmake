@@ -13,7 +13,26 @@ function(brassmark_target target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(BRASSMARK_SANITIZE)
-    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # Every finding ends the program, so that a test with undefined behaviour fails.
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined
+                                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# The Qt headers nearly every file includes, compiled once per library (brassmark_pch) and shared
+# by the targets with the same compiler flags (brassmark_reuse_pch).
+set(brassmark_core_pch <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QObject>
+    <QtSql/QSqlQuery>)
+set(brassmark_ui_pch ${brassmark_core_pch} <QtWidgets/QWidget> <QtWidgets/QDialog>
+    <QtWidgets/QLabel> <QtWidgets/QPushButton> <QtWidgets/QLineEdit> <QtWidgets/QBoxLayout>)
+function(brassmark_pch target)
+  if(BRASSMARK_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+function(brassmark_reuse_pch target donor)
+  if(BRASSMARK_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
   endif()
 endfunction()

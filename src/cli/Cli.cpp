@@ -89,32 +89,6 @@ bool acceptWarnings(const Context& context, const QStringList& warnings, bool ye
 
 } // namespace
 
-int commandInit(const Context& context) {
-    QCommandLineParser parser;
-    const QCommandLineOption password = valueOption(
-        "admin-password",
-        "Password of the Administrator account (or set BRASSMARK_ADMIN_PASSWORD, which keeps it "
-        "off the command line).",
-        "PW", QString::fromLatin1(kDefaultAdminPassword));
-    const QCommandLineOption ifMissing(QStringLiteral("if-missing"),
-                                       QStringLiteral("Do nothing when the file exists."));
-    parser.addOptions({password, ifMissing});
-    if (!parseCommand(parser, context, QStringLiteral("Creates a new, empty database file.")))
-        return Ok;
-    const QFileInfo existing(context.databasePath);
-    if (existing.exists() && parser.isSet(ifMissing))
-        return Ok;
-    if (existing.exists() || existing.isSymLink())
-        throw Refusal{QStringLiteral("%1: the file already exists; it is left as it is.")
-                          .arg(context.databasePath)};
-    QString adminPassword = parser.value(password);
-    if (!parser.isSet(password) && qEnvironmentVariableIsSet("BRASSMARK_ADMIN_PASSWORD"))
-        adminPassword = qEnvironmentVariable("BRASSMARK_ADMIN_PASSWORD");
-    createTheDatabase(context.databasePath, adminPassword);
-    context.out << "Created " << context.databasePath << "\n";
-    return Ok;
-}
-
 int commandCreate(const Context& context) {
     const CreateEntries defaults;
     QCommandLineParser parser;

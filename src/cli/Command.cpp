@@ -15,9 +15,8 @@ QString readLine() {
     return QString::fromStdString(line);
 }
 
-namespace {
-QString promptPassword(QTextStream& err) {
-    err << "Password: " << Qt::flush;
+QString promptHidden(QTextStream& err, const QString& prompt) {
+    // Echo goes off before the prompt shows, so nothing typed after it is ever echoed.
     termios saved{};
     const bool canHide = tcgetattr(STDIN_FILENO, &saved) == 0;
     if (canHide) {
@@ -25,20 +24,20 @@ QString promptPassword(QTextStream& err) {
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
-    const QString password = readLine();
+    err << prompt << Qt::flush;
+    const QString answer = readLine();
     if (canHide)
         tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     err << "\n" << Qt::flush;
-    return password;
+    return answer;
 }
-} // namespace
 
 Account Context::logOn(const Database& db) const {
     if (userName.isEmpty())
         throw Refusal{QStringLiteral("This command needs a log-on: give --user NAME."), Usage};
     QString password = qEnvironmentVariable("BRASSMARK_PASSWORD");
     if (!qEnvironmentVariableIsSet("BRASSMARK_PASSWORD") && onTerminal())
-        password = promptPassword(err);
+        password = promptHidden(err, QStringLiteral("Password: "));
     const std::optional<Account> account = brassmark::logOn(db, userName, password);
     if (!account)
         throw Refusal{invalidLogOnMessage()};

@@ -34,6 +34,8 @@ struct Context {
 
 bool onTerminal();
 QString readLine();
+// Asks on the terminal with echo off (the answer is not shown) and returns the line typed.
+QString promptHidden(QTextStream& err, const QString& prompt);
 
 // Parses a command's own options; returns false when --help printed them.
 bool parseCommand(QCommandLineParser& parser, const Context& context, const QString& about);

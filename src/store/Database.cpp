@@ -11,7 +11,13 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 namespace brassmark {
 
@@ -43,6 +49,51 @@ QSqlDatabase openConnection(const QString& path, const QString& name, const char
     db.setConnectOptions(
         QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     return db;
+}
+
+// Creates the missing folders of `folder` readable by their owner only. The program's own data
+// folder is made so even when it exists; any other existing folder is the user's choice and is
+// left as it is.
+bool makePrivateFolder(const QString& folder) {
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    QStringList missing;
+    for (QFileInfo at(folder); !at.exists() && !at.isRoot(); at = QFileInfo(at.absolutePath()))
+        missing.prepend(at.absoluteFilePath());
+    for (const QString& dir : std::as_const(missing))
+        if (!QDir().mkdir(dir, ownerOnly) && !QFileInfo(dir).isDir())
+            return false;
+    if (!QFileInfo(folder).isDir())
+        return false;
+    if (QFileInfo(folder) == QFileInfo(QFileInfo(defaultDatabasePath()).absolutePath()))
+        return QFile::setPermissions(folder, ownerOnly);
+    return true;
+}
+
+// Gives the finished file at `from` the name `to` in one step, never replacing a file that
+// appeared there meanwhile. Returns the reason on failure.
+QString moveIntoPlace(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int result =
+        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace rename: a hard link is just as atomic.
+        result = ::link(source.constData(), target.constData());
+        if (result == 0)
+            ::unlink(source.constData());
+    }
+    if (result != 0)
+        return errno == EEXIST ? QStringLiteral("the file already exists")
+                               : QString::fromLocal8Bit(std::strerror(errno));
+    // The new name is only safe on disk once the folder itself is synced.
+    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
 }
 
 } // namespace
@@ -160,19 +211,24 @@ Database createTheDatabase(const QString& path, const QString& adminPassword) {
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
         refuse(QStringLiteral("the file already exists"));
-    if (!QDir().mkpath(info.absolutePath()))
+    const QString folder = info.absolutePath();
+    if (!makePrivateFolder(folder))
         refuse(QStringLiteral("the folder cannot be created"));
-    {
-        // NewOnly creates the file atomically, so an existing file is never touched.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            refuse(file.errorString());
-    }
+
+    // The database is built in a temporary file beside the target (readable by its owner only)
+    // and moved into place whole: the target name never shows an empty or half-made database,
+    // not even when the program is killed half-way.
+    QTemporaryFile building(
+        QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+    if (!building.open())
+        refuse(building.errorString());
+    building.close();
+    const QString buildingPath = building.fileName();
 
     const QByteArray adminHash = hashPassword(adminPassword);
-    try {
-        Database db(path, newConnectionName());
-        QSqlDatabase connection = openConnection(path, db.connectionName_, "rw", 3000);
+    {
+        Database db(buildingPath, newConnectionName());
+        QSqlDatabase connection = openConnection(buildingPath, db.connectionName_, "rw", 3000);
         if (!connection.open())
             refuse(reasonOf(connection.lastError()));
         WriteTransaction transaction(db);
@@ -186,11 +242,12 @@ Database createTheDatabase(const QString& path, const QString& adminPassword) {
                                "VALUES (1, 'Administrator', ?, 1, 1, 1, 1, 1, 1, 1)"),
                 {adminHash});
         transaction.commit();
-        return db;
-    } catch (...) {
-        QFile::remove(path); // ours, created above; a half-made file must not be left behind
-        throw;
-    }
+    } // closed: SQLite has written and synced the file, and its journal is gone
+
+    if (const QString failed = moveIntoPlace(buildingPath, path); !failed.isEmpty())
+        refuse(failed);
+    building.setAutoRemove(false); // its name is free again and may be someone else's now
+    return openTheDatabase(path);
 }
 
 WriteTransaction::WriteTransaction(const Database& db) : db_(db) {

@@ -18,6 +18,11 @@ struct Account {
 // shows it: the program cannot know whether it was changed.
 inline constexpr const char* kDefaultAdminPassword = "brassmark";
 
+// Every account's password, the first one included: at least 4 characters, and no more than the
+// 50 that the log-on window's password box takes.
+inline constexpr int kMinimumPasswordLength = 4;
+inline constexpr int kMaximumPasswordLength = 50;
+
 // The first account, in table order, whose user name equals the typed one without regard to case
 // and whose password matches exactly. A legacy scrambled password that matches is replaced by a
 // hash at once (when the file cannot be written, the log-on still succeeds and the next one tries

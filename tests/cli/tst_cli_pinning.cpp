@@ -52,10 +52,8 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
         database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
-        QCOMPARE(cli({}, {QStringLiteral("init"), QStringLiteral("--admin-password"),
-                          QStringLiteral("pw")})
-                     .code,
-                 0);
+        test::useTestHashLimits(); // a short fixture password, cheap to check at every log-on
+        createTheDatabase(database_, QStringLiteral("pw"));
         standard_ =
             create({QStringLiteral("--name"), QStringLiteral("Plant"), QStringLiteral("--brand"),
                     QStringLiteral("Schlage"), QStringLiteral("--yes")});

@@ -67,10 +67,8 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
         database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
-        const Result init = cli(
-            {}, {QStringLiteral("init"), QStringLiteral("--admin-password"), QStringLiteral("pw")});
-        QCOMPARE(init.code, 0);
-        test::useTestHashLimits();
+        test::useTestHashLimits(); // a short fixture password, cheap to check at every log-on
+        createTheDatabase(database_, QStringLiteral("pw"));
         withDatabase([](const Database& db) {
             addBrand(db, QStringLiteral("Schlage"));
             QStringList sizes;

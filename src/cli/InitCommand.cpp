@@ -1,0 +1,81 @@
+#include "cli/Command.h"
+#include "store/Database.h"
+#include "users/Accounts.h"
+
+#include <QFileInfo>
+
+namespace brassmark::cli {
+
+namespace {
+
+// Asked on a terminal when neither the option nor the variable chose a password.
+QString askAdminPassword(const Context& context) {
+    const QString first = promptHidden(
+        context.err,
+        QStringLiteral("Password for the Administrator account (%1 to %2 characters; Enter keeps "
+                       "the default \"%3\"): ")
+            .arg(kMinimumPasswordLength)
+            .arg(kMaximumPasswordLength)
+            .arg(QLatin1String(kDefaultAdminPassword)));
+    if (first.isEmpty())
+        return QString::fromLatin1(kDefaultAdminPassword);
+    const QString again = promptHidden(context.err, QStringLiteral("Type it again: "));
+    if (again != first)
+        throw Refusal{QStringLiteral("The two passwords differ; nothing was created.")};
+    return first;
+}
+
+} // namespace
+
+int commandInit(const Context& context) {
+    QCommandLineParser parser;
+    const QCommandLineOption password = valueOption(
+        "admin-password",
+        "Password of the Administrator account. Other users of this machine can read a command "
+        "line: prefer BRASSMARK_ADMIN_PASSWORD or the prompt.",
+        "PW");
+    const QCommandLineOption ifMissing(QStringLiteral("if-missing"),
+                                       QStringLiteral("Do nothing when the file exists."));
+    parser.addOptions({password, ifMissing});
+    if (!parseCommand(parser, context,
+                      QStringLiteral("Creates a new, empty database file. Without --admin-password "
+                                     "or BRASSMARK_ADMIN_PASSWORD the password is asked for on a "
+                                     "terminal, and is \"%1\" otherwise.")
+                          .arg(QLatin1String(kDefaultAdminPassword))))
+        return Ok;
+    if (parser.isSet(password))
+        context.err << "Warning: other users of this machine can read a password given on the "
+                       "command line (in the list of processes, and in your shell's history). "
+                       "Use BRASSMARK_ADMIN_PASSWORD or the prompt instead, or change the "
+                       "password after the first log-on.\n"
+                    << Qt::flush;
+
+    const QFileInfo existing(context.databasePath);
+    if (existing.exists() && parser.isSet(ifMissing))
+        return Ok;
+    if (existing.exists() || existing.isSymLink())
+        throw Refusal{QStringLiteral("%1: the file already exists; it is left as it is.")
+                          .arg(context.databasePath)};
+
+    QString adminPassword;
+    if (parser.isSet(password))
+        adminPassword = parser.value(password);
+    else if (qEnvironmentVariableIsSet("BRASSMARK_ADMIN_PASSWORD"))
+        adminPassword = qEnvironmentVariable("BRASSMARK_ADMIN_PASSWORD");
+    else if (onTerminal())
+        adminPassword = askAdminPassword(context);
+    else
+        adminPassword = QString::fromLatin1(kDefaultAdminPassword);
+    if (adminPassword.size() < kMinimumPasswordLength ||
+        adminPassword.size() > kMaximumPasswordLength)
+        throw Refusal{QStringLiteral("The Administrator password must have %1 to %2 characters; "
+                                     "nothing was created.")
+                          .arg(kMinimumPasswordLength)
+                          .arg(kMaximumPasswordLength)};
+
+    createTheDatabase(context.databasePath, adminPassword);
+    context.out << "Created " << context.databasePath << "\n";
+    return Ok;
+}
+
+} // namespace brassmark::cli
