@@ -303,6 +303,12 @@ private Q_SLOTS:
         QVERIFY(qAbs(seen_.frame.top() -
                      (seen_.screen.top() + (seen_.screen.height() - seen_.frame.height()) / 8)) <=
                 1);
+        // The tallest chart, seven interchangeable-core columns, fits a 1366 x 768 laptop
+        // screen (less a panel and the title bar).
+        QVERIFY(pin(header(SystemType::IcCore, 7), request(QStringLiteral("2705431 "))));
+        QVERIFY2(seen_.frame.width() <= 1366 && seen_.frame.height() <= 768 - 60,
+                 qPrintable(
+                     QStringLiteral("%1 x %2").arg(seen_.frame.width()).arg(seen_.frame.height())));
     }
 
     // A 5-pin chart followed by a 7-pin one shows all seven columns again.

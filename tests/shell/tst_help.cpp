@@ -324,6 +324,7 @@ private Q_SLOTS:
         QCOMPARE(viewer.window(), during);
         QCOMPARE(during->parentWidget(), nullptr); // its own window again, not closed with it
         QVERIFY(during->isVisible());
+        QVERIFY(during->frameGeometry().height() <= 768 - 60);
         QTest::keyClick(during, Qt::Key_Escape);
         QVERIFY(!during->isVisible());
     }
@@ -447,7 +448,7 @@ private Q_SLOTS:
         QCOMPARE(help.contexts.size(), 1);
     }
 
-    // Every window names its topic, so that F1 in it shows that topic.
+    // Every window names its topic, so that F1 in it shows that topic; and it fits a laptop.
     void f1InEveryWindow_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("context");
@@ -504,6 +505,10 @@ private Q_SLOTS:
         QTest::keyClick(focused, Qt::Key_F1);
         QCOMPARE(help.contexts, QList<int>{context});
         QCOMPARE(prompter.unexpected, 0);
+        // Every window also fits a 1366 x 768 laptop screen, less a panel and its title bar.
+        const QSize size = shown->frameGeometry().size();
+        QVERIFY2(size.width() <= 1366 && size.height() <= 768 - 60,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
     }
 
     void f1InTheCompanyDialogOpensItsTopic() {
