@@ -598,6 +598,7 @@ private Q_SLOTS:
     // A screen reader hears each figure of the chart with what it is.
     void figuresReachTheScreenReader() {
         QString keyName, keyValue, pinName, pinValue;
+        QStringList heard;
         whileOpen_ = [&](QDialog& chart) {
             const auto reader = [&](const char* name) {
                 return QAccessible::queryAccessibleInterface(
@@ -607,12 +608,20 @@ private Q_SLOTS:
             keyValue = reader("lblKeyID")->text(QAccessible::Value);
             pinName = reader("lblBottomPins(2)")->text(QAccessible::Name);
             pinValue = reader("lblBottomPins(2)")->text(QAccessible::Value);
+            for (const char* name : {"lblSystem", "lblAddress", "lblDepartment", "lblDescription"})
+                heard << reader(name)->text(QAccessible::Name) + QStringLiteral(": ") +
+                             reader(name)->text(QAccessible::Value);
         };
         QVERIFY(pin(header(), request(QStringLiteral("270543 "))));
         QCOMPARE(keyName, QStringLiteral("Key ID"));
         QVERIFY(!keyValue.isEmpty());
         QVERIFY(pinName.endsWith(QStringLiteral(", pin 3")));
         QVERIFY(!pinValue.isEmpty());
+        QCOMPARE(heard, (QStringList{QStringLiteral("System Name: Town Hall"),
+                                     QStringLiteral("Address: 1 High Street"),
+                                     QStringLiteral("Department: FACILITIES"),
+                                     QStringLiteral("Description of Use: Main entrance and the "
+                                                    "two side doors")}));
     }
 
     void mouseMoveResetsInactivity() {

@@ -138,6 +138,12 @@ void PinningChartWindow::buildControls() {
     lblAddress_ = label(QStringLiteral("lblAddress"), this);
     lblDepartment_ = label(QStringLiteral("lblDepartment"), this);
     lblDescription_ = label(QStringLiteral("lblDescription"), this);
+    // The header shows its values without captions; a screen reader hears what each one is,
+    // with the captions the main window gives them.
+    setValueCaption(*lblSystem_, QStringLiteral("System Name"));
+    setValueCaption(*lblAddress_, QStringLiteral("Address"));
+    setValueCaption(*lblDepartment_, QStringLiteral("Department"));
+    setValueCaption(*lblDescription_, QStringLiteral("Description of Use"));
     for (QLabel* header : {lblSystem_, lblAddress_, lblDepartment_, lblDescription_}) {
         QPalette coloured = header->palette();
         coloured.setColor(QPalette::WindowText, highlight);
