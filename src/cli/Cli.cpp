@@ -94,9 +94,9 @@ int commandCreate(const Context& context) {
     QCommandLineParser parser;
     const QCommandLineOption name = valueOption("name", "Name of the key system.", "N");
     const QCommandLineOption address =
-        valueOption("address", "Address of the site.", "A", QString(QStringLiteral("")));
+        valueOption("address", "Address of the site.", "A", QStringLiteral(""));
     const QCommandLineOption brand =
-        valueOption("brand", "Lock manufacturer.", "B", QString(QStringLiteral("")));
+        valueOption("brand", "Lock manufacturer.", "B", QStringLiteral(""));
     const QCommandLineOption minimum =
         valueOption("min", "Smallest cut (0-4).", "CUT", defaults.minimumPin);
     const QCommandLineOption maximum =
@@ -111,10 +111,10 @@ int commandCreate(const Context& context) {
         valueOption("master", "Master key cuts.", "CUTS", defaults.masterKey);
     const QCommandLineOption type =
         valueOption("type", "standard, angled or ic.", "TYPE", QStringLiteral("standard"));
-    const QCommandLineOption angles = valueOption("angles", "Angle letters (angled systems).",
-                                                  "LETTERS", QString(QStringLiteral("")));
-    const QCommandLineOption controlKey = valueOption("control-key", "Control key (ic systems).",
-                                                      "CUTS", QString(QStringLiteral("")));
+    const QCommandLineOption angles =
+        valueOption("angles", "Angle letters (angled systems).", "LETTERS", QStringLiteral(""));
+    const QCommandLineOption controlKey =
+        valueOption("control-key", "Control key (ic systems).", "CUTS", QStringLiteral(""));
     const QCommandLineOption yes(QStringLiteral("yes"),
                                  QStringLiteral("Accept the master key warnings."));
     parser.addOptions({name, address, brand, minimum, maximum, safety, pins, increment, master,

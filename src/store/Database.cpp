@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -181,9 +182,8 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
         QSqlQuery query(connection);
         if (!query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)))) {
             // A file cut short or overwritten in part is reported by SQLite as corrupt.
-            constexpr int kSqliteCorrupt = 11;
             const QSqlError error = query.lastError();
-            if ((error.nativeErrorCode().toInt() & 0xff) == kSqliteCorrupt)
+            if ((error.nativeErrorCode().toInt() & 0xff) == SQLITE_CORRUPT)
                 refuse(QStringLiteral("the file is damaged (%1)").arg(reasonOf(error)));
             refuse(reasonOf(error));
         }

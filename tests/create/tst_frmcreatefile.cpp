@@ -19,11 +19,6 @@ using namespace brassmark::test;
 
 namespace {
 
-int count(const Database& db, const QString& sql, const QVariantList& binds = {}) {
-    QSqlQuery query = db.exec(sql, binds);
-    return query.next() ? query.value(0).toInt() : -1;
-}
-
 const QString kLeftWarning =
     QStringLiteral("You should have a 9 or 8 in the left side of your Master Key \r\n Press OK "
                    "to Continue, Cancel to Reenter Master.");

@@ -5,14 +5,10 @@
 #include <QTest>
 
 using namespace brassmark;
+using namespace brassmark::test;
 using brassmark::test::TempDatabase;
 
 namespace {
-
-int count(const Database& db, const QString& table) {
-    QSqlQuery query = db.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table);
-    return query.next() ? query.value(0).toInt() : -1;
-}
 
 CreateEntries depot() {
     CreateEntries entries;
@@ -75,8 +71,8 @@ private Q_SLOTS:
     void failureLeavesNothingBehind() {
         TempDatabase temp;
         const int kept = generateSystem(temp.db(), depot());
-        const int keySystems = count(temp.db(), QStringLiteral("KeySystem"));
-        const int patterns = count(temp.db(), QStringLiteral("Patterns"));
+        const int keySystems = count(temp.db(), QStringLiteral("SELECT COUNT(*) FROM KeySystem"));
+        const int patterns = count(temp.db(), QStringLiteral("SELECT COUNT(*) FROM Patterns"));
         QVERIFY(patterns > 0);
 
         CreateEntries entries = depot();
@@ -85,8 +81,8 @@ private Q_SLOTS:
         entries.angleValues = QStringLiteral("ABC\u0416E"); // a Cyrillic letter
         QVERIFY_THROWS_EXCEPTION(GenerationError, generateSystem(temp.db(), entries));
 
-        QCOMPARE(count(temp.db(), QStringLiteral("KeySystem")), keySystems);
-        QCOMPARE(count(temp.db(), QStringLiteral("Patterns")), patterns);
+        QCOMPARE(count(temp.db(), QStringLiteral("SELECT COUNT(*) FROM KeySystem")), keySystems);
+        QCOMPARE(count(temp.db(), QStringLiteral("SELECT COUNT(*) FROM Patterns")), patterns);
         QSqlQuery others = temp.db().exec(
             QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE SystemNumber <> ?"), {kept});
         QVERIFY(others.next());

@@ -161,12 +161,11 @@ void tst_patterns::workedExamplePage1() {
         if (row.page != 1 || row.position > 104)
             continue;
         QVERIFY2(page1.emplace(row.position, &row).second,
-                 qPrintable(QString(QStringLiteral("position %1 twice")).arg(row.position)));
+                 qPrintable(QStringLiteral("position %1 twice").arg(row.position)));
     }
     QCOMPARE(int(page1.size()), 105);
     for (int position = 0; position <= 104; ++position) {
-        QVERIFY2(page1.count(position),
-                 qPrintable(QString(QStringLiteral("position %1")).arg(position)));
+        QVERIFY2(page1.count(position), qPrintable(QStringLiteral("position %1").arg(position)));
         const PatternRow& row = *page1.at(position);
         const QString expected = position == 104 ? kPage1[position] + QStringLiteral(" 1")
                                                  : cellText(kPage1[position], 1);
@@ -228,10 +227,10 @@ void tst_patterns::workedExampleLevelRows() {
         QCOMPARE(actual[i], expected[i]);
 
     // Named in the worked example.
-    QCOMPARE(actual[0], std::make_tuple(105, QString(QStringLiteral("014321 1")), 4));
-    QCOMPARE(actual[1], std::make_tuple(105, QString(QStringLiteral("034321 1")), 8));
-    QCOMPARE(actual[4], std::make_tuple(106, QString(QStringLiteral("054321 1")), 16));
-    QCOMPARE(actual[19], std::make_tuple(106, QString(QStringLiteral("854321 1")), 64));
+    QCOMPARE(actual[0], std::make_tuple(105, QStringLiteral("014321 1"), 4));
+    QCOMPARE(actual[1], std::make_tuple(105, QStringLiteral("034321 1"), 8));
+    QCOMPARE(actual[4], std::make_tuple(106, QStringLiteral("054321 1"), 16));
+    QCOMPARE(actual[19], std::make_tuple(106, QStringLiteral("854321 1"), 64));
 
     // The master key's row is the very last, and every row above 104 follows its group's last page.
     QCOMPARE(g.rows.back().position, 107);

@@ -9,6 +9,7 @@
 #include <set>
 
 using namespace brassmark;
+using namespace brassmark::test;
 using brassmark::test::TempDatabase;
 
 namespace {
@@ -19,11 +20,6 @@ int generate(const Database& db, const QString& pins, const QString& master) {
     entries.numberOfPins = pins;
     entries.masterKey = master;
     return generateSystem(db, entries);
-}
-
-int count(const Database& db, const QString& sql) {
-    QSqlQuery query = db.exec(sql);
-    return query.next() ? query.value(0).toInt() : -1;
 }
 
 QString blanks(int n) { return QString(n, u' '); }

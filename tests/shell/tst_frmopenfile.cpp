@@ -39,11 +39,6 @@ void addSystem(const Database& db, int id, const QString& name) {
             {id * 10000 + 1, id, name});
 }
 
-int count(const Database& db, const QString& sql, const QVariantList& binds = {}) {
-    QSqlQuery query = db.exec(sql, binds);
-    return query.next() ? query.value(0).toInt() : -1;
-}
-
 // The system numbers left, in stored order.
 QList<int> storedSystems(const Database& db) {
     QList<int> ids;

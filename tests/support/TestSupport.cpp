@@ -3,8 +3,14 @@
 #include "store/PasswordHash.h"
 
 #include <QDir>
+#include <QSqlQuery>
 
 namespace brassmark::test {
+
+int count(const Database& db, const QString& sql, const QVariantList& binds) {
+    QSqlQuery query = db.exec(sql, binds);
+    return query.next() ? query.value(0).toInt() : -1;
+}
 
 void useTestHashLimits() { setHashLimits(HashLimits::minimum()); }
 

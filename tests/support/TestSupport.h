@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <memory>
 
 namespace brassmark::test {
@@ -24,6 +25,10 @@ private:
     QString path_;
     std::unique_ptr<Database> db_;
 };
+
+// The first column of the first row of a query such as "SELECT COUNT(*) FROM ...", or -1 when
+// it returns no row.
+int count(const Database& db, const QString& sql, const QVariantList& binds = {});
 
 // Makes password hashing cheap for the whole test process.
 void useTestHashLimits();

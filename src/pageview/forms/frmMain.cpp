@@ -256,16 +256,15 @@ void frmMain::buildWindow() {
     page_ = new PageView; // holds the "Page View" frame itself
     page_->setObjectName(QStringLiteral("pageView"));
 
-    lblCurrentPage_ = newValueField("lblCurrentPage", QStringLiteral("Page"));
+    // The current page number is an input: typed over, Enter goes to that page.
+    lblCurrentPage_ = new QLineEdit;
+    lblCurrentPage_->setObjectName(QStringLiteral("lblCurrentPage"));
+    lblCurrentPage_->setAccessibleName(QStringLiteral("Page"));
     lblMaxPage_ = newValueField("lblMaxPage", QStringLiteral("of"));
     for (QLineEdit* number : {lblCurrentPage_, lblMaxPage_}) {
         number->setMaximumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
         number->setAlignment(Qt::AlignCenter);
     }
-    // The current page number can be typed over: Enter goes to that page.
-    lblCurrentPage_->setReadOnly(false);
-    lblCurrentPage_->setFocusPolicy(Qt::StrongFocus);
-    lblCurrentPage_->setPalette(QPalette());
     lblCurrentPage_->setValidator(new QIntValidator(1, 99999, lblCurrentPage_));
     lblCurrentPage_->setToolTip(QStringLiteral("Type a page number and press Enter to go there"));
     scrlPage_ = new QScrollBar(Qt::Horizontal);

@@ -380,16 +380,18 @@ void frmManufacturer::deleteBrandShown() {
 void frmManufacturer::showHelp() { help_.showContext(kHelpContext); }
 
 bool frmManufacturer::confirmDeletion(const QString& brand) {
-    prompting_ = true;
-    const auto done = qScopeGuard([this] { prompting_ = false; });
-    return prompter_.ask(deletionQuestion(brand), PromptButtons::YesNo, PromptIcon::Question) ==
+    return ask(deletionQuestion(brand), PromptButtons::YesNo, PromptIcon::Question) ==
            PromptAnswer::Yes;
 }
 
 void frmManufacturer::tell(const QString& text, PromptIcon icon) {
+    ask(text, PromptButtons::Ok, icon);
+}
+
+PromptAnswer frmManufacturer::ask(const QString& text, PromptButtons buttons, PromptIcon icon) {
     prompting_ = true;
     const auto done = qScopeGuard([this] { prompting_ = false; });
-    prompter_.ask(text, PromptButtons::Ok, icon);
+    return prompter_.ask(text, buttons, icon);
 }
 
 } // namespace brassmark

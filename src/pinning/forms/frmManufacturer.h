@@ -59,6 +59,9 @@ private:
     void showHelp();
     void tell(const QString& text, PromptIcon icon);
     bool confirmDeletion(const QString& brand);
+    // Every message of the window: its activation, taken and given back by the box, is no new
+    // visit.
+    PromptAnswer ask(const QString& text, PromptButtons buttons, PromptIcon icon);
 
     const Database& db_;
     AppState& state_;
