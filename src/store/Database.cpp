@@ -251,19 +251,34 @@ Database createTheDatabase(const QString& path, const QString& adminPassword) {
 }
 
 WriteTransaction::WriteTransaction(const Database& db) : db_(db) {
-    db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // Inside a transaction already open on this connection (an import that runs the same
+    // writers as the windows), a savepoint makes this part undoable on its own while the
+    // outer transaction still decides whether anything is stored.
+    if (sqlite3_get_autocommit(db_.handle()) == 0) {
+        static int next = 0;
+        savepoint_ = QStringLiteral("brassmark_%1").arg(++next);
+        db_.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
+    } else {
+        db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
     open_ = true;
 }
 
 WriteTransaction::~WriteTransaction() {
-    if (open_) {
-        QSqlQuery query(db_.connection());
+    if (!open_)
+        return;
+    QSqlQuery query(db_.connection());
+    if (savepoint_.isEmpty()) {
         query.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        query.exec(QStringLiteral("ROLLBACK TO ") + savepoint_);
+        query.exec(QStringLiteral("RELEASE ") + savepoint_);
     }
 }
 
 void WriteTransaction::commit() {
-    db_.exec(QStringLiteral("COMMIT"));
+    db_.exec(savepoint_.isEmpty() ? QStringLiteral("COMMIT")
+                                  : QStringLiteral("RELEASE ") + savepoint_);
     open_ = false;
 }
 

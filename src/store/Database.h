@@ -56,7 +56,8 @@ Database openTheDatabase(const QString& path, OpenOptions options = {});
 Database createTheDatabase(const QString& path, const QString& adminPassword);
 
 // A write transaction opened with BEGIN IMMEDIATE: it happens whole or not at all. Rolled back
-// on destruction unless committed.
+// on destruction unless committed. Opened while another is open on the same connection, it is
+// a savepoint within it: committing it keeps its work for the outer transaction to decide.
 class WriteTransaction {
 public:
     explicit WriteTransaction(const Database& db);
@@ -67,6 +68,7 @@ public:
 
 private:
     const Database& db_;
+    QString savepoint_; // empty for the outermost transaction
     bool open_ = false;
 };
 

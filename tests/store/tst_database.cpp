@@ -263,6 +263,33 @@ private Q_SLOTS:
         }
         QVERIFY(RecordSet::select(temp.db(), statements::patternsByPage(1)).isEmpty());
     }
+
+    // A writer run inside a larger transaction (an import) undoes only its own part when it
+    // fails, and what it stored stays undecided until the outer transaction commits.
+    void nestedTransactionIsASavepoint() {
+        TempDatabase temp;
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM Patterns");
+        {
+            WriteTransaction outer(temp.db());
+            addPattern(temp.db(), 1, 1, 0, {}, QString());
+            try {
+                WriteTransaction inner(temp.db());
+                addPattern(temp.db(), 1, 1, 1, {}, QString());
+                temp.db().exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"));
+                inner.commit();
+                QFAIL("the bad statement ran");
+            } catch (const DatabaseError&) {
+            }
+            QCOMPARE(test::count(temp.db(), count), 1); // the inner part alone was undone
+            {
+                WriteTransaction kept(temp.db());
+                addPattern(temp.db(), 1, 1, 2, {}, QString());
+                kept.commit();
+            }
+            QCOMPARE(test::count(temp.db(), count), 2);
+        } // the outer one is dropped: nothing stays
+        QCOMPARE(test::count(temp.db(), count), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDatabase)
