@@ -7,6 +7,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
+#include "store/Csv.h"
 #include "store/Database.h"
 #include "store/Errors.h"
 #include "store/NumberField.h"
@@ -17,7 +18,6 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <functional>
 #include <map>
@@ -38,19 +38,12 @@ const char* const kSummary =
     "  random-master [options]        propose a master key\n"
     "  pin-sizes --brand B [options]  show a brand's pin sizes, or --set F=V to store them\n"
     "  pinning --system N --key CUTS  the pinning chart of a key (see pinning --help)\n"
+    "  export WHAT --system N         keys, doors, users or units of a system as CSV\n"
+    "  import WHAT --system N FILE    read keys, doors, users or units from a CSV file\n"
     "\n"
     "Commands other than init and random-master need a log-on: --user NAME and the password\n"
     "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
     "Exit codes: 0 done, 1 refused, 2 bad usage, 3 database failure.\n";
-
-QString csvField(const QString& value) {
-    static const QRegularExpression special(QStringLiteral("[\",\r\n]"));
-    if (!value.contains(special))
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 QString rightTrimmed(const QString& text) {
     qsizetype end = text.size();
@@ -201,17 +194,13 @@ int commandPatterns(const Context& context) {
     if (!parseCommand(parser, context,
                       QStringLiteral("Writes a system's patterns as CSV in stored order.")))
         return Ok;
-    bool ok = false;
-    const int system = parser.value(systemOption).toInt(&ok);
-    if (!ok)
-        throw Refusal{QStringLiteral("--system needs the number of a key system."), Usage};
+    const int system = systemNumber(parser, systemOption);
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
     if (!account.permissions.readPrintPinning)
         throw Refusal{QStringLiteral("%1 may not read key cuts (Read and Print Key Cuts).")
                           .arg(account.userName)};
-    if (RecordSet::select(db, statements::keySystem(system)).isEmpty())
-        throw Refusal{QStringLiteral("There is no key system %1.").arg(system)};
+    requireSystem(db, system);
 
     QSqlQuery rows = db.exec(QStringLiteral("SELECT PageNumber, Position, Cuts, Master, Label, "
                                             "Department, Description FROM Patterns "
@@ -296,6 +285,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("random-master"), commandRandomMaster},
         {QStringLiteral("pin-sizes"), commandPinSizes},
         {QStringLiteral("pinning"), commandPinning},
+        {QStringLiteral("export"), commandExport},
+        {QStringLiteral("import"), commandImport},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

@@ -1,5 +1,8 @@
 #include "cli/Command.h"
 
+#include "store/RecordSet.h"
+#include "store/Statements.h"
+
 #include <iostream>
 #include <string>
 #include <termios.h>
@@ -44,22 +47,39 @@ Account Context::logOn(const Database& db) const {
     return *account;
 }
 
-bool parseCommand(QCommandLineParser& parser, const Context& context, const QString& about) {
+bool parseCommand(QCommandLineParser& parser, const Context& context, const QString& about,
+                  qsizetype arguments) {
     parser.setApplicationDescription(about);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
     parser.addOption(help);
     if (!parser.parse(context.arguments))
         throw Refusal{parser.errorText(), Usage};
-    if (!parser.positionalArguments().isEmpty())
-        throw Refusal{
-            QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()),
-            Usage};
     if (parser.isSet(help)) {
         context.out << parser.helpText();
         return false;
     }
+    const QStringList given = parser.positionalArguments();
+    if (given.size() > arguments)
+        throw Refusal{QStringLiteral("Unexpected argument: %1").arg(given.at(arguments)), Usage};
+    if (given.size() < arguments)
+        throw Refusal{
+            QStringLiteral("Missing argument; see %1 --help.").arg(context.arguments.first()),
+            Usage};
     return true;
+}
+
+int systemNumber(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    bool ok = false;
+    const int system = parser.value(option).toInt(&ok);
+    if (!ok)
+        throw Refusal{QStringLiteral("--system needs the number of a key system."), Usage};
+    return system;
+}
+
+void requireSystem(const Database& db, int system) {
+    if (RecordSet::select(db, statements::keySystem(system)).isEmpty())
+        throw Refusal{QStringLiteral("There is no key system %1.").arg(system)};
 }
 
 QCommandLineOption valueOption(const char* name, const char* description, const char* value,

@@ -37,8 +37,14 @@ QString readLine();
 // Asks on the terminal with echo off (the answer is not shown) and returns the line typed.
 QString promptHidden(QTextStream& err, const QString& prompt);
 
-// Parses a command's own options; returns false when --help printed them.
-bool parseCommand(QCommandLineParser& parser, const Context& context, const QString& about);
+// Parses a command's own options and exactly `arguments` positional arguments; returns false
+// when --help printed them.
+bool parseCommand(QCommandLineParser& parser, const Context& context, const QString& about,
+                  qsizetype arguments = 0);
+// The --system option's value; throws a usage Refusal when it is not a number.
+int systemNumber(const QCommandLineParser& parser, const QCommandLineOption& option);
+// Throws a Refusal when the database has no key system with that number.
+void requireSystem(const Database& db, int system);
 QCommandLineOption valueOption(const char* name, const char* description, const char* value,
                                const QString& defaultValue = {});
 
@@ -50,5 +56,7 @@ int commandPatterns(const Context& context);
 int commandRandomMaster(const Context& context);
 int commandPinSizes(const Context& context);
 int commandPinning(const Context& context);
+int commandExport(const Context& context);
+int commandImport(const Context& context);
 
 } // namespace brassmark::cli

@@ -81,10 +81,7 @@ int commandPinning(const Context& context) {
     parser.addOptions({systemOption, keyOption});
     if (!parseCommand(parser, context, QString::fromLatin1(kAbout)))
         return Ok;
-    bool ok = false;
-    const int system = parser.value(systemOption).toInt(&ok);
-    if (!ok)
-        throw Refusal{QStringLiteral("--system needs the number of a key system."), Usage};
+    const int system = systemNumber(parser, systemOption);
     const QString cuts = parser.value(keyOption);
     if (cuts.isEmpty())
         throw Refusal{QStringLiteral("--key needs the key's cuts."), Usage};

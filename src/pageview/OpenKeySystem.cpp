@@ -390,4 +390,19 @@ std::optional<OpenKeySystem::Place> OpenKeySystem::findLabelledKey(const QString
     return std::nullopt;
 }
 
+std::optional<OpenKeySystem::Place> OpenKeySystem::placeOfCuts(const QString& cuts) const {
+    if (cuts.size() < pins())
+        return std::nullopt;
+    const auto rows = cutsRows_.constFind(cuts.left(pins()));
+    if (rows == cutsRows_.constEnd())
+        return std::nullopt;
+    std::optional<Place> first;
+    for (int row : *rows) {
+        const Pattern& p = patterns_[size_t(row)];
+        if (!first || std::pair(p.page, p.position) < std::pair(first->page, first->position))
+            first = Place{p.page, p.position};
+    }
+    return first;
+}
+
 } // namespace brassmark

@@ -60,6 +60,9 @@ public:
         int position;
     };
     std::optional<Place> findLabelledKey(const QString& entry) const;
+    // Where the key with these cuts (compared on the system's N pins) is first stored, by page
+    // and position; nothing when the system has no such key.
+    std::optional<Place> placeOfCuts(const QString& cuts) const;
 
     // The register of labels in use (AllKeys), in stored order, cuts decoded.
     struct LabelRecord {

@@ -34,8 +34,6 @@ namespace brassmark {
 
 namespace {
 
-constexpr int kDescriptionLength = 60;
-
 QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
     QFont bold = label->font();

@@ -1,0 +1,92 @@
+#include "cli/Command.h"
+#include "store/Csv.h"
+#include "tracking/Schedules.h"
+
+#include <QFile>
+
+namespace brassmark::cli {
+
+namespace {
+
+const char* const kWhat = "keys, doors, users or units";
+
+Schedule scheduleArgument(const QCommandLineParser& parser) {
+    const QString name = parser.positionalArguments().first();
+    const std::optional<Schedule> schedule = scheduleNamed(name);
+    if (!schedule)
+        throw Refusal{QStringLiteral("Export and import take %1, not \"%2\".")
+                          .arg(QLatin1String(kWhat), name),
+                      Usage};
+    return *schedule;
+}
+
+} // namespace
+
+int commandExport(const Context& context) {
+    QCommandLineParser parser;
+    const QCommandLineOption systemOption = valueOption("system", "Number of the key system.", "N");
+    parser.addOption(systemOption);
+    parser.addPositionalArgument(QStringLiteral("what"), QString::fromLatin1(kWhat));
+    if (!parseCommand(parser, context,
+                      QStringLiteral("Writes the labelled keys, the doors, the key users or the "
+                                     "issued units of a system as CSV (UTF-8, a header row).\n"
+                                     "The keys' Cuts column is written only for accounts that "
+                                     "may read cuts."),
+                      1))
+        return Ok;
+    const Schedule schedule = scheduleArgument(parser);
+    const int system = systemNumber(parser, systemOption);
+    Database db = context.openDatabase();
+    const Account account = context.logOn(db);
+    requireSystem(db, system);
+    context.out << exportSchedule(db, system, schedule, account.permissions);
+    return Ok;
+}
+
+int commandImport(const Context& context) {
+    QCommandLineParser parser;
+    const QCommandLineOption systemOption = valueOption("system", "Number of the key system.", "N");
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("Check the file and say what would change; "
+                                                   "store nothing."));
+    parser.addOptions({systemOption, dryRun});
+    parser.addPositionalArgument(QStringLiteral("what"), QString::fromLatin1(kWhat));
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The CSV file to read."));
+    if (!parseCommand(parser, context,
+                      QStringLiteral("Reads keys, doors, key users or issued units of a system "
+                                     "from a CSV file with the columns export writes. Every row "
+                                     "follows the rules of the window that edits it; one bad "
+                                     "row refuses the whole file, and nothing is stored."),
+                      2))
+        return Ok;
+    const Schedule schedule = scheduleArgument(parser);
+    const int system = systemNumber(parser, systemOption);
+    const QString path = parser.positionalArguments().at(1);
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Refusal{QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString())};
+    CsvTable table;
+    try {
+        table = readCsv(file.readAll());
+    } catch (const CsvError& error) {
+        throw Refusal{QStringLiteral("%1: %2; nothing was imported.").arg(path, error.message())};
+    }
+
+    Database db = context.openDatabase();
+    const Account account = context.logOn(db);
+    requireSystem(db, system);
+    ImportSummary summary;
+    try {
+        summary =
+            importSchedule(db, system, schedule, table, account.permissions, parser.isSet(dryRun));
+    } catch (const ImportRefusal& refusal) {
+        throw Refusal{QStringLiteral("%1: %2; nothing was imported.").arg(path, refusal.message())};
+    }
+    context.out << (parser.isSet(dryRun) ? "Would import " : "Imported ") << scheduleName(schedule)
+                << ": " << summary.added << " added, " << summary.updated << " updated, "
+                << summary.unchanged << " unchanged.\n";
+    return Ok;
+}
+
+} // namespace brassmark::cli

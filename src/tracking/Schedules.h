@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Permissions.h"
+#include "store/Csv.h"
+#include "store/Database.h"
+#include "store/Errors.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace brassmark {
+
+// Door and key schedules as spreadsheets hold them: the labelled keys of a system, its doors,
+// its key users and its issued units, written to CSV and read back through the same rules as
+// the windows that edit them.
+enum class Schedule { Keys, Doors, Users, Units };
+
+// "keys", "doors", "users" or "units".
+std::optional<Schedule> scheduleNamed(const QString& name);
+QString scheduleName(Schedule schedule);
+
+// The header row of a schedule. The key schedule has its Cuts column only for accounts that
+// may read cuts.
+QStringList scheduleHeader(Schedule schedule, const Permissions& permissions);
+
+// The whole schedule as CSV text (header first). Throws DatabaseError.
+QString exportSchedule(const Database& db, int system, Schedule schedule,
+                       const Permissions& permissions);
+
+struct ImportSummary {
+    int added = 0;
+    int updated = 0;
+    int unchanged = 0;
+};
+
+// A file refused as a whole: the line of the first bad row and why. Nothing was stored.
+class ImportRefusal : public Error {
+public:
+    ImportRefusal(int line, const QString& reason)
+        : Error(QStringLiteral("line %1: %2").arg(line).arg(reason)), line_(line) {}
+    int line() const { return line_; }
+
+private:
+    int line_;
+};
+
+// Stores every row of the file in one transaction: any bad row refuses the whole file
+// (ImportRefusal) and nothing is stored. A dry run checks and counts everything and then
+// stores nothing. The account needs the permissions the windows ask for the same edits.
+ImportSummary importSchedule(const Database& db, int system, Schedule schedule,
+                             const CsvTable& table, const Permissions& permissions, bool dryRun);
+
+} // namespace brassmark

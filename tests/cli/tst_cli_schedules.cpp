@@ -1,0 +1,141 @@
+#include "store/Database.h"
+#include "support/CliRunner.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brassmark;
+using Result = brassmark::test::CliResult;
+
+namespace {
+
+QStringList texts(std::initializer_list<const char*> items) {
+    QStringList list;
+    for (const char* item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
+
+} // namespace
+
+// Export and import of the real brassmark-cli executable, as a locksmith's scripts use them.
+class TestCliSchedules : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString database_;
+
+    Result cli(const QString& user, const QStringList& arguments) {
+        return test::runCli(
+            QStringList{QStringLiteral("--database"), database_, QStringLiteral("--user"), user} +
+                arguments,
+            QStringLiteral("pw"), dir_.path());
+    }
+    Result admin(const QStringList& arguments) {
+        return cli(QStringLiteral("Administrator"), arguments);
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
+        database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
+        test::useTestHashLimits();
+        createTheDatabase(database_, QStringLiteral("pw"));
+        const Result created =
+            admin({QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Depot"),
+                   QStringLiteral("--pins"), QStringLiteral("5"), QStringLiteral("--master"),
+                   QStringLiteral("54321"), QStringLiteral("--yes")});
+        QCOMPARE(created.code, 0);
+        Database db = openTheDatabase(database_);
+        // A counter clerk: may issue keys but neither read cuts nor change key labels.
+        db.exec(QStringLiteral("INSERT INTO ProgramUsers (ProgramUserID, UserName, Password, "
+                               "CreateSystem, ReadPrintPinning, IssueKeys, AddEditProgramUsers, "
+                               "AddEditKeyUsers, AlterKeyInformation, RunReports) "
+                               "SELECT 2, 'Clerk', Password, 0, 0, 1, 0, 1, 0, 1 "
+                               "FROM ProgramUsers WHERE ProgramUserID = 1"));
+    }
+
+    void keysGoOutAndComeBack() {
+        const QString file = writeFile(QStringLiteral("keys.csv"),
+                                       "PageNumber,Position,Label,Department,Description\r\n1,0,A1,"
+                                       "boiler,\"East, \"\"old\"\"\"\r\n");
+        const QStringList import{QStringLiteral("import"), QStringLiteral("keys"),
+                                 QStringLiteral("--system"), QStringLiteral("1"), file};
+        const Result dry = admin(import + QStringList{QStringLiteral("--dry-run")});
+        QCOMPARE(dry.err, QString());
+        QCOMPARE(dry.out, QStringLiteral("Would import keys: 1 added, 0 updated, 0 unchanged.\n"));
+        const Result done = admin(import);
+        QCOMPARE(done.code, 0);
+        QCOMPARE(done.out, QStringLiteral("Imported keys: 1 added, 0 updated, 0 unchanged.\n"));
+
+        const QStringList exportKeys{QStringLiteral("export"), QStringLiteral("keys"),
+                                     QStringLiteral("--system"), QStringLiteral("1")};
+        const Result all = admin(exportKeys);
+        QCOMPARE(all.code, 0);
+        QVERIFY(all.out.startsWith(QStringLiteral(
+            "PageNumber,Position,Label,Department,Description,Cuts\r\n1,0,A1,BOILER,\"East, "
+            "\"\"old\"\"\",")));
+        const Result clerk = cli(QStringLiteral("Clerk"), exportKeys);
+        QCOMPARE(clerk.out, QStringLiteral("PageNumber,Position,Label,Department,Description\r\n"
+                                           "1,0,A1,BOILER,\"East, \"\"old\"\"\"\r\n"));
+        // The clerk may read the schedule but not change labels.
+        const Result refused = cli(QStringLiteral("Clerk"), import);
+        QCOMPARE(refused.code, 1);
+        QVERIFY(refused.err.contains(QStringLiteral("AlterKeyInformation")));
+    }
+
+    void badFilesAreRefusedWithTheirLine_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unterminated quote")
+            << QByteArray("PageNumber,Position,Label,Department,Description\n1,1,\"B,,\n")
+            << "line 2: a quoted field is not closed; nothing was imported.";
+        QTest::newRow("short row")
+            << QByteArray("PageNumber,Position,Label,Department,Description\n1,1,B,,\n1,2\n")
+            << "line 3: 2 fields where the header has 5; nothing was imported.";
+        QTest::newRow("bad row after a good one")
+            << QByteArray("PageNumber,Position,Label,Department,Description\n1,1,B,,\n1,2,B,,\n")
+            << "line 3: the label \"B\" belongs to another key; nothing was imported.";
+    }
+    void badFilesAreRefusedWithTheirLine() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString file = writeFile(QStringLiteral("bad.csv"), bytes);
+        const Result result = admin({QStringLiteral("import"), QStringLiteral("keys"),
+                                     QStringLiteral("--system"), QStringLiteral("1"), file});
+        QCOMPARE(result.code, 1);
+        QCOMPARE(result.err, file + QStringLiteral(": ") + message + QLatin1Char('\n'));
+        Database db = openTheDatabase(database_);
+        QCOMPARE(test::count(db, QStringLiteral("SELECT COUNT(*) FROM AllKeys WHERE KeyID LIKE "
+                                                "'B %'")),
+                 0);
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("unknown schedule") << texts({"export", "locks", "--system", "1"});
+        QTest::newRow("no schedule") << texts({"export", "--system", "1"});
+        QTest::newRow("no file") << texts({"import", "doors", "--system", "1"});
+        QTest::newRow("no system") << texts({"export", "keys"});
+    }
+    void usageErrors() {
+        QFETCH(QStringList, arguments);
+        const Result result = admin(arguments);
+        QCOMPARE(result.code, 2);
+        QVERIFY(!result.err.isEmpty());
+        QCOMPARE(result.out, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliSchedules)
+#include "tst_cli_schedules.moc"

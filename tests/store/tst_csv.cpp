@@ -1,0 +1,85 @@
+#include "store/Csv.h"
+
+#include <QTest>
+
+using namespace brassmark;
+
+class TestCsv : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Whatever a label, name or description holds comes back from the file exactly.
+    void awkwardTextSurvivesTheFile_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("A1");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("comma") << QStringLiteral("Boiler room, east");
+        QTest::newRow("quotes") << QStringLiteral("the \"old\" door");
+        QTest::newRow("only a quote") << QStringLiteral("\"");
+        QTest::newRow("line breaks") << QStringLiteral("first\r\nsecond\nthird");
+        QTest::newRow("blanks at both ends") << QStringLiteral("  MAINT  ");
+        QTest::newRow("non-Latin") << QStringLiteral("Zürich – Кладовая 倉庫 😀");
+        QTest::newRow("longest description") << QString(60, QLatin1Char('x'));
+    }
+    void awkwardTextSurvivesTheFile() {
+        QFETCH(QString, text);
+        const QByteArray file =
+            (csvLine({QStringLiteral("Label"), QStringLiteral("Note")}) +
+             csvLine({text, QStringLiteral("end")}) + csvLine({QStringLiteral("next"), text}))
+                .toUtf8();
+        const CsvTable table = readCsv(file);
+        QCOMPARE(table.header, QStringList({QStringLiteral("Label"), QStringLiteral("Note")}));
+        QCOMPARE(int(table.rows.size()), 2);
+        QCOMPARE(table.rows[0].fields, QStringList({text, QStringLiteral("end")}));
+        QCOMPARE(table.rows[1].fields, QStringList({QStringLiteral("next"), text}));
+        QCOMPARE(table.rows[0].line, 2);
+        QCOMPARE(table.rows[1].line, 3 + int(text.count(QLatin1Char('\n'))));
+    }
+
+    void spreadsheetFilesAreRead() {
+        // A byte-order mark, LF endings, a blank last line and a quoted empty field.
+        const CsvTable table = readCsv(QByteArray("\xEF\xBB\xBF"
+                                                  "a,b\nx,\"\"\n\"y\",z\n\n"));
+        QCOMPARE(table.header, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(int(table.rows.size()), 2);
+        QCOMPARE(table.rows[0].fields, QStringList({QStringLiteral("x"), QString()}));
+        QCOMPARE(table.rows[1].fields, QStringList({QStringLiteral("y"), QStringLiteral("z")}));
+        QCOMPARE(table.rows[1].line, 3);
+    }
+
+    void badFilesNameTheirLine_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("short row") << QByteArray("a,b,c\r\n1,2,3\r\n4,5\r\n") << 3
+                                   << QStringLiteral("2 fields where the header has 3");
+        QTest::newRow("long row") << QByteArray("a,b\n1,2,3\n") << 2
+                                  << QStringLiteral("3 fields where the header has 2");
+        QTest::newRow("bad UTF-8")
+            << QByteArray("a,b\n1,2\n\xC3\x28,x\n") << 3 << QStringLiteral("the text is not UTF-8");
+        QTest::newRow("Latin-1 file")
+            << QByteArray("a\nZ\xFCrich\n") << 2 << QStringLiteral("the text is not UTF-8");
+        QTest::newRow("quote left open") << QByteArray("a,b\n1,2\n\"open,3\n4,5\n") << 3
+                                         << QStringLiteral("a quoted field is not closed");
+        QTest::newRow("text after a quote")
+            << QByteArray("a,b\n\"x\"y,2\n") << 2
+            << QStringLiteral("there is text after a closing quote");
+        QTest::newRow("nothing at all")
+            << QByteArray() << 1 << QStringLiteral("the file is empty; it needs a header row");
+    }
+    void badFilesNameTheirLine() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, line);
+        QFETCH(QString, reason);
+        try {
+            readCsv(file);
+            QFAIL("the file was read");
+        } catch (const CsvError& error) {
+            QCOMPARE(error.reason, reason);
+            QCOMPARE(error.line, line);
+            QCOMPARE(error.message(), QStringLiteral("line %1: %2").arg(line).arg(reason));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsv)
+#include "tst_csv.moc"
