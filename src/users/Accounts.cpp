@@ -3,6 +3,7 @@
 #include "store/Errors.h"
 #include "store/PasswordHash.h"
 #include "store/RecordSet.h"
+#include "users/ProgramUsers.h"
 
 namespace brassmark {
 
@@ -29,14 +30,11 @@ std::optional<Account> logOn(const Database& db, const QString& userName, const 
             } catch (const DatabaseError&) {
             }
         }
-        auto flag = [&](const char* field) { return users.field(QLatin1String(field)).toBool(); };
         Account account;
         account.programUserId = users.field(QStringLiteral("ProgramUserID")).toInt();
         account.userName = name;
-        account.permissions = {flag("CreateSystem"),    flag("ReadPrintPinning"),
-                               flag("IssueKeys"),       flag("AddEditProgramUsers"),
-                               flag("AddEditKeyUsers"), flag("AlterKeyInformation"),
-                               flag("RunReports")};
+        for (const PermissionFlag& flag : permissionFlags())
+            account.permissions.*flag.member = users.field(QLatin1String(flag.field)).toBool();
         return account;
     }
     return std::nullopt;
