@@ -40,6 +40,7 @@ const char* const kSummary =
     "  pinning --system N --key CUTS  the pinning chart of a key (see pinning --help)\n"
     "  export WHAT --system N         keys, doors, users or units of a system as CSV\n"
     "  import WHAT --system N FILE    read keys, doors, users or units from a CSV file\n"
+    "  accounts [add|set|delete NAME] list or change program accounts (see accounts --help)\n"
     "\n"
     "Commands other than init and random-master need a log-on: --user NAME and the password\n"
     "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
@@ -287,6 +288,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("pinning"), commandPinning},
         {QStringLiteral("export"), commandExport},
         {QStringLiteral("import"), commandImport},
+        {QStringLiteral("accounts"), commandAccounts},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

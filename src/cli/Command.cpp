@@ -48,7 +48,9 @@ Account Context::logOn(const Database& db) const {
 }
 
 bool parseCommand(QCommandLineParser& parser, const Context& context, const QString& about,
-                  qsizetype arguments) {
+                  qsizetype minimum, qsizetype maximum) {
+    if (maximum < minimum)
+        maximum = minimum;
     parser.setApplicationDescription(about);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
@@ -60,9 +62,9 @@ bool parseCommand(QCommandLineParser& parser, const Context& context, const QStr
         return false;
     }
     const QStringList given = parser.positionalArguments();
-    if (given.size() > arguments)
-        throw Refusal{QStringLiteral("Unexpected argument: %1").arg(given.at(arguments)), Usage};
-    if (given.size() < arguments)
+    if (given.size() > maximum)
+        throw Refusal{QStringLiteral("Unexpected argument: %1").arg(given.at(maximum)), Usage};
+    if (given.size() < minimum)
         throw Refusal{
             QStringLiteral("Missing argument; see %1 --help.").arg(context.arguments.first()),
             Usage};

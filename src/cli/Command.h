@@ -37,10 +37,10 @@ QString readLine();
 // Asks on the terminal with echo off (the answer is not shown) and returns the line typed.
 QString promptHidden(QTextStream& err, const QString& prompt);
 
-// Parses a command's own options and exactly `arguments` positional arguments; returns false
-// when --help printed them.
+// Parses a command's own options and `minimum` to `maximum` positional arguments (exactly
+// `minimum` when no maximum is given); returns false when --help printed them.
 bool parseCommand(QCommandLineParser& parser, const Context& context, const QString& about,
-                  qsizetype arguments = 0);
+                  qsizetype minimum = 0, qsizetype maximum = -1);
 // The --system option's value; throws a usage Refusal when it is not a number.
 int systemNumber(const QCommandLineParser& parser, const QCommandLineOption& option);
 // Throws a Refusal when the database has no key system with that number.
@@ -58,5 +58,6 @@ int commandPinSizes(const Context& context);
 int commandPinning(const Context& context);
 int commandExport(const Context& context);
 int commandImport(const Context& context);
+int commandAccounts(const Context& context);
 
 } // namespace brassmark::cli

@@ -7,12 +7,15 @@
 
 namespace brassmark::test {
 
-CliResult runCli(const QStringList& arguments, const QString& password, const QString& home) {
+CliResult runCli(const QStringList& arguments, const QString& password, const QString& home,
+                 const QStringList& environment) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("BRASSMARK_PASSWORD"), password);
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral("data")));
+    for (const QString& setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(env);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(qEnvironmentVariable("BRASSMARK_CLI"), arguments);

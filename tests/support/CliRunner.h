@@ -14,8 +14,10 @@ struct CliResult {
 };
 
 // Runs brassmark-cli with the password in BRASSMARK_PASSWORD, no terminal on stdin, and HOME
-// and XDG_DATA_HOME inside `home`, so the default database lives there too.
-CliResult runCli(const QStringList& arguments, const QString& password, const QString& home);
+// and XDG_DATA_HOME inside `home`, so the default database lives there too. `environment` adds
+// NAME=value settings.
+CliResult runCli(const QStringList& arguments, const QString& password, const QString& home,
+                 const QStringList& environment = {});
 
 // The SHA-256 of a file's bytes (empty when it cannot be read): "the file was not touched".
 QByteArray fileDigest(const QString& path);

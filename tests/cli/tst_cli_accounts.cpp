@@ -1,0 +1,180 @@
+#include "store/Database.h"
+#include "support/CliRunner.h"
+#include "support/TestSupport.h"
+#include "users/ProgramUsers.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brassmark;
+using Result = brassmark::test::CliResult;
+
+namespace {
+
+QStringList texts(std::initializer_list<const char*> items) {
+    QStringList list;
+    for (const char* item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
+
+} // namespace
+
+// Program accounts from the command line, and every command's own permission flag.
+class TestCliAccounts : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString database_;
+
+    Result cli(const QString& user, const QStringList& arguments, const QString& password = {},
+               const QStringList& environment = {}) {
+        return test::runCli(
+            QStringList{QStringLiteral("--database"), database_, QStringLiteral("--user"), user} +
+                arguments,
+            password.isEmpty() ? QStringLiteral("pw") : password, dir_.path(), environment);
+    }
+    Result admin(const QStringList& arguments, const QStringList& environment = {}) {
+        return cli(QStringLiteral("Administrator"), arguments, {}, environment);
+    }
+    std::optional<ProgramUser> stored(const QString& name) {
+        Database db = openTheDatabase(database_);
+        return programUserNamed(db, name);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
+        database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
+        test::useTestHashLimits();
+        createTheDatabase(database_, QStringLiteral("pw"));
+        QCOMPARE(
+            admin(texts({"create", "--name", "Depot", "--pins", "5", "--master", "54321", "--yes"}))
+                .code,
+            0);
+    }
+
+    void addSetListDelete() {
+        const Result added =
+            admin(texts({"accounts", "add", "Clerk", "--grant", "IssueKeys,alterkeyinformation"}),
+                  {QStringLiteral("BRASSMARK_NEW_PASSWORD=desk")});
+        QCOMPARE(added.err, QString());
+        QCOMPARE(
+            added.out,
+            QStringLiteral("Added Clerk (2): AlterKeyInformation,ReadPrintPinning,IssueKeys\n"));
+        QCOMPARE(cli(QStringLiteral("clerk"), texts({"systems"}), QStringLiteral("desk")).code, 0);
+
+        const Result set = admin(
+            texts({"accounts", "set", "clerk", "--revoke", "AlterKeyInformation,ReadPrintPinning",
+                   "--grant", "RunReports", "--password"}),
+            {QStringLiteral("BRASSMARK_NEW_PASSWORD=counter")});
+        QCOMPARE(set.out, QStringLiteral("Saved Clerk: IssueKeys,RunReports\n"));
+        QCOMPARE(cli(QStringLiteral("Clerk"), texts({"systems"}), QStringLiteral("desk")).code, 1);
+        QCOMPARE(cli(QStringLiteral("Clerk"), texts({"systems"}), QStringLiteral("counter")).code,
+                 0);
+
+        const Result list = admin(texts({"accounts"}));
+        QCOMPARE(list.code, 0);
+        QCOMPARE(list.out,
+                 QStringLiteral("1\tAdministrator\tAddEditProgramUsers,CreateSystem,"
+                                "AlterKeyInformation,ReadPrintPinning,AddEditKeyUsers,"
+                                "IssueKeys,RunReports\n2\tClerk\tIssueKeys,RunReports\n"));
+        QVERIFY(!list.out.contains(QStringLiteral("argon")));
+
+        QCOMPARE(admin(texts({"accounts", "delete", "Clerk"})).out,
+                 QStringLiteral("Deleted Clerk\n"));
+        QVERIFY(!stored(QStringLiteral("Clerk")));
+    }
+
+    // The window's rules hold on the command line, and a refusal changes nothing.
+    void refusals_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("short password") << texts({"accounts", "add", "Bench"}) << "abc" << 1
+                                        << "You Must enter a longer Password for Bench";
+        QTest::newRow("no password") << texts({"accounts", "add", "Bench"}) << QString() << 1
+                                     << "A new password is needed for Bench";
+        QTest::newRow("name taken") << texts({"accounts", "add", "administrator"}) << "abcd" << 1
+                                    << "There is already a program user named Administrator";
+        QTest::newRow("first account's flags")
+            << texts({"accounts", "set", "Administrator", "--revoke", "RunReports"}) << QString()
+            << 1 << "You Cannot Delete this Account or Change it's Permissions";
+        QTest::newRow("first account deleted")
+            << texts({"accounts", "delete", "Administrator"}) << QString() << 1
+            << "You Cannot Delete this Account or Change it's Permissions";
+        QTest::newRow("unknown flag") << texts({"accounts", "add", "Bench", "--grant", "Pinning"})
+                                      << "abcd" << 2 << "There is no permission flag \"Pinning\"";
+        QTest::newRow("unknown account") << texts({"accounts", "delete", "Nobody"}) << QString()
+                                         << 1 << "There is no program user named Nobody.";
+        QTest::newRow("password as an option")
+            << texts({"accounts", "add", "Bench", "--password", "abcd"}) << QString() << 2 << "";
+    }
+    void refusals() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, newPassword);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QStringList environment;
+        if (!newPassword.isNull())
+            environment << QStringLiteral("BRASSMARK_NEW_PASSWORD=") + newPassword;
+        const Result before = admin(texts({"accounts"}));
+        const Result result = admin(arguments, environment);
+        QCOMPARE(result.code, code);
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(admin(texts({"accounts"})).out, before.out);
+    }
+
+    // Each command refuses an account that lacks its flag, with exit 1, before doing anything.
+    void everyCommandChecksItsFlag_data() {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("create") << "CreateSystem"
+                                << texts({"create", "--name", "Other", "--pins", "5", "--master",
+                                          "54321", "--yes"});
+        QTest::newRow("pin sizes")
+            << "CreateSystem" << texts({"pin-sizes", "--brand", "Acme", "--set", "Bottom0=.100"});
+        QTest::newRow("patterns") << "ReadPrintPinning" << texts({"patterns", "--system", "1"});
+        QTest::newRow("pinning") << "ReadPrintPinning"
+                                 << texts({"pinning", "--system", "1", "--key", "54321"});
+        QTest::newRow("accounts") << "AddEditProgramUsers" << texts({"accounts"});
+        QTest::newRow("import keys")
+            << "AlterKeyInformation" << texts({"import", "keys", "--system", "1", "KEYS"});
+    }
+    void everyCommandChecksItsFlag() {
+        QFETCH(QString, flag);
+        QFETCH(QStringList, arguments);
+        // An account with every flag but this one.
+        QStringList others;
+        for (const PermissionFlag& f : permissionFlags())
+            if (QLatin1String(f.field) != flag &&
+                !(flag == QLatin1String("ReadPrintPinning") &&
+                  QLatin1String(f.field) == QLatin1String("AlterKeyInformation")))
+                others << QLatin1String(f.field);
+        const QString name =
+            QStringLiteral("Without ") + QString::fromUtf8(QTest::currentDataTag());
+        QCOMPARE(admin(texts({"accounts", "add"})
+                           << name << QStringLiteral("--grant") << others.join(QLatin1Char(',')),
+                       {QStringLiteral("BRASSMARK_NEW_PASSWORD=pass")})
+                     .code,
+                 0);
+        const QString keys = dir_.filePath(QStringLiteral("keys.csv"));
+        {
+            QFile file(keys);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("PageNumber,Position,Label,Department,Description\n1,0,Z9,,\n");
+        }
+        arguments.replaceInStrings(QStringLiteral("KEYS"), keys);
+        const QByteArray before = test::fileDigest(database_);
+        const Result refused = cli(name, arguments, QStringLiteral("pass"));
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(flag) || refused.err.contains(QStringLiteral("may not")),
+                 qPrintable(refused.err));
+        QCOMPARE(test::fileDigest(database_), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliAccounts)
+#include "tst_cli_accounts.moc"
