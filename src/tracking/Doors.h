@@ -1,0 +1,135 @@
+#pragma once
+
+#include "store/Database.h"
+#include "store/Errors.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace brassmark {
+
+// The doors of a key system and the key each is keyed to. Every function works on one system of
+// an open file, reads and writes it at once and throws DatabaseError when the file fails; a write
+// of several statements is one WriteTransaction, so that an importer may run many of them inside
+// one transaction of its own.
+
+// A door the rules refuse to store (no label, no door number left, a text too long); nothing was
+// stored. The message is meant for the user.
+class DoorError : public Error {
+public:
+    using Error::Error;
+};
+
+// Stored texts of a door keyed to no key: a new door, and one whose assignment was removed.
+inline const QString kNewDoorCutsLabel = QStringLiteral("        ");    // 8 blanks
+inline const QString kRemovedDoorCutsLabel = QStringLiteral("       "); // 7 blanks
+
+// The longest location and description a door keeps.
+inline constexpr int kDoorLocationLength = 50;
+inline constexpr int kDoorDescriptionLength = 60;
+
+// ---- Keys doors can be keyed to
+
+// A change key with a label: masters, unlabelled keys and the angle or control-key row are never
+// keyed to a door.
+struct KeyableKey {
+    QString label; // as stored (blank-padded)
+    QString description;
+};
+
+// The keyable keys of the system in page and position order.
+std::vector<KeyableKey> keyableKeys(const Database& db, int system);
+// The entry of a key in a list: its label padded (or cut) to 12 columns, then its description.
+QString keyEntry(const KeyableKey& key);
+// The entries of every keyable key, sorted.
+QStringList keyableKeyEntries(const Database& db, int system);
+// Whether a keyable key of the system has the label (matched on its 12 columns).
+bool isKeyableKey(const Database& db, int system, const QString& label);
+// The labels of every keyable key, padded to 12: a label is keyable when the set holds
+// paddedLabel(label). For checking many labels at once (an import).
+QSet<QString> keyableKeyLabels(const Database& db, int system);
+
+// ---- Doors
+
+struct DoorRecord {
+    qint64 doorId = 0; // system x 10000 + door number
+    QString label;
+    QString location;
+    QString description;
+    QString cutsLabel; // the key's label padded to 12, or blanks when keyed to no key
+};
+
+// Every door row of the system, in stored order.
+std::vector<DoorRecord> doorRecords(const Database& db, int system);
+// Whether a door with the label is shown in the lists: its label followed by two blanks must not
+// begin with two blanks (an empty label, a single blank or a label beginning with two blanks is
+// never listed, and so could never be picked, keyed or deleted).
+bool isListedDoorLabel(const QString& label);
+// The listed doors of the system, in stored order.
+std::vector<DoorRecord> listedDoors(const Database& db, int system);
+// The entry of a door in a list: its label padded (or cut) to 12 columns, then its description.
+QString doorEntry(const DoorRecord& door);
+// The doors keyed to the key named by a label or a key entry (its first 12 columns), as sorted
+// entries.
+QStringList keyedDoorEntries(const Database& db, int system, const QString& keyLabel);
+
+// ---- Door numbers
+
+// A door number runs from 1 to 9999 within its system; the next number would be the first door
+// id of the next system.
+inline constexpr int kDoorNumberLimit = 9999;
+inline constexpr qint64 kDoorIdsPerSystem = 10000;
+
+qint64 doorIdOf(int system, int doorNumber);
+// The door number within the system of a door id; 0 when the id lies outside the system's range.
+int doorNumberOf(int system, qint64 doorId);
+// The run-wide door counter raised to the highest door number among the doors listed; never
+// lowered.
+int raisedDoorCounter(int counter, int system, const std::vector<DoorRecord>& listed);
+// The number a new door of the system takes: one above the counter and above every door number
+// the system holds (listed or not), so that no two doors share a Doorid. Past 9999 it takes the
+// lowest number no door of the system has; throws DoorError when all 9999 are taken.
+int nextDoorNumber(const Database& db, int system, int counter);
+
+// ---- Writing doors
+
+struct DoorFields {
+    QString label;
+    QString location;
+    QString description;
+};
+
+struct SavedDoor {
+    bool added = false; // false: an existing door was updated
+    qint64 doorId = 0;
+};
+
+// The reason a label cannot be a door's, or an empty text when it can.
+QString doorLabelRefusal(const QString& label);
+
+// Saves a door: the first door of the system with exactly this label (capitals counting) takes
+// the location and description; without one a new door is added with the next door number and
+// keyed to no key, and `counter` is raised to that number. Throws DoorError (nothing stored) for
+// a label no list could show, a location or description too long, or no door number left.
+SavedDoor saveDoor(const Database& db, int system, const DoorFields& door, int& counter);
+
+// The first door with exactly this label, if any.
+std::optional<DoorRecord> findDoor(const Database& db, int system, const QString& label);
+
+// Deletes the first door with exactly this label, and with it its assignment. Returns whether a
+// door was deleted.
+bool deleteDoor(const Database& db, int system, const QString& label);
+
+// Keys every door whose label matches the door label or entry on 12 columns to the key named by
+// a label or entry (its padded first 12 columns); an empty key keys them to no key (12 blanks).
+// Returns the number of doors changed.
+int assignDoors(const Database& db, int system, const QString& door, const QString& key);
+
+// Removes the assignment of every door whose label matches on 12 columns (7 blanks). Returns the
+// number of doors changed.
+int removeDoorAssignment(const Database& db, int system, const QString& door);
+
+} // namespace brassmark
