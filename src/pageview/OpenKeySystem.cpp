@@ -4,6 +4,7 @@
 #include "pageview/LabelText.h"
 #include "store/Errors.h"
 #include "store/Scramble.h"
+#include "tracking/Departments.h"
 
 #include <QSqlQuery>
 #include <functional>
@@ -54,12 +55,33 @@ void OpenKeySystem::loadRows() {
         labels_.push_back({labels.value(0).toLongLong(), labels.value(1).toString(),
                            unscrambleText(labels.value(2).toByteArray())});
 
+    readDepartments();
+}
+
+void OpenKeySystem::readDepartments() {
+    departments_.clear();
     QSqlQuery departments = db_.exec(QStringLiteral("SELECT rowid, Department FROM Department "
                                                     "WHERE SystemNumber = ? ORDER BY rowid"),
-                                     {system});
+                                     {header_.systemId});
     while (departments.next())
         departments_.push_back(
             {departments.value(0).toLongLong(), departments.value(1).toString()});
+}
+
+void OpenKeySystem::reloadDepartments() {
+    readDepartments();
+    QHash<qint64, qsizetype> rows;
+    rows.reserve(qsizetype(patterns_.size()));
+    for (qsizetype i = 0; i < qsizetype(patterns_.size()); ++i)
+        rows.insert(patterns_[size_t(i)].rowId, i);
+    QSqlQuery patterns =
+        db_.exec(QStringLiteral("SELECT rowid, Department FROM Patterns WHERE SystemNumber = ?"),
+                 {header_.systemId});
+    while (patterns.next()) {
+        const auto row = rows.constFind(patterns.value(0).toLongLong());
+        if (row != rows.constEnd())
+            patterns_[size_t(*row)].department = patterns.value(1).toString();
+    }
 }
 
 void OpenKeySystem::index() {
@@ -337,27 +359,15 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
         }
     }
 
-    QString newDepartment;
-    if (edits.department.size() > 1) {
-        const QString wanted = padded(edits.department, 34).toUpper();
-        bool known = false;
-        for (const DepartmentRecord& d : departments_)
-            known = known || padded(d.name, 34).toUpper() == wanted;
-        if (!known) {
-            newDepartment = edits.department.toUpper().left(34);
-            const QSqlQuery added = db_.exec(
-                QStringLiteral("INSERT INTO Department (Department, SystemNumber) VALUES (?, ?)"),
-                {newDepartment, system});
-            const qint64 rowId = added.lastInsertId().toLongLong();
-            afterCommit.push_back([this, rowId, newDepartment] {
-                departments_.push_back({rowId, newDepartment});
-            });
-        }
-    }
+    // A department not yet listed joins the list, in capitals.
+    const QString newDepartment =
+        addDepartment(db_, system, edits.department, DepartmentCover::SameName);
 
     transaction.commit();
     for (const auto& apply : afterCommit)
         apply();
+    if (!newDepartment.isEmpty())
+        readDepartments();
 
     cell.label = padded(edits.keyId, 20);
     cell.department = noLabel ? QString(34, u' ') : padded(edits.department, 34);

@@ -37,6 +37,9 @@ public:
 
     // The department names offered for a key, in stored order.
     QStringList departments() const;
+    // Reads the department list and every key's department again, after another window has
+    // renamed or deleted departments; fillPage then shows them.
+    void reloadDepartments();
 
     struct KeyEdits {
         QString keyId;
@@ -94,6 +97,7 @@ private:
 
     OpenKeySystem(const Database& db, OpenSystemHeader header);
     void loadRows();
+    void readDepartments();
     void index();
     QString toolTipFor(const Pattern& pattern, bool readPrintPinning) const;
     void setCell(int index, const Pattern& pattern, bool readPrintPinning);

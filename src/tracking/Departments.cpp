@@ -1,0 +1,165 @@
+#include "tracking/Departments.h"
+
+#include <QSqlQuery>
+#include <vector>
+
+namespace brassmark {
+
+namespace {
+
+QString withoutTrailingBlanks(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.left(end);
+}
+
+bool blank(const QString& text) { return withoutTrailingBlanks(text).isEmpty(); }
+
+QStringList storedNames(const Database& db, int system) {
+    QStringList names;
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT Department FROM Department WHERE "
+                                            "SystemNumber = ? ORDER BY rowid"),
+                             {system});
+    while (rows.next())
+        names << rows.value(0).toString();
+    return names;
+}
+
+QStringList sortedOnce(QStringList names) {
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
+// Gives every row of `table` in the system whose department is the same as `oldName` the
+// department `replacement`. With onlyNamed, rows whose department is empty or begins with a
+// blank keep it. The texts are compared here, not in SQL, so that capitals of every alphabet
+// count as the same letter; each distinct stored text is then updated in one statement.
+void carryOver(const Database& db, const char* table, int system, const QString& oldName,
+               const QString& replacement, bool onlyNamed) {
+    const QString t = QLatin1String(table);
+    QStringList matching;
+    QSqlQuery texts =
+        db.exec(QStringLiteral("SELECT DISTINCT Department FROM %1 WHERE SystemNumber = ?").arg(t),
+                {system});
+    while (texts.next()) {
+        const QString text = texts.value(0).toString();
+        if (sameDepartment(text, oldName) && (!onlyNamed || namesDepartment(text)))
+            matching << text;
+    }
+    for (const QString& text : std::as_const(matching))
+        db.exec(QStringLiteral("UPDATE %1 SET Department = ? WHERE SystemNumber = ? AND "
+                               "Department = ?")
+                    .arg(t),
+                {replacement, system, text});
+}
+
+void requireChosen(const QString& oldName, DepartmentChange change) {
+    if (blank(oldName))
+        throw DepartmentRefused(selectDepartmentMessage(change));
+}
+
+} // namespace
+
+QString selectDepartmentMessage(DepartmentChange change) {
+    return QStringLiteral("Please select the department to %1 in the list first.")
+        .arg(change == DepartmentChange::Rename ? QLatin1String("rename")
+                                                : QLatin1String("delete"));
+}
+
+QString departmentName(const QString& typed) { return typed.toUpper().left(kDepartmentWidth); }
+
+bool sameDepartment(const QString& a, const QString& b) {
+    return withoutTrailingBlanks(a).toUpper() == withoutTrailingBlanks(b).toUpper();
+}
+
+bool namesDepartment(const QString& text) { return !text.isEmpty() && text.front() != u' '; }
+
+bool departmentCovers(const QString& listed, const QString& typed, DepartmentCover rule) {
+    // A blank row names nothing, so it covers nothing: taken as a beginning, it would cover
+    // every name ever typed.
+    if (blank(listed))
+        return false;
+    switch (rule) {
+    case DepartmentCover::SameName: return sameDepartment(listed, typed.left(kDepartmentWidth));
+    case DepartmentCover::StartOfTyped:
+        return typed.toUpper().startsWith(withoutTrailingBlanks(listed).toUpper());
+    }
+    return false;
+}
+
+QString addDepartment(const Database& db, int system, const QString& typed, DepartmentCover rule) {
+    if (typed.size() <= 1 || blank(typed))
+        return {};
+    for (const QString& listed : storedNames(db, system))
+        if (departmentCovers(listed, typed, rule))
+            return {};
+    const QString name = departmentName(typed);
+    db.exec(QStringLiteral("INSERT INTO Department (Department, SystemNumber) VALUES (?, ?)"),
+            {name, system});
+    return name;
+}
+
+QStringList departmentList(const Database& db, int system) {
+    QStringList names;
+    for (const QString& name : storedNames(db, system))
+        if (!name.startsWith(QLatin1String("  ")) && !blank(name))
+            names << name;
+    return sortedOnce(names);
+}
+
+QStringList offeredDepartments(const Database& db, int system) {
+    QStringList names;
+    for (const QString& name : storedNames(db, system))
+        if (namesDepartment(name))
+            names << name;
+    return sortedOnce(names);
+}
+
+void renameDepartment(const Database& db, int system, const QString& oldName,
+                      const QString& newName) {
+    requireChosen(oldName, DepartmentChange::Rename);
+    if (blank(newName))
+        throw DepartmentRefused(QStringLiteral("Please type the new name of the department."));
+    const QString name = departmentName(newName);
+
+    WriteTransaction transaction(db);
+    // The old name goes, and the new one is left as exactly one row: a rename to a listed
+    // name merges the two, a rename to the same name keeps one.
+    std::vector<qint64> replaced;
+    QSqlQuery rows =
+        db.exec(QStringLiteral("SELECT rowid, Department FROM Department WHERE SystemNumber = ?"),
+                {system});
+    while (rows.next()) {
+        const QString listed = rows.value(1).toString();
+        if (sameDepartment(listed, oldName) || sameDepartment(listed, name))
+            replaced.push_back(rows.value(0).toLongLong());
+    }
+    for (qint64 rowId : replaced)
+        db.exec(QStringLiteral("DELETE FROM Department WHERE rowid = ?"), {rowId});
+    db.exec(QStringLiteral("INSERT INTO Department (Department, SystemNumber) VALUES (?, ?)"),
+            {name, system});
+    carryOver(db, "Patterns", system, oldName, name, true);
+    carryOver(db, "KeyUsers", system, oldName, name, true);
+    transaction.commit();
+}
+
+void deleteDepartment(const Database& db, int system, const QString& oldName) {
+    requireChosen(oldName, DepartmentChange::Delete);
+    WriteTransaction transaction(db);
+    carryOver(db, "Patterns", system, oldName, QString(kDepartmentWidth, u' '), false);
+    std::vector<qint64> deleted;
+    QSqlQuery rows =
+        db.exec(QStringLiteral("SELECT rowid, Department FROM Department WHERE SystemNumber = ?"),
+                {system});
+    while (rows.next())
+        if (sameDepartment(rows.value(1).toString(), oldName))
+            deleted.push_back(rows.value(0).toLongLong());
+    for (qint64 rowId : deleted)
+        db.exec(QStringLiteral("DELETE FROM Department WHERE rowid = ?"), {rowId});
+    carryOver(db, "KeyUsers", system, oldName, QString(), true);
+    transaction.commit();
+}
+
+} // namespace brassmark

@@ -1,0 +1,312 @@
+#include "tracking/KeyUsers.h"
+
+#include "create/SystemLayout.h"
+#include "pageview/LabelText.h"
+#include "platform/Prompt.h"
+#include "tracking/Departments.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <tuple>
+
+namespace brassmark {
+
+namespace {
+
+QStringList sorted(QStringList entries) {
+    entries.sort();
+    return entries;
+}
+
+QString selectUserMessage() {
+    return QStringLiteral("Please select a user in the All Users list first.");
+}
+
+void requireKey(const QString& key) {
+    if (key.trimmed().isEmpty())
+        throw KeyUserRefused(selectKeyFirstMessage());
+}
+
+void requireLength(const QString& text, int most, const char* what) {
+    if (text.size() > most)
+        throw KeyUserRefused(
+            QStringLiteral("A %1 has at most %2 characters.").arg(QLatin1String(what)).arg(most));
+}
+
+// 1 + the largest number in a column of the system's rows, 1 for the first.
+qint64 nextNumber(const Database& db, const char* table, const char* column, int system) {
+    QSqlQuery q = db.exec(QStringLiteral("SELECT MAX(%2) FROM %1 WHERE SystemNumber = ?")
+                              .arg(QLatin1String(table), QLatin1String(column)),
+                          {system});
+    return (q.next() ? q.value(0).toLongLong() : 0) + 1;
+}
+
+struct Assignment {
+    qint64 rowId;
+    QString key;
+    QString unitId;
+    QString user;
+};
+
+std::vector<Assignment> assignments(const Database& db, int system) {
+    std::vector<Assignment> rows;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, KeyID, UnitID, UserID FROM UsertoUnit "
+                                         "WHERE SystemNumber = ? ORDER BY rowid"),
+                          {system});
+    while (q.next())
+        rows.push_back({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                        q.value(3).toString()});
+    return rows;
+}
+
+QString assignmentEntry(const Assignment& a) { return a.unitId + QStringLiteral(" - ") + a.user; }
+
+struct StoredUser {
+    qint64 rowId;
+    QString entry;
+};
+
+std::vector<StoredUser> storedUsers(const Database& db, int system) {
+    std::vector<StoredUser> users;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, Lastname, Firstname, Department FROM "
+                                         "KeyUsers WHERE SystemNumber = ? ORDER BY rowid"),
+                          {system});
+    while (q.next())
+        users.push_back(
+            {q.value(0).toLongLong(),
+             userEntry(q.value(1).toString(), q.value(2).toString(), q.value(3).toString())});
+    return users;
+}
+
+// The assignments that name `user` and no other user: an assignment keeps only the first 49
+// characters of an entry, so while another user's entry begins the same way, they are that
+// user's as much as this one's.
+std::vector<Assignment> assignmentsOnlyOf(const Database& db, int system, const QString& user) {
+    const QString named = user.left(kAssignedUserLength);
+    for (const StoredUser& other : storedUsers(db, system))
+        if (other.entry != user && other.entry.left(kAssignedUserLength) == named)
+            return {};
+    std::vector<Assignment> held;
+    for (Assignment& a : assignments(db, system))
+        if (a.user == named)
+            held.push_back(std::move(a));
+    return held;
+}
+
+QString shownLabel(const QString& key) {
+    QString label = key;
+    while (label.endsWith(u' '))
+        label.chop(1);
+    return label;
+}
+
+} // namespace
+
+QString keyEntry(const QString& label, const QString& description) {
+    return paddedLabel(label) + QStringLiteral("-  ") + description;
+}
+
+QString keyOfEntry(const QString& entry) { return entry.left(kLabelWidth); }
+
+QStringList keyEntries(const Database& db, int system) {
+    QStringList entries;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Label, Description, Position FROM Patterns "
+                                         "WHERE SystemNumber = ?"),
+                          {system});
+    while (q.next()) {
+        const QString label = q.value(0).toString();
+        // The angle and control-key rows carry a label of their own but are no keys.
+        if (hasLabel(label) && isCellPosition(q.value(2).toInt()))
+            entries << keyEntry(label, q.value(1).toString());
+    }
+    return sorted(entries);
+}
+
+QString userEntry(const QString& lastname, const QString& firstname, const QString& department) {
+    return lastname + u' ' + firstname + QStringLiteral(" - ") + department;
+}
+
+QStringList userEntries(const Database& db, int system) {
+    QStringList entries;
+    for (const StoredUser& user : storedUsers(db, system))
+        entries << user.entry;
+    return sorted(entries);
+}
+
+int addKeyUser(const Database& db, int system, const NewKeyUser& user) {
+    requireLength(user.lastname, kKeyUserNameLength, "last name");
+    requireLength(user.firstname, kKeyUserNameLength, "first name");
+    WriteTransaction transaction(db);
+    const int userId = int(nextNumber(db, "KeyUsers", "UserID", system));
+    db.exec(QStringLiteral("INSERT INTO KeyUsers (UserID, Firstname, Lastname, Department, "
+                           "SystemNumber) VALUES (?, ?, ?, ?, ?)"),
+            {userId, user.firstname, user.lastname, departmentName(user.department), system});
+    addDepartment(db, system, user.department, DepartmentCover::StartOfTyped);
+    transaction.commit();
+    return userId;
+}
+
+QStringList unitIds(const Database& db, int system, const QString& key) {
+    QStringList ids;
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT UnitID, KeyID FROM KeyUnit WHERE SystemNumber = ? ORDER BY rowid"),
+        {system});
+    while (q.next())
+        if (sameLabel(q.value(1).toString(), key))
+            ids << q.value(0).toString();
+    return sorted(ids);
+}
+
+QStringList assignmentEntries(const Database& db, int system, const QString& key) {
+    QStringList entries;
+    for (const Assignment& a : assignments(db, system))
+        if (sameLabel(a.key, key))
+            entries << assignmentEntry(a);
+    return sorted(entries);
+}
+
+QString selectKeyFirstMessage() { return QStringLiteral("You Must Select a Key ID First!"); }
+
+IssueOutcome issueUnit(const Database& db, int system, const QString& key, const QString& unitId) {
+    requireKey(key);
+    if (unitId.trimmed().isEmpty())
+        throw KeyUserRefused(QStringLiteral("Please type the Unit ID of the unit to issue."));
+    requireLength(unitId, kUnitIdLength, "Unit ID");
+
+    WriteTransaction transaction(db);
+    QSqlQuery units = db.exec(
+        QStringLiteral("SELECT KeyID, UnitID FROM KeyUnit WHERE SystemNumber = ?"), {system});
+    while (units.next())
+        if (sameLabel(units.value(0).toString(), key) &&
+            sameLabel(units.value(1).toString(), unitId))
+            return IssueOutcome::AlreadyIssued;
+
+    // Units are numbered within the system's own range; numbers stored below it (from a
+    // system numbered before ranges were kept) are moved up into it.
+    const qint64 base = qint64(system) * kUnitsPerSystem;
+    qint64 largest = nextNumber(db, "KeyUnit", "UnitIDNumber", system) - 1;
+    if (largest < base)
+        largest += base;
+    const qint64 number = largest + 1;
+    if (number >= base + kUnitsPerSystem)
+        throw KeyUserRefused(QStringLiteral("No more units can be issued in this key system: "
+                                            "all %1 unit numbers are in use.")
+                                 .arg(kUnitsPerSystem - 1));
+    db.exec(QStringLiteral("INSERT INTO KeyUnit (UnitIDNumber, UnitID, KeyID, SystemNumber) "
+                           "VALUES (?, ?, ?, ?)"),
+            {number, unitId, paddedLabel(key), system});
+    transaction.commit();
+    return IssueOutcome::Issued;
+}
+
+bool assignUser(const Database& db, int system, const QString& key, const QString& unitId,
+                const QString& user) {
+    requireKey(key);
+    if (user.isEmpty())
+        throw KeyUserRefused(selectUserMessage());
+    if (unitId.isEmpty())
+        throw KeyUserRefused(QStringLiteral("Please select a unit of the key first."));
+    const QString named = user.left(kAssignedUserLength);
+
+    WriteTransaction transaction(db);
+    for (const Assignment& a : assignments(db, system))
+        if (a.user == named && sameLabel(a.unitId, unitId) && sameLabel(a.key, key))
+            return false;
+    db.exec(
+        QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, SystemNumber) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {nextNumber(db, "UsertoUnit", "UTUID", system), paddedLabel(key), unitId, named, system});
+    transaction.commit();
+    return true;
+}
+
+int removeAssignment(const Database& db, int system, const QString& key,
+                     const QString& assignment) {
+    if (assignment.isEmpty())
+        return 0;
+    // The rows the entry shows; only when none shows it exactly, the rows whose text begins
+    // it. Taking every row that begins the entry would also remove the assignment of a user
+    // whose entry begins this one's ("LEE AL - ADMIN" within "LEE AL - ADMINISTRATION").
+    std::vector<qint64> exact, beginning;
+    for (const Assignment& a : assignments(db, system)) {
+        if (!sameLabel(a.key, key))
+            continue;
+        const QString shown = assignmentEntry(a);
+        if (shown == assignment)
+            exact.push_back(a.rowId);
+        else if (assignment.startsWith(shown))
+            beginning.push_back(a.rowId);
+    }
+    const std::vector<qint64>& removed = exact.empty() ? beginning : exact;
+    WriteTransaction transaction(db);
+    for (qint64 rowId : removed)
+        db.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {rowId});
+    transaction.commit();
+    return int(removed.size());
+}
+
+void deleteUnit(const Database& db, int system, const QString& key, const QString& unitId) {
+    requireKey(key);
+    if (unitId.isEmpty())
+        throw KeyUserRefused(QStringLiteral("Please select the unit to delete first."));
+    WriteTransaction transaction(db);
+    for (const Assignment& a : assignments(db, system))
+        if (sameLabel(a.key, key) && sameLabel(a.unitId, unitId))
+            db.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {a.rowId});
+    std::vector<qint64> units;
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT rowid, KeyID, UnitID FROM KeyUnit WHERE SystemNumber = ?"),
+                {system});
+    while (q.next())
+        if (sameLabel(q.value(1).toString(), key) && sameLabel(q.value(2).toString(), unitId))
+            units.push_back(q.value(0).toLongLong());
+    for (qint64 rowId : units)
+        db.exec(QStringLiteral("DELETE FROM KeyUnit WHERE rowid = ?"), {rowId});
+    transaction.commit();
+}
+
+QString deleteUnitQuestion(const QString& unitId) {
+    return deletionQuestion(QStringLiteral("Unit # ") + unitId);
+}
+
+std::vector<HeldUnit> unitsHeldBy(const Database& db, int system, const QString& user) {
+    std::vector<HeldUnit> held;
+    for (const Assignment& a : assignmentsOnlyOf(db, system, user))
+        held.push_back({paddedLabel(a.key), a.unitId});
+    std::sort(held.begin(), held.end(), [](const HeldUnit& a, const HeldUnit& b) {
+        return std::tie(a.key, a.unitId) < std::tie(b.key, b.unitId);
+    });
+    return held;
+}
+
+QString deleteUserQuestion(const QString& user, const std::vector<HeldUnit>& held) {
+    QString question = deletionQuestion(user);
+    if (held.empty())
+        return question;
+    constexpr size_t kNamed = 10; // a longer list would not fit a message box
+    QStringList units;
+    for (size_t i = 0; i < held.size() && i < kNamed; ++i)
+        units << QStringLiteral("Unit # %1 of key %2").arg(held[i].unitId, shownLabel(held[i].key));
+    if (held.size() > kNamed)
+        units << QStringLiteral("%1 more").arg(held.size() - kNamed);
+    question += QStringLiteral("\n\nThis user still holds %1: %2. Deleting the user removes "
+                               "these assignments too.")
+                    .arg(held.size() == 1 ? QStringLiteral("one unit")
+                                          : QStringLiteral("%1 units").arg(held.size()),
+                         units.join(QStringLiteral(", ")));
+    return question;
+}
+
+void deleteKeyUser(const Database& db, int system, const QString& user) {
+    if (user.isEmpty())
+        throw KeyUserRefused(selectUserMessage());
+    WriteTransaction transaction(db);
+    for (const Assignment& a : assignmentsOnlyOf(db, system, user))
+        db.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {a.rowId});
+    for (const StoredUser& stored : storedUsers(db, system))
+        if (stored.entry == user)
+            db.exec(QStringLiteral("DELETE FROM KeyUsers WHERE rowid = ?"), {stored.rowId});
+    transaction.commit();
+}
+
+} // namespace brassmark
