@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brassmark {
 
@@ -161,6 +162,11 @@ void frmDoors::buildControls() {
                      3);
     lists->addWidget(lstKeyIDs_, 1, 0);
     lists->addWidget(lstAllDoors_, 1, 1);
+    // The two move buttons as one column of equal width.
+    const int moveWidth =
+        std::max(cmdAssignTo_->sizeHint().width(), cmdRemoveFrom_->sizeHint().width());
+    cmdAssignTo_->setFixedWidth(moveWidth);
+    cmdRemoveFrom_->setFixedWidth(moveWidth);
     auto* moves = new QVBoxLayout;
     moves->addStretch(1);
     moves->addWidget(cmdAssignTo_);
