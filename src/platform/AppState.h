@@ -26,6 +26,7 @@ struct AppState {
     bool openedFromMain = false; // company or permissions dialog opened from the main window
     int helpContext = 0;         // the help topic of the window that asked last
     int failedLogons = 0;        // failed log-ons this run; the third ends the program
+    int doorCounter = 0;         // the highest door number seen this run (doors window)
 
     void setCompanyName(const QString& name) {
         applicationTitle = QStringLiteral("Brassmark for ") + name;

@@ -25,38 +25,6 @@ QString labelStem(const QString& label) {
     return stored(stem);
 }
 
-struct DoorRow {
-    qint64 rowId;
-    QString label;
-};
-
-// The rows of the system's doors whose label may match on 12 columns, then those that do.
-std::vector<DoorRow> doorsMatching(const Database& db, int system, const QString& door) {
-    const QString stem = labelStem(door);
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, DoorLabel FROM Doors WHERE "
-                                            "SystemNumber = ? AND substr(DoorLabel, 1, "
-                                            "length(?)) = ? ORDER BY rowid"),
-                             {system, stem, stem});
-    std::vector<DoorRow> found;
-    while (rows.next()) {
-        const QString label = rows.value(1).toString();
-        if (sameLabel(label, door))
-            found.push_back({rows.value(0).toLongLong(), label});
-    }
-    return found;
-}
-
-// Every door matching on 12 columns gets the CutsLabel, in one transaction.
-int setCutsLabel(const Database& db, int system, const QString& door, const QString& cutsLabel) {
-    WriteTransaction transaction(db);
-    const std::vector<DoorRow> doors = doorsMatching(db, system, door);
-    for (const DoorRow& row : doors)
-        db.exec(QStringLiteral("UPDATE Doors SET CutsLabel = ? WHERE rowid = ?"),
-                {cutsLabel, row.rowId});
-    transaction.commit();
-    return int(doors.size());
-}
-
 } // namespace
 
 // ---- Keys
@@ -181,36 +149,7 @@ int raisedDoorCounter(int counter, int system, const std::vector<DoorRecord>& li
 }
 
 int nextDoorNumber(const Database& db, int system, int counter) {
-    const qint64 first = doorIdOf(system, 1);
-    const qint64 last = doorIdOf(system, kDoorNumberLimit);
-    QSqlQuery highest = db.exec(QStringLiteral("SELECT MAX(Doorid) FROM Doors WHERE "
-                                               "SystemNumber = ? AND Doorid BETWEEN ? AND ?"),
-                                {system, first, last});
-    int top = 0;
-    if (highest.next() && !highest.value(0).isNull())
-        top = doorNumberOf(system, qint64(highest.value(0).toDouble()));
-    const int next = std::max(std::max(counter, 0), top) + 1;
-    if (next <= kDoorNumberLimit)
-        return next;
-    // The numbers above are used up (a long-lived system, or the run's counter raised by a
-    // larger system): a number freed by a deleted door is taken, never one in use.
-    QSqlQuery used = db.exec(QStringLiteral("SELECT DISTINCT Doorid FROM Doors WHERE "
-                                            "SystemNumber = ? AND Doorid BETWEEN ? AND ? "
-                                            "ORDER BY Doorid"),
-                             {system, first, last});
-    int candidate = 1;
-    while (used.next()) {
-        const int number = doorNumberOf(system, qint64(used.value(0).toDouble()));
-        if (number > candidate)
-            break;
-        if (number == candidate)
-            ++candidate;
-    }
-    if (candidate <= kDoorNumberLimit)
-        return candidate;
-    throw DoorError(QStringLiteral("This key system already has %1 doors, the most a key system "
-                                   "can hold. Delete a door before adding another.")
-                        .arg(kDoorNumberLimit));
+    return DoorBook(db, system).nextNumber(counter);
 }
 
 // ---- Writing doors
@@ -238,6 +177,73 @@ std::optional<DoorRecord> findDoor(const Database& db, int system, const QString
 }
 
 SavedDoor saveDoor(const Database& db, int system, const DoorFields& door, int& counter) {
+    WriteTransaction transaction(db);
+    DoorBook book(db, system);
+    const SavedDoor saved = book.save(door, counter);
+    transaction.commit();
+    return saved;
+}
+
+bool deleteDoor(const Database& db, int system, const QString& label) {
+    WriteTransaction transaction(db);
+    const bool deleted = DoorBook(db, system).remove(label);
+    transaction.commit();
+    return deleted;
+}
+
+int assignDoors(const Database& db, int system, const QString& door, const QString& key) {
+    WriteTransaction transaction(db);
+    const int changed = DoorBook(db, system).assign(door, key);
+    transaction.commit();
+    return changed;
+}
+
+int removeDoorAssignment(const Database& db, int system, const QString& door) {
+    WriteTransaction transaction(db);
+    const int changed = DoorBook(db, system).removeAssignment(door);
+    transaction.commit();
+    return changed;
+}
+
+// ---- The book
+
+DoorBook::DoorBook(const Database& db, int system)
+    : db_(db), system_(system), holders_(size_t(kDoorNumberLimit) + 1, 0) {
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, Doorid, DoorLabel FROM Doors WHERE "
+                                            "SystemNumber = ? ORDER BY rowid"),
+                             {system});
+    while (rows.next()) {
+        const qint64 doorId = qint64(rows.value(1).toDouble());
+        add({rows.value(0).toLongLong(), doorId, doorNumberOf(system, doorId)},
+            rows.value(2).toString());
+    }
+}
+
+void DoorBook::add(Row row, const QString& label) {
+    const int index = int(rows_.size());
+    byLabel_[label].append(index);
+    byColumns_[paddedLabel(label)].append(index);
+    ++holders_[size_t(row.number)];
+    if (row.number > top_)
+        top_ = row.number;
+    rows_.push_back(row);
+}
+
+int DoorBook::nextNumber(int counter) const {
+    const int next = std::max(std::max(counter, 0), top_) + 1;
+    if (next <= kDoorNumberLimit)
+        return next;
+    // The numbers above are used up (a long-lived system, or the run's counter raised by a
+    // larger system): a number freed by a deleted door is taken, never one in use.
+    for (int number = 1; number <= kDoorNumberLimit; ++number)
+        if (holders_[size_t(number)] == 0)
+            return number;
+    throw DoorError(QStringLiteral("This key system already has %1 doors, the most a key system "
+                                   "can hold. Delete a door before adding another.")
+                        .arg(kDoorNumberLimit));
+}
+
+SavedDoor DoorBook::save(const DoorFields& door, int& counter) {
     if (const QString refusal = doorLabelRefusal(door.label); !refusal.isEmpty())
         throw DoorError(refusal);
     if (door.location.size() > kDoorLocationLength)
@@ -247,47 +253,65 @@ SavedDoor saveDoor(const Database& db, int system, const DoorFields& door, int& 
         throw DoorError(QStringLiteral("A door description can have at most %1 characters.")
                             .arg(kDoorDescriptionLength));
 
-    WriteTransaction transaction(db);
-    QSqlQuery existing = db.exec(QStringLiteral("SELECT rowid, Doorid FROM Doors WHERE "
-                                                "SystemNumber = ? AND DoorLabel = ? ORDER BY "
-                                                "rowid LIMIT 1"),
-                                 {system, door.label});
-    if (existing.next()) {
-        const qint64 rowId = existing.value(0).toLongLong();
-        const qint64 doorId = qint64(existing.value(1).toDouble());
-        existing.finish();
-        db.exec(QStringLiteral("UPDATE Doors SET DoorDescription = ?, DoorLocation = ?, "
-                               "SystemNumber = ? WHERE rowid = ?"),
-                {stored(door.description), stored(door.location), system, rowId});
-        transaction.commit();
-        return {false, doorId};
+    for (int index : byLabel_.value(door.label)) {
+        const Row& row = rows_[size_t(index)];
+        if (row.deleted)
+            continue;
+        db_.exec(QStringLiteral("UPDATE Doors SET DoorDescription = ?, DoorLocation = ?, "
+                                "SystemNumber = ? WHERE rowid = ?"),
+                 {stored(door.description), stored(door.location), system_, row.rowId});
+        return {false, row.doorId};
     }
-    existing.finish();
-    const int number = nextDoorNumber(db, system, counter);
-    const qint64 doorId = doorIdOf(system, number);
-    db.exec(QStringLiteral("INSERT INTO Doors (Doorid, SystemNumber, DoorLabel, DoorLocation, "
-                           "DoorDescription, CutsLabel) VALUES (?, ?, ?, ?, ?, ?)"),
-            {doorId, system, door.label, stored(door.location), stored(door.description),
-             kNewDoorCutsLabel});
-    transaction.commit();
+    const int number = nextNumber(counter);
+    const qint64 doorId = doorIdOf(system_, number);
+    const QSqlQuery added =
+        db_.exec(QStringLiteral("INSERT INTO Doors (Doorid, SystemNumber, DoorLabel, DoorLocation, "
+                                "DoorDescription, CutsLabel) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {doorId, system_, door.label, stored(door.location), stored(door.description),
+                  kNewDoorCutsLabel});
+    add({added.lastInsertId().toLongLong(), doorId, number}, door.label);
     counter = std::max(counter, number);
     return {true, doorId};
 }
 
-bool deleteDoor(const Database& db, int system, const QString& label) {
-    const QSqlQuery deleted =
-        db.exec(QStringLiteral("DELETE FROM Doors WHERE rowid = (SELECT rowid FROM Doors WHERE "
-                               "SystemNumber = ? AND DoorLabel = ? ORDER BY rowid LIMIT 1)"),
-                {system, stored(label)});
-    return deleted.numRowsAffected() > 0;
+bool DoorBook::remove(const QString& label) {
+    for (int index : byLabel_.value(label)) {
+        Row& row = rows_[size_t(index)];
+        if (row.deleted)
+            continue;
+        db_.exec(QStringLiteral("DELETE FROM Doors WHERE rowid = ?"), {row.rowId});
+        row.deleted = true;
+        --holders_[size_t(row.number)];
+        while (top_ > 0 && holders_[size_t(top_)] == 0)
+            --top_;
+        return true;
+    }
+    return false;
 }
 
-int assignDoors(const Database& db, int system, const QString& door, const QString& key) {
-    return setCutsLabel(db, system, door, paddedLabel(key));
+int DoorBook::assign(const QString& door, const QString& key) {
+    return setCutsLabel(door, paddedLabel(key));
 }
 
-int removeDoorAssignment(const Database& db, int system, const QString& door) {
-    return setCutsLabel(db, system, door, kRemovedDoorCutsLabel);
+int DoorBook::removeAssignment(const QString& door) {
+    return setCutsLabel(door, kRemovedDoorCutsLabel);
+}
+
+// Every door whose label matches on 12 columns gets the CutsLabel, all or none.
+int DoorBook::setCutsLabel(const QString& door, const QString& cutsLabel) {
+    QList<qint64> matching;
+    for (int index : byColumns_.value(paddedLabel(door)))
+        if (!rows_[size_t(index)].deleted)
+            matching << rows_[size_t(index)].rowId;
+    std::optional<WriteTransaction> transaction; // one door is one statement
+    if (matching.size() > 1)
+        transaction.emplace(db_);
+    for (qint64 rowId : std::as_const(matching))
+        db_.exec(QStringLiteral("UPDATE Doors SET CutsLabel = ? WHERE rowid = ?"),
+                 {cutsLabel, rowId});
+    if (transaction)
+        transaction->commit();
+    return int(matching.size());
 }
 
 } // namespace brassmark

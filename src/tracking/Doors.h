@@ -3,6 +3,8 @@
 #include "store/Database.h"
 #include "store/Errors.h"
 
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -131,5 +133,38 @@ int assignDoors(const Database& db, int system, const QString& door, const QStri
 // Removes the assignment of every door whose label matches on 12 columns (7 blanks). Returns the
 // number of doors changed.
 int removeDoorAssignment(const Database& db, int system, const QString& door);
+
+// The doors of one system held in memory for many changes in a row, as an import makes them:
+// the rules of the functions above (which use it), each change written to the file at once,
+// without reading the file again for each change. Open it inside the WriteTransaction that holds
+// the changes, so that no other writer changes the system's doors meanwhile.
+class DoorBook {
+public:
+    DoorBook(const Database& db, int system);
+
+    int nextNumber(int counter) const;                    // nextDoorNumber
+    SavedDoor save(const DoorFields& door, int& counter); // saveDoor
+    bool remove(const QString& label);                    // deleteDoor
+    int assign(const QString& door, const QString& key);  // assignDoors
+    int removeAssignment(const QString& door);            // removeDoorAssignment
+
+private:
+    struct Row {
+        qint64 rowId = 0;
+        qint64 doorId = 0;
+        int number = 0; // 0 outside the system's range
+        bool deleted = false;
+    };
+    void add(Row row, const QString& label);
+    int setCutsLabel(const QString& door, const QString& cutsLabel);
+
+    const Database& db_;
+    int system_;
+    std::vector<Row> rows_;                // stored order
+    QHash<QString, QList<int>> byLabel_;   // exact label: rows in stored order
+    QHash<QString, QList<int>> byColumns_; // label padded to its 12 columns: rows
+    std::vector<int> holders_;             // door number: how many rows hold it
+    int top_ = 0;                          // the highest door number held
+};
 
 } // namespace brassmark

@@ -322,6 +322,36 @@ private Q_SLOTS:
         QCOMPARE(doorCount(db(), system_), 0);
     }
 
+    // An importer makes many changes through one book: each sees the ones before it, as the
+    // file does.
+    void bookKeepsUpWithItsChanges() {
+        insertDoorRow(db(), 3, 30001, QStringLiteral("D1"), QStringLiteral("        "),
+                      QStringLiteral("first"));
+        insertDoorRow(db(), 3, 30002, QStringLiteral("D1"), QStringLiteral("        "),
+                      QStringLiteral("second"));
+        insertDoorRow(db(), 3, 30003, QStringLiteral("D3"));
+        WriteTransaction file(db());
+        DoorBook book(db(), 3);
+        int counter = 0;
+        QVERIFY(book.remove(QStringLiteral("D3"))); // the highest number is free again
+        QCOMPARE(book.nextNumber(counter), 3);
+        QVERIFY(book.remove(QStringLiteral("D1")));
+        QVERIFY(!book.save(fields(QStringLiteral("D1"), QStringLiteral("Roof")), counter).added);
+        QCOMPARE(findDoor(db(), 3, QStringLiteral("D1"))->description, QStringLiteral("Oak"));
+        QCOMPARE(findDoor(db(), 3, QStringLiteral("D1"))->doorId, qint64(30002));
+        const SavedDoor added = book.save(fields(QStringLiteral("New")), counter);
+        QCOMPARE(added.doorId, qint64(30003));
+        QCOMPARE(book.assign(QStringLiteral("New"), QStringLiteral("A1")), 1);
+        QCOMPARE(keyedDoorEntries(db(), 3, QStringLiteral("A1")),
+                 QStringList{QStringLiteral("New         Oak")});
+        QVERIFY(book.remove(QStringLiteral("New")));
+        QCOMPARE(book.assign(QStringLiteral("New"), QStringLiteral("A1")), 0);
+        QVERIFY(book.remove(QStringLiteral("D1")));
+        QVERIFY(!book.remove(QStringLiteral("D1")));
+        file.commit();
+        QCOMPARE(doorCount(db(), 3), 0);
+    }
+
     // ---- deleting
 
     void deleteTakesTheFirstExactLabel() {

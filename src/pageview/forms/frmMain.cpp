@@ -101,8 +101,8 @@ void frmMain::buildMenus() {
 
     QMenu* assignments = menuBar()->addMenu(QStringLiteral("&Assignments"));
     assignments->setObjectName(QStringLiteral("mnuAssign"));
-    notYetBuilt_ << addItem(assignments, "mnuAssignDoors", QStringLiteral("&Doors"))
-                 << addItem(assignments, "mnuAssignUsers", QStringLiteral("&Key Users"));
+    QAction* doors = addItem(assignments, "mnuAssignDoors", QStringLiteral("&Doors"));
+    notYetBuilt_ << addItem(assignments, "mnuAssignUsers", QStringLiteral("&Key Users"));
     QAction* pinSizes = addItem(assignments, "mnuPinSizes", QStringLiteral("&Pin Sizes"));
     QAction* find = menuBar()->addAction(QStringLiteral("&Search"));
     find->setObjectName(QStringLiteral("mnuFind"));
@@ -126,6 +126,8 @@ void frmMain::buildMenus() {
             Q_EMIT companyInfoRequested();
     });
     connect(pinSizes, &QAction::triggered, this, &frmMain::pinSizesRequested);
+    // The doors window lists labelled keys: a label still being typed is stored first.
+    connect(doors, &QAction::triggered, this, [this] { leave(&frmMain::doorsRequested); });
     connect(contents, &QAction::triggered, this, [this] { services_.help.showContents(); });
     connect(index, &QAction::triggered, this, [this] { services_.help.showIndex(); });
     connect(license, &QAction::triggered, this, &frmMain::licenseRequested);

@@ -18,6 +18,7 @@
 #include "shell/forms/frmOpenFile.h"
 #include "shell/forms/frmStart.h"
 #include "store/Errors.h"
+#include "tracking/forms/frmDoors.h"
 #include "users/forms/frmLogon.h"
 
 #include <QCoreApplication>
@@ -208,6 +209,7 @@ void Shell::showMain() {
         showCompanyInfo();
     });
     connect(main, &frmMain::pinSizesRequested, this, &Shell::showPinSizes);
+    connect(main, &frmMain::doorsRequested, this, &Shell::showDoors);
     connect(main, &frmMain::aboutRequested, this, [this] {
         auto* about = new frmAbout(*db_, state_, *services_, main_);
         about->setAttribute(Qt::WA_DeleteOnClose);
@@ -261,6 +263,14 @@ void Shell::showPinSizes() {
     replaceCurrent(sizes);
     connect(sizes, &QDialog::finished, this, &Shell::returnToMain);
     sizes->show();
+}
+
+void Shell::showDoors() {
+    auto* doors = new frmDoors(*db_, state_, services_->prompter, services_->help);
+    main_->hide();
+    replaceCurrent(doors);
+    connect(doors, &QDialog::finished, this, &Shell::returnToMain);
+    doors->show();
 }
 
 void Shell::replaceCurrent(QWidget* next) {

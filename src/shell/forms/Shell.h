@@ -54,6 +54,7 @@ private:
     void showMain();
     void showExit();
     void showPinSizes();
+    void showDoors();
     void endProgram(int code);
     void watchTheKeyboard();
     void replaceCurrent(QWidget* next);

@@ -1,0 +1,411 @@
+#include "tracking/forms/frmDoors.h"
+
+#include "platform/BusyCursor.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/HelpWindow.h"
+#include "platform/forms/WindowPlacement.h"
+#include "tracking/Doors.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace brassmark {
+
+namespace {
+
+QPushButton* button(const char* name, const QString& caption, const QString& accessible) {
+    auto* push = new QPushButton(caption);
+    push->setObjectName(QLatin1String(name));
+    push->setAccessibleName(accessible);
+    // Enter in a box or a list must not press a button behind the user's back.
+    push->setAutoDefault(false);
+    push->setDefault(false);
+    return push;
+}
+
+QLabel* caption(const char* name, const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(text);
+    return label;
+}
+
+// Entries are columns: the label's 12, then the description.
+QListWidget* entryList(const char* name) {
+    auto* list = new QListWidget;
+    list->setObjectName(QLatin1String(name));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setUniformItemSizes(true); // thousands of keys fill at once
+    QFont fixed(QStringLiteral("Liberation Mono"));
+    fixed.setStyleHint(QFont::Monospace);
+    list->setFont(fixed);
+    const int columns = list->fontMetrics().horizontalAdvance(QString(30, u'M'));
+    list->setMinimumWidth(columns + 24);
+    list->setMinimumHeight(list->fontMetrics().lineSpacing() * 14);
+    return list;
+}
+
+bool isEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+frmDoors::frmDoors(const Database& db, AppState& state, Prompter& prompter, HelpViewer& help,
+                   QWidget* parent)
+    : QDialog(parent), db_(db), state_(state), prompter_(prompter), help_(help) {
+    setObjectName(QStringLiteral("frmDoors"));
+    setWindowTitle(QStringLiteral("Brassmark - Doors"));
+    setHelpContext(*this, helpcontext::doors);
+    buildControls();
+    fillKeys();
+    refresh();
+}
+
+QString frmDoors::noDoorToDeleteMessage() {
+    return QStringLiteral("Please type or pick the label of the door to delete.");
+}
+
+QString frmDoors::noSuchDoorMessage(const QString& label) {
+    return QStringLiteral("There is no door labelled \"%1\" in this key system.").arg(label);
+}
+
+QString frmDoors::noKeySelectedMessage() {
+    return QStringLiteral("Please select a Key ID in \"All keyable Key ID's\" first: the door "
+                          "is keyed to the Key ID selected there.");
+}
+
+QString frmDoors::noDoorSelectedMessage() {
+    return QStringLiteral("Please select a door in \"All Doors\" first.");
+}
+
+QString frmDoors::noAssignedDoorSelectedMessage() {
+    return QStringLiteral("Please select a door in \"Assigned Doors\" first.");
+}
+
+QString frmDoors::pickErrorMessage() {
+    return QStringLiteral("An Error has occured in trying to save a door record");
+}
+
+void frmDoors::buildControls() {
+    cmbDoorLabel_ = newTypedComboBox("cmbDoorLabel");
+    cmbDoorLabel_->setMinimumContentsLength(16);
+    cmbDoorLabel_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Leaving the box with a stored door's label would otherwise pick that door and refill the
+    // boxes over what the user typed there before Save; a door is shown when picked from the list.
+    disconnect(cmbDoorLabel_->lineEdit(), &QLineEdit::editingFinished, cmbDoorLabel_, nullptr);
+    txtDoorLocation_ = new QLineEdit;
+    txtDoorLocation_->setObjectName(QStringLiteral("txtDoorLocation"));
+    txtDoorLocation_->setMaxLength(kDoorLocationLength);
+    txtDoorDescription_ = new QLineEdit;
+    txtDoorDescription_->setObjectName(QStringLiteral("txtDoorDescription"));
+    txtDoorDescription_->setMaxLength(kDoorDescriptionLength);
+    const int wide = txtDoorDescription_->fontMetrics().horizontalAdvance(QString(36, u'x'));
+    txtDoorLocation_->setMinimumWidth(wide);
+    txtDoorDescription_->setMinimumWidth(wide);
+    cmdDelete_ = button("cmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete"));
+    cmdSave_ = button("cmdSave", QStringLiteral("&Save"), QStringLiteral("Save"));
+
+    auto* door = new QGridLayout;
+    door->setHorizontalSpacing(12);
+    door->setVerticalSpacing(4);
+    door->addWidget(caption("lblDoorLabel", QStringLiteral("Door Label"), cmbDoorLabel_), 0, 0);
+    door->addWidget(caption("lblDoorLocation", QStringLiteral("Door Location"), txtDoorLocation_),
+                    0, 1);
+    door->addWidget(
+        caption("lblDoorDescription", QStringLiteral("Door Description"), txtDoorDescription_), 0,
+        2);
+    door->addWidget(cmbDoorLabel_, 1, 0);
+    door->addWidget(txtDoorLocation_, 1, 1);
+    door->addWidget(txtDoorDescription_, 1, 2);
+    door->addWidget(cmdSave_, 1, 3);
+    door->addWidget(cmdDelete_, 1, 4);
+    door->setColumnStretch(1, 1);
+    door->setColumnStretch(2, 1);
+
+    auto* Label3 = new QLabel(QStringLiteral("Assign Doors to Key IDs by Selecting a Key ID, a "
+                                             "Door ID and then Clicking the Add To >> button."));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setTextFormat(Qt::PlainText);
+    Label3->setWordWrap(true);
+
+    lstKeyIDs_ = entryList("lstKeyIDs");
+    lstAllDoors_ = entryList("lstAllDoors");
+    lstKeyedDoors_ = entryList("lstKeyedDoors");
+    cmdAssignTo_ = button("cmdAssignTo", QStringLiteral("Add &To >>"), QStringLiteral("Add To"));
+    cmdRemoveFrom_ =
+        button("cmdRemoveFrom", QStringLiteral("<< &Remove"), QStringLiteral("Remove"));
+    cmdHelp_ = button("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"));
+    cmdDone_ = button("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"));
+
+    auto* lists = new QGridLayout;
+    lists->setHorizontalSpacing(12);
+    lists->setVerticalSpacing(4);
+    lists->addWidget(caption("lblKeyIDs", QStringLiteral("All keyable Key ID's"), lstKeyIDs_), 0,
+                     0);
+    lists->addWidget(caption("lblAllDoors", QStringLiteral("All Doors"), lstAllDoors_), 0, 1);
+    lists->addWidget(caption("lblKeyedDoors", QStringLiteral("Assigned Doors"), lstKeyedDoors_), 0,
+                     3);
+    lists->addWidget(lstKeyIDs_, 1, 0);
+    lists->addWidget(lstAllDoors_, 1, 1);
+    // The two move buttons as one column of equal width.
+    const int moveWidth =
+        std::max(cmdAssignTo_->sizeHint().width(), cmdRemoveFrom_->sizeHint().width());
+    cmdAssignTo_->setFixedWidth(moveWidth);
+    cmdRemoveFrom_->setFixedWidth(moveWidth);
+    auto* moves = new QVBoxLayout;
+    moves->addStretch(1);
+    moves->addWidget(cmdAssignTo_);
+    moves->addWidget(cmdRemoveFrom_);
+    moves->addStretch(1);
+    lists->addLayout(moves, 1, 2);
+    lists->addWidget(lstKeyedDoors_, 1, 3);
+    lists->setRowStretch(1, 1);
+
+    auto* closing = new QHBoxLayout;
+    closing->addStretch(1);
+    closing->addWidget(cmdHelp_);
+    closing->addWidget(cmdDone_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSpacing(10);
+    layout->addLayout(door);
+    layout->addSpacing(6);
+    layout->addWidget(Label3);
+    layout->addLayout(lists, 1);
+    layout->addLayout(closing);
+
+    // The door first, then the assignment from left to right, then the way out.
+    QWidget* order[] = {cmbDoorLabel_,  txtDoorLocation_, txtDoorDescription_,
+                        cmdSave_,       cmdDelete_,       lstKeyIDs_,
+                        lstAllDoors_,   cmdAssignTo_,     cmdRemoveFrom_,
+                        lstKeyedDoors_, cmdHelp_,         cmdDone_};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    lstAllDoors_->installEventFilter(this);
+    lstKeyedDoors_->installEventFilter(this);
+
+    connect(cmbDoorLabel_, &QComboBox::activated, this, &frmDoors::doorPicked);
+    connect(cmdSave_, &QPushButton::clicked, this, &frmDoors::save);
+    connect(cmdDelete_, &QPushButton::clicked, this, &frmDoors::deleteDoorShown);
+    connect(lstKeyIDs_, &QListWidget::itemSelectionChanged, this, &frmDoors::showKeyedDoors);
+    connect(lstAllDoors_, &QListWidget::itemDoubleClicked, this, [this] { assign(false); });
+    connect(lstKeyedDoors_, &QListWidget::itemDoubleClicked, this, [this] { remove(false); });
+    connect(cmdAssignTo_, &QPushButton::clicked, this, [this] { assign(true); });
+    connect(cmdRemoveFrom_, &QPushButton::clicked, this, [this] { remove(true); });
+    connect(cmdHelp_, &QPushButton::clicked, this,
+            [this] { help_.showContext(helpcontext::doors); });
+    connect(cmdDone_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool frmDoors::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a list acts as a double-click on its selected entry.
+    if (isEnter(event) && (watched == lstAllDoors_ || watched == lstKeyedDoors_)) {
+        if (watched == lstAllDoors_)
+            assign(false);
+        else
+            remove(false);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmDoors::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        placeAtQuarter(*this);
+}
+
+void frmDoors::fillKeys() {
+    BusyCursor busy;
+    lstKeyIDs_->clear();
+    try {
+        lstKeyIDs_->addItems(keyableKeyEntries(db_, state_.currentSystem));
+    } catch (const Error& error) {
+        tell(error.message(), PromptIcon::Critical);
+    }
+}
+
+// The doors listed afresh; the key list and its selection stay, so the selected key's doors
+// are listed again as they now are.
+void frmDoors::refresh() {
+    BusyCursor busy;
+    cmbDoorLabel_->clear();
+    lstAllDoors_->clear();
+    txtDoorLocation_->clear();
+    txtDoorDescription_->clear();
+    const bool issueKeys = state_.permissions.issueKeys;
+    cmdAssignTo_->setEnabled(issueKeys);
+    cmdRemoveFrom_->setEnabled(issueKeys);
+    cmdSave_->setEnabled(issueKeys);
+    try {
+        const std::vector<DoorRecord> doors = doorRecords(db_, state_.currentSystem);
+        hasDoors_ = !doors.empty();
+        std::vector<DoorRecord> listed;
+        QStringList entries;
+        QStringList labels;
+        for (const DoorRecord& door : doors) {
+            if (!isListedDoorLabel(door.label))
+                continue;
+            entries << doorEntry(door);
+            labels << door.label;
+            listed.push_back(door);
+        }
+        state_.doorCounter = raisedDoorCounter(state_.doorCounter, state_.currentSystem, listed);
+        entries.sort();
+        labels.sort();
+        lstAllDoors_->addItems(entries);
+        cmbDoorLabel_->addItems(labels);
+        // Adding to an empty box shows its first entry; the label box starts empty.
+        cmbDoorLabel_->setCurrentIndex(-1);
+        cmbDoorLabel_->clearEditText();
+    } catch (const Error& error) {
+        tell(error.message(), PromptIcon::Critical);
+    }
+    enableDelete();
+    showKeyedDoors();
+}
+
+void frmDoors::showKeyedDoors() {
+    lstKeyedDoors_->clear();
+    const QString key = selectedEntry(lstKeyIDs_);
+    if (key.isNull())
+        return;
+    enableDelete();
+    try {
+        lstKeyedDoors_->addItems(keyedDoorEntries(db_, state_.currentSystem, key));
+    } catch (const Error& error) {
+        tell(error.message(), PromptIcon::Critical);
+    }
+}
+
+// Delete is offered while there is a door to delete and the user may delete it.
+void frmDoors::enableDelete() { cmdDelete_->setEnabled(state_.permissions.issueKeys && hasDoors_); }
+
+void frmDoors::doorPicked() {
+    try {
+        if (const std::optional<DoorRecord> door =
+                findDoor(db_, state_.currentSystem, cmbDoorLabel_->currentText())) {
+            txtDoorDescription_->setText(door->description);
+            txtDoorLocation_->setText(door->location);
+        }
+    } catch (const Error&) {
+        tell(pickErrorMessage(), PromptIcon::Critical);
+    }
+}
+
+void frmDoors::save() {
+    if (!state_.permissions.issueKeys)
+        return;
+    const DoorFields door{cmbDoorLabel_->currentText(), txtDoorLocation_->text(),
+                          txtDoorDescription_->text()};
+    try {
+        saveDoor(db_, state_.currentSystem, door, state_.doorCounter);
+    } catch (const DoorError& refusal) {
+        tell(refusal.message(), PromptIcon::Warning);
+        cmbDoorLabel_->setFocus(Qt::OtherFocusReason);
+        return;
+    } catch (const Error& error) {
+        tell(error.message(), PromptIcon::Critical);
+        return;
+    }
+    hasDoors_ = true;
+    refresh();
+    cmbDoorLabel_->setFocus(Qt::OtherFocusReason);
+}
+
+void frmDoors::deleteDoorShown() {
+    if (!state_.permissions.issueKeys)
+        return;
+    const QString label = cmbDoorLabel_->currentText();
+    if (label.isEmpty()) {
+        tell(noDoorToDeleteMessage(), PromptIcon::Information);
+        cmbDoorLabel_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    try {
+        if (!findDoor(db_, state_.currentSystem, label)) {
+            tell(noSuchDoorMessage(label), PromptIcon::Information);
+            return;
+        }
+        if (prompter_.ask(deletionQuestion(label), PromptButtons::YesNo, PromptIcon::Question) !=
+            PromptAnswer::Yes)
+            return;
+        deleteDoor(db_, state_.currentSystem, label);
+    } catch (const Error& error) {
+        tell(error.message(), PromptIcon::Critical);
+        return;
+    }
+    refresh();
+}
+
+// Add To needs AddEditKeyUsers (and, being enabled only then, IssueKeys); a double-click or
+// Enter on All Doors needs IssueKeys.
+void frmDoors::assign(bool byButton) {
+    const Permissions& p = state_.permissions;
+    if (byButton ? !(p.addEditKeyUsers && p.issueKeys) : !p.issueKeys)
+        return;
+    const QString door = selectedEntry(lstAllDoors_);
+    if (door.isNull()) {
+        tell(noDoorSelectedMessage(), PromptIcon::Information);
+        return;
+    }
+    // Without a key the door would silently lose the key it has: the user is asked to pick one.
+    const QString key = selectedEntry(lstKeyIDs_);
+    if (key.isNull()) {
+        tell(noKeySelectedMessage(), PromptIcon::Information);
+        return;
+    }
+    try {
+        assignDoors(db_, state_.currentSystem, door, key);
+    } catch (const Error& error) {
+        tell(error.message(), PromptIcon::Critical);
+        return;
+    }
+    showKeyedDoors();
+}
+
+void frmDoors::remove(bool byButton) {
+    const Permissions& p = state_.permissions;
+    if (byButton ? !(p.addEditKeyUsers && p.issueKeys) : !p.issueKeys)
+        return;
+    const QString door = selectedEntry(lstKeyedDoors_);
+    if (door.isNull()) {
+        tell(noAssignedDoorSelectedMessage(), PromptIcon::Information);
+        return;
+    }
+    try {
+        removeDoorAssignment(db_, state_.currentSystem, door);
+    } catch (const Error& error) {
+        tell(error.message(), PromptIcon::Critical);
+        return;
+    }
+    showKeyedDoors();
+}
+
+QString frmDoors::selectedEntry(const QListWidget* list) const {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void frmDoors::tell(const QString& text, PromptIcon icon) {
+    prompter_.ask(text, PromptButtons::Ok, icon);
+}
+
+} // namespace brassmark

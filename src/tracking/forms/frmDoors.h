@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/AppState.h"
+#include "platform/Help.h"
+#include "platform/Prompt.h"
+#include "store/Database.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace brassmark {
+
+// The doors of the open key system and the key each is keyed to: type or pick a door to save or
+// delete it; select a key, then a door, to key the door to it. Every change is stored at once.
+class frmDoors : public QDialog {
+    Q_OBJECT
+
+public:
+    frmDoors(const Database& db, AppState& state, Prompter& prompter, HelpViewer& help,
+             QWidget* parent = nullptr);
+
+    // The messages shown when an action lacks what it works on.
+    static QString noDoorToDeleteMessage();
+    static QString noSuchDoorMessage(const QString& label);
+    static QString noKeySelectedMessage();
+    static QString noDoorSelectedMessage();
+    static QString noAssignedDoorSelectedMessage();
+    static QString pickErrorMessage();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void fillKeys();
+    void refresh();
+    void showKeyedDoors();
+    void enableDelete();
+
+    void doorPicked();
+    void save();
+    void deleteDoorShown();
+    void assign(bool byButton);
+    void remove(bool byButton);
+    void tell(const QString& text, PromptIcon icon);
+
+    QString selectedEntry(const QListWidget* list) const;
+
+    const Database& db_;
+    AppState& state_;
+    Prompter& prompter_;
+    HelpViewer& help_;
+    bool hasDoors_ = false;
+
+    QComboBox* cmbDoorLabel_ = nullptr;
+    QLineEdit* txtDoorLocation_ = nullptr;
+    QLineEdit* txtDoorDescription_ = nullptr;
+    QPushButton* cmdDelete_ = nullptr;
+    QPushButton* cmdSave_ = nullptr;
+    QListWidget* lstKeyIDs_ = nullptr;
+    QListWidget* lstAllDoors_ = nullptr;
+    QListWidget* lstKeyedDoors_ = nullptr;
+    QPushButton* cmdAssignTo_ = nullptr;
+    QPushButton* cmdRemoveFrom_ = nullptr;
+    QPushButton* cmdHelp_ = nullptr;
+    QPushButton* cmdDone_ = nullptr;
+};
+
+} // namespace brassmark
