@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -65,5 +66,26 @@ int main(int argc, char* argv[]) {
     }
     std::printf("exported %lld keys\n", static_cast<long long>(rows));
     met = report("export keys (median of 5)", median(times), 1000) && met;
+
+    // 5,000 doors, each keyed to one of the labelled change keys.
+    QStringList keys;
+    QSqlQuery changeKeys = db.exec(QStringLiteral("SELECT Label FROM Patterns WHERE "
+                                                  "SystemNumber = ? AND Master = 0 AND "
+                                                  "Position < 190 ORDER BY rowid LIMIT 5000"),
+                                   {system});
+    while (changeKeys.next())
+        keys << changeKeys.value(0).toString().trimmed();
+    QString doors = csvLine(scheduleHeader(Schedule::Doors, {}));
+    for (int door = 0; door < 5000; ++door)
+        doors += csvLine({QStringLiteral("Room %1").arg(door + 1), QStringLiteral("Level 2"),
+                          QStringLiteral("Office, north"), keys.value(door % keys.size())});
+    const CsvTable table = readCsv(doors.toUtf8());
+    QElapsedTimer timer;
+    timer.start();
+    const ImportSummary summary =
+        importSchedule(db, system, Schedule::Doors, table, Permissions::all(), false);
+    const double imported = msSince(timer);
+    std::printf("imported %d doors\n", summary.added);
+    met = report("import 5,000 keyed doors", imported, 1000) && met;
     return met ? 0 : 1;
 }

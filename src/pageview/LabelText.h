@@ -12,9 +12,8 @@ int leadingLength(const QString& text, int limit);
 // Key labels (key IDs) are at most 12 characters; stored references to a key hold the label
 // blank-padded to 12 and are matched on those 12 columns.
 inline constexpr int kLabelWidth = 12;
-// A key's description and a department name are at most this long.
+// A key's description is at most this long.
 inline constexpr int kDescriptionLength = 60;
-inline constexpr int kDepartmentLength = 34;
 
 // A label that is empty or begins with a blank means the key has none.
 bool hasLabel(const QString& label);

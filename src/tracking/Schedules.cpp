@@ -3,6 +3,9 @@
 #include "pageview/LabelText.h"
 #include "pageview/OpenKeySystem.h"
 #include "store/Scramble.h"
+#include "tracking/Departments.h"
+#include "tracking/Doors.h"
+#include "tracking/KeyUsers.h"
 
 #include <QSqlQuery>
 #include <memory>
@@ -132,7 +135,7 @@ ImportSummary importKeys(const Database& db, int system, const CsvTable& table,
                                     .arg(position)
                                     .arg(cuts));
 
-        const QString department = f[3].trimmed().toUpper().left(kDepartmentLength);
+        const QString department = departmentName(f[3].trimmed());
         const QString description = rightTrimmed(f[4]);
         if (sameLabel(cell.label, label) && rightTrimmed(cell.department) == department &&
             rightTrimmed(cell.description) == description) {
@@ -146,6 +149,189 @@ ImportSummary importKeys(const Database& db, int system, const CsvTable& table,
             throw ImportRefusal(
                 row.line, QStringLiteral("the label \"%1\" belongs to another key").arg(label));
         ++(relabelled ? summary.added : summary.updated);
+    }
+    run.finish(dryRun);
+    return summary;
+}
+
+// ---- doors
+
+QString exportDoors(const Database& db, int system) {
+    QString text = csvLine(scheduleHeader(Schedule::Doors, {}));
+    for (const DoorRecord& door : listedDoors(db, system))
+        text += csvLine({door.label, door.location, door.description,
+                         hasLabel(door.cutsLabel) ? rightTrimmed(door.cutsLabel) : QString()});
+    return text;
+}
+
+ImportSummary importDoors(const Database& db, int system, const CsvTable& table,
+                          const Permissions& permissions, bool dryRun) {
+    require(permissions.issueKeys, QStringLiteral("IssueKeys"), QStringLiteral("Importing doors"));
+    const QSet<QString> keyable = keyableKeyLabels(db, system);
+    // What each door holds now, to tell changed rows from unchanged ones: the first door of
+    // each label, and the labels that share their first 12 columns (keyed together).
+    QHash<QString, DoorRecord> doors;
+    QHash<QString, QStringList> sharingColumns;
+    for (const DoorRecord& door : doorRecords(db, system)) {
+        if (doors.contains(door.label))
+            continue;
+        doors.insert(door.label, door);
+        sharingColumns[paddedLabel(door.label)] << door.label;
+    }
+    ImportSummary summary;
+    ImportRun run(db);
+    DoorBook book(db, system);
+    int counter = 0;
+    for (const CsvRow& row : table.rows) {
+        const QStringList& f = row.fields;
+        const QString& label = f[0];
+        const QString key = f[3].trimmed();
+        if (!key.isEmpty() && !keyable.contains(paddedLabel(key)))
+            throw ImportRefusal(row.line, QStringLiteral("\"%1\" is not a keyable key of the "
+                                                         "system (a change key with that label)")
+                                              .arg(key));
+        const auto before = doors.constFind(label);
+        const bool known = before != doors.constEnd();
+        const bool keyChanges = known ? !sameLabel(before->cutsLabel, key) : !key.isEmpty();
+        if (keyChanges)
+            require(permissions.addEditKeyUsers, QStringLiteral("AddEditKeyUsers"),
+                    QStringLiteral("Keying doors to keys"));
+        if (known && before->location == f[1] && before->description == f[2] && !keyChanges) {
+            ++summary.unchanged;
+            continue;
+        }
+        SavedDoor saved;
+        try {
+            saved = book.save({label, f[1], f[2]}, counter);
+        } catch (const DoorError& error) {
+            throw ImportRefusal(row.line, error.message());
+        }
+        if (saved.added)
+            sharingColumns[paddedLabel(label)] << label;
+        DoorRecord& now = doors[label];
+        now.label = label;
+        now.location = f[1];
+        now.description = f[2];
+        if (!saved.added && !keyChanges) {
+            ++summary.updated;
+            continue;
+        }
+        const QString cutsLabel = key.isEmpty() ? kRemovedDoorCutsLabel : paddedLabel(key);
+        if (keyChanges) {
+            if (key.isEmpty())
+                book.removeAssignment(label);
+            else
+                book.assign(label, key);
+        } else if (saved.added) {
+            now.cutsLabel = kNewDoorCutsLabel;
+        }
+        if (keyChanges)
+            for (const QString& keyedTogether : sharingColumns.value(paddedLabel(label)))
+                doors[keyedTogether].cutsLabel = cutsLabel;
+        ++(saved.added ? summary.added : summary.updated);
+    }
+    run.finish(dryRun);
+    return summary;
+}
+
+// ---- key users
+
+QString exportUsers(const Database& db, int system) {
+    QString text = csvLine(scheduleHeader(Schedule::Users, {}));
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM KeyUsers "
+                                            "WHERE SystemNumber = ? ORDER BY UserID, rowid"),
+                             {system});
+    while (rows.next())
+        text +=
+            csvLine({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()});
+    return text;
+}
+
+ImportSummary importUsers(const Database& db, int system, const CsvTable& table,
+                          const Permissions& permissions, bool dryRun) {
+    require(permissions.addEditKeyUsers, QStringLiteral("AddEditKeyUsers"),
+            QStringLiteral("Importing key users"));
+    ImportSummary summary;
+    ImportRun run(db);
+    const QStringList existing = userEntries(db, system);
+    QSet<QString> known(existing.begin(), existing.end());
+    for (const CsvRow& row : table.rows) {
+        const QStringList& f = row.fields;
+        // A user already recorded (the same names and department) is not added twice, so that
+        // a schedule can be imported again.
+        const QString entry = userEntry(f[0], f[1], departmentName(f[2]));
+        if (known.contains(entry)) {
+            ++summary.unchanged;
+            continue;
+        }
+        try {
+            addKeyUser(db, system, {f[0], f[1], f[2]});
+        } catch (const KeyUserRefused& refusal) {
+            throw ImportRefusal(row.line, refusal.message());
+        }
+        known.insert(entry);
+        ++summary.added;
+    }
+    run.finish(dryRun);
+    return summary;
+}
+
+// ---- issued units
+
+QString exportUnits(const Database& db, int system) {
+    QString text = csvLine(scheduleHeader(Schedule::Units, {}));
+    QHash<QString, QStringList> holders; // padded key + unit ID -> holders, stored order
+    QSqlQuery assigned = db.exec(QStringLiteral("SELECT KeyID, UnitID, UserID FROM UsertoUnit "
+                                                "WHERE SystemNumber = ? ORDER BY UTUID, rowid"),
+                                 {system});
+    while (assigned.next())
+        holders[paddedLabel(assigned.value(0).toString()) + assigned.value(1).toString()]
+            << assigned.value(2).toString();
+    QSqlQuery units = db.exec(QStringLiteral("SELECT KeyID, UnitID FROM KeyUnit WHERE "
+                                             "SystemNumber = ? ORDER BY UnitIDNumber, rowid"),
+                              {system});
+    while (units.next()) {
+        const QString key = units.value(0).toString();
+        const QString unit = units.value(1).toString();
+        const QStringList held = holders.value(paddedLabel(key) + unit, {QString()});
+        for (const QString& holder : held)
+            text += csvLine({rightTrimmed(key), unit, holder});
+    }
+    return text;
+}
+
+ImportSummary importUnits(const Database& db, int system, const CsvTable& table,
+                          const Permissions& permissions, bool dryRun) {
+    require(permissions.addEditKeyUsers, QStringLiteral("AddEditKeyUsers"),
+            QStringLiteral("Importing issued units"));
+    QSet<QString> keys;
+    for (const QString& entry : keyEntries(db, system))
+        keys.insert(keyOfEntry(entry));
+    QSet<QString> users;
+    for (const QString& entry : userEntries(db, system))
+        users.insert(entry.left(kAssignedUserLength));
+    ImportSummary summary;
+    ImportRun run(db);
+    for (const CsvRow& row : table.rows) {
+        const QStringList& f = row.fields;
+        const QString key = f[0].trimmed();
+        const QString holder = f[2];
+        if (!hasLabel(key) || !keys.contains(paddedLabel(key)))
+            throw ImportRefusal(row.line,
+                                QStringLiteral("the system has no key labelled \"%1\"").arg(key));
+        if (!holder.isEmpty() && !users.contains(holder.left(kAssignedUserLength)))
+            throw ImportRefusal(row.line, QStringLiteral("there is no key user \"%1\"; import "
+                                                         "the key users first")
+                                              .arg(holder));
+        bool changed = false;
+        try {
+            changed = issueUnit(db, system, key, f[1]) == IssueOutcome::Issued;
+            if (!holder.isEmpty())
+                changed = assignUser(db, system, key, f[1], holder) || changed;
+        } catch (const KeyUserRefused& refusal) {
+            throw ImportRefusal(row.line, refusal.message());
+        }
+        ++(changed ? summary.added : summary.unchanged);
     }
     run.finish(dryRun);
     return summary;
@@ -196,7 +382,9 @@ QString exportSchedule(const Database& db, int system, Schedule schedule,
                        const Permissions& permissions) {
     switch (schedule) {
     case Schedule::Keys: return exportKeys(db, system, permissions);
-    default: break;
+    case Schedule::Doors: return exportDoors(db, system);
+    case Schedule::Users: return exportUsers(db, system);
+    case Schedule::Units: return exportUnits(db, system);
     }
     return {};
 }
@@ -216,7 +404,9 @@ ImportSummary importSchedule(const Database& db, int system, Schedule schedule,
                                                          : QString()));
     switch (schedule) {
     case Schedule::Keys: return importKeys(db, system, table, permissions, dryRun);
-    default: break;
+    case Schedule::Doors: return importDoors(db, system, table, permissions, dryRun);
+    case Schedule::Users: return importUsers(db, system, table, permissions, dryRun);
+    case Schedule::Units: return importUnits(db, system, table, permissions, dryRun);
     }
     return {};
 }

@@ -1,7 +1,9 @@
 #include "create/GenerateSystem.h"
+#include "pageview/LabelText.h"
 #include "pageview/OpenKeySystem.h"
 #include "store/Csv.h"
 #include "store/Scramble.h"
+#include "support/DoorFixtures.h"
 #include "support/TestSupport.h"
 #include "tracking/Schedules.h"
 
@@ -188,6 +190,143 @@ private Q_SLOTS:
         QCOMPARE(keyAt(1, 0).value(0), QString());
         QCOMPARE(count(db(), QStringLiteral("SELECT COUNT(*) FROM AllKeys")), 0);
         QCOMPARE(count(db(), QStringLiteral("SELECT COUNT(*) FROM Department")), 0);
+    }
+
+    // Doors, key users and units with awkward text go out and come back; a second import of
+    // the exported files changes nothing.
+    void doorsUsersAndUnitsRoundTrip() {
+        importKeys({texts({"1", "0", "A1", "", "", ""}), texts({"1", "1", "A10", "", "", ""})});
+        const QString awkward = QStringLiteral("Boiler, \"east\" Кладовая");
+        const auto import = [&](Schedule schedule, const QList<QStringList>& rows) {
+            return importSchedule(
+                db(), system_, schedule,
+                table(QList<QStringList>{scheduleHeader(schedule, Permissions::all())} + rows),
+                Permissions::all(), false);
+        };
+        const ImportSummary doors =
+            import(Schedule::Doors, {texts({"D1", "Hall", "Front", "A1"}),
+                                     {QStringLiteral("d1"), awkward, awkward, QString()},
+                                     texts({"D2", "", "", "A10"})});
+        QCOMPARE(doors.added, 3);
+        QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("D2")),
+                 paddedLabel(QStringLiteral("A10")));
+        QCOMPARE(count(db(),
+                       QStringLiteral("SELECT COUNT(*) FROM Doors WHERE Doorid IN "
+                                      "(?, ?, ?)"),
+                       {system_ * 10000 + 1, system_ * 10000 + 2, system_ * 10000 + 3}),
+                 3);
+        const ImportSummary users = import(
+            Schedule::Users,
+            {{QStringLiteral("O'Brien, Jr."), QStringLiteral("Zoë"), QStringLiteral("maintenance")},
+             texts({"Lee", "Ann", ""})});
+        QCOMPARE(users.added, 2);
+        const QString obrien = QStringLiteral("O'Brien, Jr. Zoë - MAINTENANCE");
+        const ImportSummary units =
+            import(Schedule::Units,
+                   {{QStringLiteral("A1"), QStringLiteral("17"), obrien},
+                    {QStringLiteral("A1"), QStringLiteral("17"), QStringLiteral("Lee Ann - ")},
+                    {QStringLiteral("A10"), QStringLiteral("2"), QString()}});
+        QCOMPARE(units.added, 3);
+        QCOMPARE(count(db(), QStringLiteral("SELECT MIN(UnitIDNumber) FROM KeyUnit")),
+                 system_ * 100000 + 1);
+
+        for (Schedule schedule : {Schedule::Doors, Schedule::Users, Schedule::Units}) {
+            const QString exported = exportSchedule(db(), system_, schedule, Permissions::all());
+            const CsvTable back = readCsv(exported.toUtf8());
+            QCOMPARE(back.header, scheduleHeader(schedule, Permissions::all()));
+            const ImportSummary again =
+                importSchedule(db(), system_, schedule, back, Permissions::all(), false);
+            QCOMPARE(again.added + again.updated, 0);
+            QCOMPARE(exportSchedule(db(), system_, schedule, Permissions::all()), exported);
+        }
+        const CsvTable doorsOut =
+            readCsv(exportSchedule(db(), system_, Schedule::Doors, {}).toUtf8());
+        QCOMPARE(doorsOut.rows[1].fields,
+                 QStringList({QStringLiteral("d1"), awkward, awkward, QString()}));
+        const CsvTable unitsOut =
+            readCsv(exportSchedule(db(), system_, Schedule::Units, {}).toUtf8());
+        QCOMPARE(unitsOut.rows[0].fields,
+                 QStringList({QStringLiteral("A1"), QStringLiteral("17"), obrien}));
+        QCOMPARE(unitsOut.rows[2].fields,
+                 QStringList({QStringLiteral("A10"), QStringLiteral("2"), QString()}));
+
+        // The file decides the key a door is keyed to, an empty key included.
+        import(Schedule::Doors, {texts({"D1", "Hall", "Front", ""}), texts({"D2", "", "", "A1"})});
+        QVERIFY(!hasLabel(cutsLabelOf(db(), system_, QStringLiteral("D1"))));
+        QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("D2")),
+                 paddedLabel(QStringLiteral("A1")));
+    }
+
+    void badScheduleRowsRefuseTheFile_data() {
+        QTest::addColumn<int>("schedule");
+        QTest::addColumn<QStringList>("bad");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("door keyed to an unknown key")
+            << int(Schedule::Doors) << texts({"D9", "", "", "ZZ"})
+            << "\"ZZ\" is not a keyable key of the system (a change key with that label)";
+        QTest::newRow("door keyed to a master")
+            << int(Schedule::Doors) << texts({"D9", "", "", "GM"})
+            << "\"GM\" is not a keyable key of the system (a change key with that label)";
+        QTest::newRow("door without a label")
+            << int(Schedule::Doors) << texts({"", "", "", ""}) << "";
+        QTest::newRow("unit of an unknown key") << int(Schedule::Units) << texts({"ZZ", "1", ""})
+                                                << "the system has no key labelled \"ZZ\"";
+        QTest::newRow("unit of an unknown holder")
+            << int(Schedule::Units) << texts({"A1", "1", "Nobody - "})
+            << "there is no key user \"Nobody - \"; import the key users first";
+        QTest::newRow("unit without an ID") << int(Schedule::Units) << texts({"A1", "", ""}) << "";
+    }
+    void badScheduleRowsRefuseTheFile() {
+        QFETCH(int, schedule);
+        QFETCH(QStringList, bad);
+        QFETCH(QString, reason);
+        importKeys({texts({"1", "0", "A1", "", "", ""})});
+        labelFirstMaster(db(), system_, QStringLiteral("GM"));
+        const Schedule kind = Schedule(schedule);
+        const QStringList good =
+            kind == Schedule::Doors ? texts({"D1", "", "", "A1"}) : texts({"A1", "5", ""});
+        const QString before = exportSchedule(db(), system_, kind, Permissions::all());
+        try {
+            importSchedule(db(), system_, kind,
+                           table({scheduleHeader(kind, Permissions::all()), good, bad}),
+                           Permissions::all(), false);
+            QFAIL("the file was imported");
+        } catch (const ImportRefusal& refusal) {
+            QCOMPARE(refusal.line(), 3);
+            if (!reason.isEmpty())
+                QCOMPARE(refusal.message(), QStringLiteral("line 3: ") + reason);
+        }
+        QCOMPARE(exportSchedule(db(), system_, kind, Permissions::all()), before);
+    }
+
+    // Each schedule needs the permission of the window that edits it.
+    void importsNeedTheWindowsPermissions_data() {
+        QTest::addColumn<int>("schedule");
+        QTest::addColumn<QStringList>("row");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("doors") << int(Schedule::Doors) << texts({"D1", "", "", ""}) << "issueKeys";
+        QTest::newRow("keying a door")
+            << int(Schedule::Doors) << texts({"D1", "", "", "A1"}) << "addEditKeyUsers";
+        QTest::newRow("users") << int(Schedule::Users) << texts({"Lee", "Ann", ""})
+                               << "addEditKeyUsers";
+        QTest::newRow("units") << int(Schedule::Units) << texts({"A1", "1", ""})
+                               << "addEditKeyUsers";
+    }
+    void importsNeedTheWindowsPermissions() {
+        QFETCH(int, schedule);
+        QFETCH(QStringList, row);
+        QFETCH(QString, flag);
+        importKeys({texts({"1", "0", "A1", "", "", ""})});
+        const Schedule kind = Schedule(schedule);
+        bool Permissions::*member = flag == QLatin1String("issueKeys")
+                                        ? &Permissions::issueKeys
+                                        : &Permissions::addEditKeyUsers;
+        const QString before = exportSchedule(db(), system_, kind, Permissions::all());
+        QVERIFY_THROWS_EXCEPTION(
+            Error, importSchedule(db(), system_, kind,
+                                  table({scheduleHeader(kind, Permissions::all()), row}),
+                                  without(member), false));
+        QCOMPARE(exportSchedule(db(), system_, kind, Permissions::all()), before);
     }
 
     void wrongHeaderIsRefused() {
