@@ -54,6 +54,8 @@ private:
     void showMain();
     void showExit();
     void showPinSizes();
+    void showKeyUsers();
+    void showDepartments();
     void endProgram(int code);
     void watchTheKeyboard();
     void replaceCurrent(QWidget* next);
