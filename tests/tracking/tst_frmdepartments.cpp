@@ -154,7 +154,8 @@ private Q_SLOTS:
     // left out), browsing.
     void opening() {
         open();
-        QCOMPARE(window_->windowTitle(), QString());
+        QCOMPARE(window_->windowTitle().trimmed(), QString());
+        QVERIFY(!window_->windowTitle().isEmpty()); // empty, the program name would show
         QVERIFY(!find<QLabel>("picLogo")->pixmap().isNull());
         QVERIFY(find<QLabel>("picLogo")->geometry().bottom() <
                 listBox()->mapTo(window_.get(), QPoint(0, 0)).y());

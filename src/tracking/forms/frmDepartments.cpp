@@ -37,8 +37,10 @@ frmDepartments::frmDepartments(const Database& db, AppState& state, Services ser
                                QWidget* parent)
     : QDialog(parent), db_(db), state_(state), services_(services) {
     setObjectName(QStringLiteral("frmDepartments"));
-    // The title bar stays empty; the logo heads the window. Screen readers still hear a name.
-    setWindowTitle(QString());
+    // The title bar stays empty; the logo heads the window. An empty title would make the
+    // window system show the program's name, a blank one shows nothing. Screen readers still
+    // hear a name.
+    setWindowTitle(QStringLiteral(" "));
     setAccessibleName(QStringLiteral("Departments"));
     setHelpContext(*this, helpcontext::departments);
     buildControls();
