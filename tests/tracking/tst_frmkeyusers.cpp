@@ -303,6 +303,11 @@ private Q_SLOTS:
             << "Please select a user in the All Users list first.";
         QTest::newRow("delete unit without a key") << "delete unit"
                                                    << "You Must Select a Key ID First!";
+        QTest::newRow("delete unit without a unit") << "delete unit with key"
+                                                    << "Please select the unit to delete first.";
+        QTest::newRow("remove without an assignment")
+            << "remove"
+            << "Please select a user in the Key Users list first.";
     }
     void refusals() {
         QFETCH(QString, action);
@@ -323,6 +328,12 @@ private Q_SLOTS:
             press("cmdAssign");
         } else if (action == QLatin1String("delete user")) {
             press("cmdDeleteUser");
+        } else if (action == QLatin1String("delete unit with key")) {
+            choose("lstKeyIDs", QStringLiteral("A-1"));
+            press("cmdDeleteUnit");
+        } else if (action == QLatin1String("remove")) {
+            choose("lstKeyIDs", QStringLiteral("A-1"));
+            press("cmdRemove");
         } else {
             press("cmdDeleteUnit");
         }
