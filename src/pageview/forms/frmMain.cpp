@@ -96,13 +96,13 @@ void frmMain::buildMenus() {
     mnuUsers_ = menuBar()->addMenu(QStringLiteral("&Edit"));
     mnuUsers_->setObjectName(QStringLiteral("mnuUsers"));
     QAction* company = addItem(mnuUsers_, "mnuCompanyInfo", QStringLiteral("&Company Info"));
-    notYetBuilt_ << addItem(mnuUsers_, "mnuEditDepartment", QStringLiteral("&Departments"))
-                 << addItem(mnuUsers_, "mnuUsersAdd", QStringLiteral("&Permissions"));
+    QAction* departments = addItem(mnuUsers_, "mnuEditDepartment", QStringLiteral("&Departments"));
+    notYetBuilt_ << addItem(mnuUsers_, "mnuUsersAdd", QStringLiteral("&Permissions"));
 
     QMenu* assignments = menuBar()->addMenu(QStringLiteral("&Assignments"));
     assignments->setObjectName(QStringLiteral("mnuAssign"));
     QAction* doors = addItem(assignments, "mnuAssignDoors", QStringLiteral("&Doors"));
-    notYetBuilt_ << addItem(assignments, "mnuAssignUsers", QStringLiteral("&Key Users"));
+    QAction* keyUsers = addItem(assignments, "mnuAssignUsers", QStringLiteral("&Key Users"));
     QAction* pinSizes = addItem(assignments, "mnuPinSizes", QStringLiteral("&Pin Sizes"));
     QAction* find = menuBar()->addAction(QStringLiteral("&Search"));
     find->setObjectName(QStringLiteral("mnuFind"));
@@ -128,6 +128,12 @@ void frmMain::buildMenus() {
     connect(pinSizes, &QAction::triggered, this, &frmMain::pinSizesRequested);
     // The doors window lists labelled keys: a label still being typed is stored first.
     connect(doors, &QAction::triggered, this, [this] { leave(&frmMain::doorsRequested); });
+    connect(keyUsers, &QAction::triggered, this, [this] { leave(&frmMain::keyUsersRequested); });
+    // A rename there carries over to the key shown here: what is typed for it is stored first.
+    connect(departments, &QAction::triggered, this, [this] {
+        if (state_.permissions.addEditProgramUsers)
+            leave(&frmMain::departmentsRequested);
+    });
     connect(contents, &QAction::triggered, this, [this] { services_.help.showContents(); });
     connect(index, &QAction::triggered, this, [this] { services_.help.showIndex(); });
     connect(license, &QAction::triggered, this, &frmMain::licenseRequested);
@@ -571,6 +577,15 @@ void frmMain::reactivate() {
     loadDepartments();
     // Selected once more as the window settles; the safety warning was already given.
     selectKey(state_.currentCell, false);
+}
+
+void frmMain::departmentsChanged() {
+    if (!open_)
+        return;
+    open_->reloadDepartments();
+    open_->fillPage(state_.currentPage, state_.permissions.readPrintPinning);
+    page_->setCells(open_->cells());
+    loadDepartments();
 }
 
 void frmMain::loadDepartments() {

@@ -51,6 +51,9 @@ public:
     // Shows another page: 1 to the system's last page, the nearest one for a number beyond.
     void goToPage(int page);
     bool edited() const { return edited_; }
+    // Departments were added, renamed or deleted in another window: the department list and
+    // the departments held for the page's keys are read again.
+    void departmentsChanged();
 
 Q_SIGNALS:
     void newRequested();
@@ -59,6 +62,8 @@ Q_SIGNALS:
     void companyInfoRequested();
     void pinSizesRequested();
     void doorsRequested();
+    void keyUsersRequested();
+    void departmentsRequested();
     void licenseRequested();
     void aboutRequested();
 

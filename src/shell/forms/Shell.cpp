@@ -18,7 +18,9 @@
 #include "shell/forms/frmOpenFile.h"
 #include "shell/forms/frmStart.h"
 #include "store/Errors.h"
+#include "tracking/forms/frmDepartments.h"
 #include "tracking/forms/frmDoors.h"
+#include "tracking/forms/frmKeyUsers.h"
 #include "users/forms/frmLogon.h"
 
 #include <QCoreApplication>
@@ -210,6 +212,8 @@ void Shell::showMain() {
     });
     connect(main, &frmMain::pinSizesRequested, this, &Shell::showPinSizes);
     connect(main, &frmMain::doorsRequested, this, &Shell::showDoors);
+    connect(main, &frmMain::keyUsersRequested, this, &Shell::showKeyUsers);
+    connect(main, &frmMain::departmentsRequested, this, &Shell::showDepartments);
     connect(main, &frmMain::aboutRequested, this, [this] {
         auto* about = new frmAbout(*db_, state_, *services_, main_);
         about->setAttribute(Qt::WA_DeleteOnClose);
@@ -271,6 +275,30 @@ void Shell::showDoors() {
     replaceCurrent(doors);
     connect(doors, &QDialog::finished, this, &Shell::returnToMain);
     doors->show();
+}
+
+void Shell::showKeyUsers() {
+    auto* users = new frmKeyUsers(*db_, state_, *services_);
+    main_->hide();
+    replaceCurrent(users);
+    connect(users, &QDialog::finished, this, [this] {
+        if (main_)
+            main_->departmentsChanged(); // a new user's department joins the list
+        returnToMain();
+    });
+    users->show();
+}
+
+void Shell::showDepartments() {
+    auto* departments = new frmDepartments(*db_, state_, *services_);
+    main_->hide();
+    replaceCurrent(departments);
+    connect(departments, &QDialog::finished, this, [this, departments] {
+        if (main_ && departments->changedDepartments())
+            main_->departmentsChanged();
+        returnToMain();
+    });
+    departments->show();
 }
 
 void Shell::replaceCurrent(QWidget* next) {

@@ -55,6 +55,8 @@ private:
     void showExit();
     void showPinSizes();
     void showDoors();
+    void showKeyUsers();
+    void showDepartments();
     void endProgram(int code);
     void watchTheKeyboard();
     void replaceCurrent(QWidget* next);
