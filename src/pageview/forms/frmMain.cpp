@@ -108,7 +108,6 @@ void frmMain::buildMenus() {
     QAction* pinSizes = addItem(assignments, "mnuPinSizes", QStringLiteral("&Pin Sizes"));
     QAction* find = menuBar()->addAction(QStringLiteral("&Search"));
     find->setObjectName(QStringLiteral("mnuFind"));
-    notYetBuilt_ << find;
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -128,6 +127,8 @@ void frmMain::buildMenus() {
             Q_EMIT companyInfoRequested();
     });
     connect(pinSizes, &QAction::triggered, this, &frmMain::pinSizesRequested);
+    // A find changes the current key: what was typed for the key shown is stored first.
+    connect(find, &QAction::triggered, this, [this] { leave(&frmMain::findRequested); });
     connect(contents, &QAction::triggered, this, [this] { services_.help.showContents(); });
     connect(index, &QAction::triggered, this, [this] { services_.help.showIndex(); });
     connect(license, &QAction::triggered, this, &frmMain::licenseRequested);

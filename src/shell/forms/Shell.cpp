@@ -18,6 +18,7 @@
 #include "shell/forms/frmOpenFile.h"
 #include "shell/forms/frmStart.h"
 #include "store/Errors.h"
+#include "tracking/forms/frmFindKey.h"
 #include "users/forms/frmLogon.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,8 @@ void Shell::watchTheKeyboard() {
 Shell::~Shell() {
     if (main_)
         main_->setLeaving();
+    if (findKey_.data() != current_.data())
+        delete findKey_;
     delete current_;
     delete main_;
 }
@@ -208,6 +211,7 @@ void Shell::showMain() {
         showCompanyInfo();
     });
     connect(main, &frmMain::pinSizesRequested, this, &Shell::showPinSizes);
+    connect(main, &frmMain::findRequested, this, &Shell::showFindKey);
     connect(main, &frmMain::aboutRequested, this, [this] {
         auto* about = new frmAbout(*db_, state_, *services_, main_);
         about->setAttribute(Qt::WA_DeleteOnClose);
@@ -229,6 +233,10 @@ void Shell::showMain() {
 }
 
 void Shell::closeMain() {
+    // A find window kept for the next search belongs to the system being closed.
+    if (findKey_ && findKey_.data() != current_.data())
+        findKey_->deleteLater();
+    findKey_ = nullptr;
     if (!main_)
         return;
     main_->setLeaving();
@@ -263,6 +271,25 @@ void Shell::showPinSizes() {
     sizes->show();
 }
 
+void Shell::showFindKey() {
+    if (!findKey_) {
+        findKey_ = new frmFindKey(*db_, state_, services_->prompter, services_->help);
+        connect(findKey_, &QDialog::finished, this, [this] {
+            findKey_ = nullptr; // ended: the next search makes a new one
+            returnToMain();
+        });
+        connect(findKey_, &frmFindKey::keyFound, this, [this] {
+            current_ = nullptr; // hidden, not ended: the next search shows it as it is
+            returnToMain();
+        });
+    }
+    main_->hide();
+    replaceCurrent(findKey_);
+    findKey_->show();
+    findKey_->raise();
+    findKey_->activateWindow();
+}
+
 void Shell::replaceCurrent(QWidget* next) {
     if (current_ && current_ != next) {
         current_->hide();
@@ -282,6 +309,8 @@ void Shell::endProgram(int code) {
     }
     if (current_)
         current_->hide();
+    if (findKey_)
+        findKey_->hide();
     Q_EMIT programEnded(code);
 }
 

@@ -14,6 +14,7 @@ namespace brassmark {
 
 class ActivityWatch;
 class F1Help;
+class frmFindKey;
 class frmMain;
 
 // Leads the user from start-up through first run and log-on to the key systems and the main
@@ -54,6 +55,8 @@ private:
     void showMain();
     void showExit();
     void showPinSizes();
+    // The find window stays, hidden, between searches, until Exit or the close box ends it.
+    void showFindKey();
     void endProgram(int code);
     void watchTheKeyboard();
     void replaceCurrent(QWidget* next);
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<Database> db_;
     QPointer<QWidget> current_;
     QPointer<frmMain> main_;
+    QPointer<frmFindKey> findKey_;
     bool ended_ = false;
     int exitCode_ = 0;
 };
