@@ -465,6 +465,21 @@ private Q_SLOTS:
         QVERIFY(waitFor("frmMain"));
     }
 
+    // The hidden window belongs to the open system: opening another ends it.
+    void leavingTheSystemEndsTheHiddenWindow() {
+        QWidget* main = openMain();
+        QVERIFY(main);
+        QPointer<frmFindKey> find = search(main);
+        QVERIFY(find);
+        child<QLineEdit>(find, "txtLabel")->setText(QStringLiteral("OFFICE"));
+        QTest::mouseClick(child(find, "cmdFindLable"), Qt::LeftButton);
+        QVERIFY(waitFor("frmMain"));
+        QVERIFY(find);
+        main->findChild<QAction*>(QStringLiteral("mnuFileOpen"))->trigger();
+        QVERIFY(waitFor("frmOpenFile"));
+        QTRY_VERIFY(!find);
+    }
+
     // A label typed in the main window belongs to the key it was typed for, whatever the
     // search finds next.
     void pendingLabelStaysWithItsKey() {
