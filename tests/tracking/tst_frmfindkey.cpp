@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -155,7 +156,15 @@ private Q_SLOTS:
         QVERIFY(button);
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->accessibleName(), accessible);
-        QVERIFY(!button->accessibleDescription().isEmpty() || !caption.startsWith(u'G'));
+    }
+
+    // A screen reader tells the three Go buttons apart by what each finds.
+    void goButtonsAreToldApart() {
+        QSet<QString> described;
+        for (const char* name : {"cmdFindLable", "cmdFindCuts", "Command1"})
+            described << find(name)->accessibleDescription();
+        QCOMPARE(described.size(), 3);
+        QVERIFY(!described.contains(QString()));
     }
 
     void inputsAndLists() {
