@@ -106,7 +106,6 @@ void frmMain::buildMenus() {
     QAction* pinSizes = addItem(assignments, "mnuPinSizes", QStringLiteral("&Pin Sizes"));
     QAction* find = menuBar()->addAction(QStringLiteral("&Search"));
     find->setObjectName(QStringLiteral("mnuFind"));
-    notYetBuilt_ << find;
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -134,6 +133,8 @@ void frmMain::buildMenus() {
         if (state_.permissions.addEditProgramUsers)
             leave(&frmMain::departmentsRequested);
     });
+    // A find changes the current key: what was typed for the key shown is stored first.
+    connect(find, &QAction::triggered, this, [this] { leave(&frmMain::findRequested); });
     connect(contents, &QAction::triggered, this, [this] { services_.help.showContents(); });
     connect(index, &QAction::triggered, this, [this] { services_.help.showIndex(); });
     connect(license, &QAction::triggered, this, &frmMain::licenseRequested);

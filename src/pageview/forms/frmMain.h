@@ -64,6 +64,7 @@ Q_SIGNALS:
     void doorsRequested();
     void keyUsersRequested();
     void departmentsRequested();
+    void findRequested();
     void licenseRequested();
     void aboutRequested();
 

@@ -9,5 +9,7 @@ namespace brassmark {
 void placeAtQuarter(QWidget& window);
 // Places a window in the middle of the screen.
 void placeInMiddle(QWidget& window);
+// Places a window in the middle of the screen's width, a quarter of the free height from the top.
+void placeCentredHigh(QWidget& window);
 
 } // namespace brassmark

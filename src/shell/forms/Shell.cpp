@@ -20,6 +20,7 @@
 #include "store/Errors.h"
 #include "tracking/forms/frmDepartments.h"
 #include "tracking/forms/frmDoors.h"
+#include "tracking/forms/frmFindKey.h"
 #include "tracking/forms/frmKeyUsers.h"
 #include "users/forms/frmLogon.h"
 
@@ -59,6 +60,8 @@ void Shell::watchTheKeyboard() {
 Shell::~Shell() {
     if (main_)
         main_->setLeaving();
+    if (findKey_.data() != current_.data())
+        delete findKey_;
     delete current_;
     delete main_;
 }
@@ -214,6 +217,7 @@ void Shell::showMain() {
     connect(main, &frmMain::doorsRequested, this, &Shell::showDoors);
     connect(main, &frmMain::keyUsersRequested, this, &Shell::showKeyUsers);
     connect(main, &frmMain::departmentsRequested, this, &Shell::showDepartments);
+    connect(main, &frmMain::findRequested, this, &Shell::showFindKey);
     connect(main, &frmMain::aboutRequested, this, [this] {
         auto* about = new frmAbout(*db_, state_, *services_, main_);
         about->setAttribute(Qt::WA_DeleteOnClose);
@@ -235,6 +239,10 @@ void Shell::showMain() {
 }
 
 void Shell::closeMain() {
+    // A find window kept for the next search belongs to the system being closed.
+    if (findKey_ && findKey_.data() != current_.data())
+        findKey_->deleteLater();
+    findKey_ = nullptr;
     if (!main_)
         return;
     main_->setLeaving();
@@ -301,6 +309,25 @@ void Shell::showDepartments() {
     departments->show();
 }
 
+void Shell::showFindKey() {
+    if (!findKey_) {
+        findKey_ = new frmFindKey(*db_, state_, services_->prompter, services_->help);
+        connect(findKey_, &QDialog::finished, this, [this] {
+            findKey_ = nullptr; // ended: the next search makes a new one
+            returnToMain();
+        });
+        connect(findKey_, &frmFindKey::keyFound, this, [this] {
+            current_ = nullptr; // hidden, not ended: the next search shows it as it is
+            returnToMain();
+        });
+    }
+    main_->hide();
+    replaceCurrent(findKey_);
+    findKey_->show();
+    findKey_->raise();
+    findKey_->activateWindow();
+}
+
 void Shell::replaceCurrent(QWidget* next) {
     if (current_ && current_ != next) {
         current_->hide();
@@ -320,6 +347,8 @@ void Shell::endProgram(int code) {
     }
     if (current_)
         current_->hide();
+    if (findKey_)
+        findKey_->hide();
     Q_EMIT programEnded(code);
 }
 

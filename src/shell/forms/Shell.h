@@ -14,6 +14,7 @@ namespace brassmark {
 
 class ActivityWatch;
 class F1Help;
+class frmFindKey;
 class frmMain;
 
 // Leads the user from start-up through first run and log-on to the key systems and the main
@@ -57,6 +58,8 @@ private:
     void showDoors();
     void showKeyUsers();
     void showDepartments();
+    // The find window stays, hidden, between searches, until Exit or the close box ends it.
+    void showFindKey();
     void endProgram(int code);
     void watchTheKeyboard();
     void replaceCurrent(QWidget* next);
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<Database> db_;
     QPointer<QWidget> current_;
     QPointer<frmMain> main_;
+    QPointer<frmFindKey> findKey_;
     bool ended_ = false;
     int exitCode_ = 0;
 };
