@@ -1,0 +1,95 @@
+#include "reports/ReportWriter.h"
+
+namespace brassmark {
+
+ReportWriter::ReportWriter(QString today) : today_(std::move(today)) {}
+
+ReportWriter::~ReportWriter() = default;
+
+void ReportWriter::setFont(int points, bool bold, bool italic) { font_ = {points, bold, italic}; }
+
+void ReportWriter::setColour(ReportColour colour) { colour_ = colour; }
+
+void ReportWriter::printText(const QString& text) {
+    if (text.isEmpty())
+        return;
+    runs_.push_back({column_, text, font_, colour_});
+    column_ += int(text.size());
+}
+
+void ReportWriter::nextZone() { column_ = nextZoneColumn(column_); }
+
+void ReportWriter::printNumber(qint64 value) {
+    // The sign's place is a blank for a number that has none.
+    printText((value < 0 ? QString() : QStringLiteral(" ")) + QString::number(value) +
+              QLatin1Char(' '));
+}
+
+void ReportWriter::printDate() { printText(today_); }
+
+void ReportWriter::endLine() {
+    writeLine(runs_, font_);
+    runs_.clear();
+    column_ = 0;
+    documentHasContent_ = true;
+}
+
+void ReportWriter::drawLogo() {
+    writeLogo();
+    documentHasContent_ = true;
+}
+
+void ReportWriter::endDocument() {
+    if (!runs_.empty())
+        endLine(); // a line left open belongs to the document it was written in
+    if (documentHasContent_)
+        finishDocument();
+    documentHasContent_ = false;
+    column_ = 0;
+}
+
+QString TextReportWriter::Line::text() const {
+    QString line;
+    for (const ReportRun& run : runs) {
+        if (line.size() < run.column)
+            line += QString(run.column - line.size(), u' ');
+        line.replace(run.column, run.text.size(), run.text);
+    }
+    return line;
+}
+
+TextReportWriter::TextReportWriter(QString today) : ReportWriter(std::move(today)) {}
+
+void TextReportWriter::writeLine(const std::vector<ReportRun>& runs, const ReportFont& lineFont) {
+    current_.lines.push_back({runs, lineFont, logoPending_});
+    logoPending_ = false;
+}
+
+void TextReportWriter::writeLogo() {
+    current_.logo = true;
+    logoPending_ = true;
+}
+
+void TextReportWriter::finishDocument() {
+    documents_.push_back(std::move(current_));
+    current_ = Document{};
+    logoPending_ = false;
+}
+
+QStringList TextReportWriter::lines(int document) const {
+    QStringList all;
+    if (document < 0 || document >= int(documents_.size()))
+        return all;
+    for (const Line& line : documents_[size_t(document)].lines)
+        all << line.text();
+    return all;
+}
+
+QString TextReportWriter::text() const {
+    QStringList pages;
+    for (int d = 0; d < int(documents_.size()); ++d)
+        pages << lines(d).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return pages.join(QStringLiteral("\f\n"));
+}
+
+} // namespace brassmark

@@ -1,0 +1,88 @@
+#include "reports/ReportWriter.h"
+
+#include <QTest>
+
+using namespace brassmark;
+
+// The operations every report is written with, checked through the text recorder.
+class TestReportWriter : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void zones_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("zones");
+        QTest::addColumn<int>("column");
+        QTest::newRow("line start") << QString() << 1 << 14;
+        QTest::newRow("two moves") << QString() << 2 << 28;
+        QTest::newRow("inside a zone") << QString(15, u'x') << 1 << 28;
+        QTest::newRow("exactly on a zone start") << QString(28, u'x') << 1 << 42;
+        QTest::newRow("one short of a zone") << QString(13, u'x') << 1 << 14;
+    }
+    void zones() {
+        QFETCH(QString, before);
+        QFETCH(int, zones);
+        QFETCH(int, column);
+        TextReportWriter report(QStringLiteral("13/12/2026"));
+        report.printText(before);
+        for (int i = 0; i < zones; ++i)
+            report.nextZone();
+        QCOMPARE(report.column(), column);
+        report.printText(QStringLiteral("X"));
+        report.endLine();
+        report.endDocument();
+        QCOMPARE(report.lines(0), QStringList(before.leftJustified(column) + u'X'));
+    }
+
+    void valuesAreWrittenAsReportsShowThem() {
+        TextReportWriter report(QStringLiteral("13/12/2026"));
+        report.printText(QStringLiteral("Page #"));
+        report.printNumber(12);
+        report.printText(QStringLiteral("|"));
+        report.printNumber(-3);
+        report.printText(QStringLiteral("|"));
+        report.printDate();
+        report.endLine();
+        report.endDocument();
+        QCOMPARE(report.lines(0), QStringList(QStringLiteral("Page # 12 |-3 |13/12/2026")));
+    }
+
+    // Each endDocument is a page of its own; empty lines count, nothing-at-all makes no page.
+    void documentsLinesFontsAndLogo() {
+        TextReportWriter report(QStringLiteral("d"));
+        report.endLine();
+        report.setFont(15, true);
+        report.nextZone();
+        report.printText(QStringLiteral("  Brassmark for Acme"));
+        report.endLine();
+        report.drawLogo();
+        report.setFont(10);
+        report.setColour(ReportColour::Green);
+        report.printText(QStringLiteral("A"));
+        report.setColour(ReportColour::Blue);
+        report.printText(QStringLiteral("B"));
+        report.endDocument(); // ends the open line too
+        report.endDocument(); // nothing written: no second page
+        report.printText(QStringLiteral("next"));
+        report.endLine();
+        report.endDocument();
+
+        QCOMPARE(int(report.documents().size()), 2);
+        QCOMPARE(report.lines(0),
+                 QStringList({QString(), QString(14, u' ') + QStringLiteral("  Brassmark for Acme"),
+                              QStringLiteral("AB")}));
+        const auto& first = report.documents()[0];
+        QVERIFY(first.logo);
+        QVERIFY(first.lines[2].logo);
+        QCOMPARE(first.lines[1].font, (ReportFont{15, true, false}));
+        QCOMPARE(first.lines[1].runs[0].column, 14);
+        QCOMPARE(first.lines[2].runs[0].colour, ReportColour::Green);
+        QCOMPARE(first.lines[2].runs[1].colour, ReportColour::Blue);
+        QCOMPARE(first.lines[2].runs[1].column, 1);
+        QVERIFY(!report.documents()[1].logo);
+        QCOMPARE(report.text(), QStringLiteral("\n") + QString(16, u' ') +
+                                    QStringLiteral("Brassmark for Acme\nAB\n\f\nnext\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportWriter)
+#include "tst_reportwriter.moc"
