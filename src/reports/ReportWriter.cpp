@@ -86,10 +86,13 @@ QStringList TextReportWriter::lines(int document) const {
 }
 
 QString TextReportWriter::text() const {
-    QStringList pages;
-    for (int d = 0; d < int(documents_.size()); ++d)
-        pages << lines(d).join(QLatin1Char('\n')) + QLatin1Char('\n');
-    return pages.join(QStringLiteral("\f\n"));
+    QString all;
+    for (int d = 0; d < int(documents_.size()); ++d) {
+        for (const QString& line : lines(d))
+            all += line + QLatin1Char('\n');
+        all += QLatin1Char('\f');
+    }
+    return all;
 }
 
 } // namespace brassmark

@@ -99,7 +99,8 @@ public:
     explicit TextReportWriter(QString today);
 
     const std::vector<Document>& documents() const { return documents_; }
-    // Every document's lines as text, documents separated by a form feed line.
+    // Every line followed by a newline, and a form feed directly after each document's last
+    // newline.
     QString text() const;
     // One document's lines as text.
     QStringList lines(int document) const;

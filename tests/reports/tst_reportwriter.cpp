@@ -80,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(first.lines[2].runs[1].column, 1);
         QVERIFY(!report.documents()[1].logo);
         QCOMPARE(report.text(), QStringLiteral("\n") + QString(16, u' ') +
-                                    QStringLiteral("Brassmark for Acme\nAB\n\f\nnext\n"));
+                                    QStringLiteral("Brassmark for Acme\nAB\n\fnext\n\f"));
     }
 };
 
