@@ -1,5 +1,7 @@
 #include "tracking/Departments.h"
 
+#include "platform/ListOrder.h"
+
 #include <QSqlQuery>
 #include <vector>
 
@@ -27,7 +29,7 @@ QStringList storedNames(const Database& db, int system) {
 }
 
 QStringList sortedOnce(QStringList names) {
-    names.sort();
+    names = sortedForList(std::move(names));
     names.removeDuplicates();
     return names;
 }

@@ -2,6 +2,7 @@
 
 #include "create/SystemLayout.h"
 #include "pageview/LabelText.h"
+#include "platform/ListOrder.h"
 #include "store/Statements.h"
 
 #include <QSqlQuery>
@@ -55,8 +56,7 @@ QStringList keyableKeyEntries(const Database& db, int system) {
     entries.reserve(qsizetype(keys.size()));
     for (const KeyableKey& key : keys)
         entries << keyEntry(key);
-    entries.sort();
-    return entries;
+    return sortedForList(std::move(entries));
 }
 
 QSet<QString> keyableKeyLabels(const Database& db, int system) {
@@ -129,8 +129,7 @@ QStringList keyedDoorEntries(const Database& db, int system, const QString& keyL
         door.description = rows.value(1).toString();
         entries << doorEntry(door);
     }
-    entries.sort();
-    return entries;
+    return sortedForList(std::move(entries));
 }
 
 // ---- Door numbers

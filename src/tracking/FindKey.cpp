@@ -2,8 +2,11 @@
 
 #include "create/SystemLayout.h"
 #include "pageview/LabelText.h"
+#include "platform/ListOrder.h"
 #include "store/Scramble.h"
 #include "store/Statements.h"
+#include "tracking/Departments.h"
+#include "tracking/KeyUsers.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,9 +16,6 @@ namespace brassmark {
 
 namespace {
 
-// The key users window stores a user in an assignment as the user's list entry cut to this many
-// characters.
-constexpr int kStoredUserWidth = 49;
 // A user in the unit list is shown up to where two blanks meet, within this many characters.
 constexpr int kShownUserWidth = 36;
 
@@ -42,20 +42,10 @@ int fieldIndex(const QSqlQuery& query, const char* name) {
     return query.record().indexOf(QLatin1String(name));
 }
 
-QStringList sorted(QStringList entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-    return entries;
-}
+QStringList sorted(QStringList entries) { return sortedForList(std::move(entries)); }
 
 // A list entry from a stored name: shown unless empty or beginning with a blank.
-bool listable(const QString& name) { return !name.isEmpty() && name.front() != u' '; }
-
-QString userEntry(const QString& lastName, const QString& firstName, const QString& department) {
-    return lastName + u' ' + firstName + QStringLiteral(" - ") + department;
-}
+bool listable(const QString& name) { return namesDepartment(name); }
 
 struct IssuedUnit {
     QString keyId;
@@ -169,7 +159,7 @@ QString unitListCaption(const QString& choice) {
 
 QStringList unitsOfUser(const Database& db, int system, const QString& userEntry) {
     // Assignments hold the entry cut short: a long entry is still its user's.
-    const QString stored = userEntry.left(kStoredUserWidth);
+    const QString stored = userEntry.left(kAssignedUserLength);
     QStringList entries;
     for (const IssuedUnit& unit : issuedUnits(db, system)) {
         if (unit.userId != stored)

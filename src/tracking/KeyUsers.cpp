@@ -2,6 +2,7 @@
 
 #include "create/SystemLayout.h"
 #include "pageview/LabelText.h"
+#include "platform/ListOrder.h"
 #include "platform/Prompt.h"
 #include "tracking/Departments.h"
 
@@ -13,10 +14,7 @@ namespace brassmark {
 
 namespace {
 
-QStringList sorted(QStringList entries) {
-    entries.sort();
-    return entries;
-}
+QStringList sorted(QStringList entries) { return sortedForList(std::move(entries)); }
 
 QString selectUserMessage() {
     return QStringLiteral("Please select a user in the All Users list first.");

@@ -243,15 +243,15 @@ private Q_SLOTS:
                                  "cmdRemoveFrom", "lstKeyedDoors", "cmdHelp", "cmdDone"}));
     }
 
-    // The lists at opening: sorted, keys without masters or unlabelled keys, doors without the
-    // one whose label begins with two blanks; the label box empty.
+    // The lists at opening: sorted without regard to capitals, keys without masters or unlabelled
+    // keys, doors without the one whose label begins with two blanks; the label box empty.
     void listsAtOpening() {
         QStringList keyEntries;
         for (const QString& key : kKeys)
             keyEntries << paddedLabel(key) + QStringLiteral("Key ") + key;
         QCOMPARE(itemTexts(keys()), keyEntries); // already in sorted order
         QCOMPARE(itemTexts(allDoors()),
-                 (QStringList{entryOf("D2", "Store"), entryOf("d2", "Small store")}));
+                 (QStringList{entryOf("d2", "Small store"), entryOf("D2", "Store")}));
         QCOMPARE(comboTexts(labelBox()), texts({"D2", "d2"}));
         QCOMPARE(labelBox()->currentText(), QString());
         QVERIFY(keyedDoors()->count() == 0);
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(door->doorId, doorIdOf(system_, 10)); // above the hidden door's 9
         QCOMPARE(door->cutsLabel, QStringLiteral("        "));
         QVERIFY(itemTexts(allDoors()).contains(entryOf("Gate", "Iron")));
-        QCOMPARE(comboTexts(labelBox()), texts({"D2", "Gate", "d2"}));
+        QCOMPARE(comboTexts(labelBox()), texts({"D2", "d2", "Gate"})); // capitals do not sort
         QCOMPARE(labelBox()->currentText(), QString());
         QCOMPARE(location()->text(), QString());
         QVERIFY(labelBox()->hasFocus());
@@ -378,7 +378,7 @@ private Q_SLOTS:
         select(allDoors(), QStringLiteral("D2"));
         act(how, allDoors(), "cmdAssignTo");
         QCOMPARE(itemTexts(keyedDoors()),
-                 (QStringList{entryOf("D2", "Store"), entryOf("d2", "Small store")}));
+                 (QStringList{entryOf("d2", "Small store"), entryOf("D2", "Store")}));
         select(keys(), QStringLiteral("A1"));
         QCOMPARE(keyedDoors()->count(), 0);
 
@@ -567,7 +567,8 @@ private Q_SLOTS:
         auto* keyList = doors->findChild<QListWidget*>(QStringLiteral("lstKeyIDs"));
         auto* doorList = doors->findChild<QListWidget*>(QStringLiteral("lstAllDoors"));
         keyList->setCurrentItem(keyList->findItems(QStringLiteral("A1 "), Qt::MatchStartsWith)[0]);
-        doubleClick(doorList, doorList->findItems(QStringLiteral("D2"), Qt::MatchStartsWith)[0]);
+        doubleClick(doorList, doorList->findItems(QStringLiteral("D2"),
+                                                  Qt::MatchStartsWith | Qt::MatchCaseSensitive)[0]);
         QTest::mouseClick(doors->findChild<QPushButton*>(QStringLiteral("cmdDone")),
                           Qt::LeftButton);
         QTRY_VERIFY(main->isVisible());

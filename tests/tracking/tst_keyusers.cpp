@@ -299,9 +299,10 @@ private Q_SLOTS:
                                        QStringLiteral("2:A1          :12:Lee Al - "),
                                        QStringLiteral("3:A1          :13:Lee Al - "),
                                        QStringLiteral("4:A10         :12:Lee Al - "))));
-        QCOMPARE(assignmentEntries(db(), kSystem, QStringLiteral("A1")),
-                 (texts(QStringLiteral("12 - ") + longUser.left(49),
-                        QStringLiteral("12 - Lee Al - "), QStringLiteral("13 - Lee Al - "))));
+        QCOMPARE(
+            assignmentEntries(db(), kSystem, QStringLiteral("A1")),
+            (texts(QStringLiteral("12 - Lee Al - "), QStringLiteral("12 - ") + longUser.left(49),
+                   QStringLiteral("13 - Lee Al - ")))); // without regard to capitals
     }
 
     void assignRefusals_data() {

@@ -5,6 +5,7 @@
 #include "pageview/forms/PageView.h"
 #include "pinning/forms/frmPinningChart.h"
 #include "platform/BusyCursor.h"
+#include "platform/ListOrder.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "store/Errors.h"
@@ -596,8 +597,7 @@ void frmMain::loadDepartments() {
     filling_ = true;
     const QString text = cmbDepartment_->currentText();
     cmbDepartment_->clear();
-    QStringList names = open_->departments();
-    names.sort();
+    QStringList names = sortedForList(open_->departments());
     names.removeDuplicates();
     cmbDepartment_->addItems(names);
     cmbDepartment_->setCurrentText(text.toUpper());

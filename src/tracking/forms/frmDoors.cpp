@@ -1,6 +1,7 @@
 #include "tracking/forms/frmDoors.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/ListOrder.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
@@ -268,10 +269,8 @@ void frmDoors::refresh() {
             listed.push_back(door);
         }
         state_.doorCounter = raisedDoorCounter(state_.doorCounter, state_.currentSystem, listed);
-        entries.sort();
-        labels.sort();
-        lstAllDoors_->addItems(entries);
-        cmbDoorLabel_->addItems(labels);
+        lstAllDoors_->addItems(sortedForList(entries));
+        cmbDoorLabel_->addItems(sortedForList(labels));
         // Adding to an empty box shows its first entry; the label box starts empty.
         cmbDoorLabel_->setCurrentIndex(-1);
         cmbDoorLabel_->clearEditText();
