@@ -12,6 +12,10 @@
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
+#include "tracking/forms/frmDepartments.h"
+#include "tracking/forms/frmDoors.h"
+#include "tracking/forms/frmFindKey.h"
+#include "tracking/forms/frmKeyUsers.h"
 #include "users/forms/frmLogon.h"
 
 #include <QApplication>
@@ -461,6 +465,10 @@ private Q_SLOTS:
         QTest::newRow("about") << "frmAbout" << helpcontext::exitAboutLicense;
         QTest::newRow("exit") << "frmExit" << helpcontext::exitAboutLicense;
         QTest::newRow("licence") << "frmLicense" << helpcontext::exitAboutLicense;
+        QTest::newRow("doors") << "frmDoors" << helpcontext::doors;
+        QTest::newRow("key users") << "frmKeyUsers" << helpcontext::keyUsers;
+        QTest::newRow("departments") << "frmDepartments" << helpcontext::departments;
+        QTest::newRow("find") << "frmFindKey" << helpcontext::findKeyOrUser;
     }
     void f1InEveryWindow() {
         QFETCH(QString, window);
@@ -468,7 +476,7 @@ private Q_SLOTS:
         TempDatabase temp;
         CreateEntries entries;
         entries.systemName = QStringLiteral("Depot");
-        generateSystem(temp.db(), entries);
+        const int system = generateSystem(temp.db(), entries);
         ScriptedPrompter prompter;
         RecordingHelp help;
         FixedClock clock;
@@ -478,6 +486,7 @@ private Q_SLOTS:
         F1Help f1(help);
         state_ = AppState{};
         state_.permissions = Permissions::all();
+        state_.currentSystem = system;
         std::unique_ptr<QWidget> shown;
         if (window == QLatin1String("frmLogon"))
             shown = std::make_unique<frmLogon>(temp.db(), state_, services);
@@ -497,6 +506,14 @@ private Q_SLOTS:
             shown = std::make_unique<frmExit>(state_);
         else if (window == QLatin1String("frmLicense"))
             shown = std::make_unique<frmLicense>(state_);
+        else if (window == QLatin1String("frmDoors"))
+            shown = std::make_unique<frmDoors>(temp.db(), state_, prompter, help);
+        else if (window == QLatin1String("frmKeyUsers"))
+            shown = std::make_unique<frmKeyUsers>(temp.db(), state_, services);
+        else if (window == QLatin1String("frmDepartments"))
+            shown = std::make_unique<frmDepartments>(temp.db(), state_, services);
+        else if (window == QLatin1String("frmFindKey"))
+            shown = std::make_unique<frmFindKey>(temp.db(), state_, prompter, help);
         QVERIFY(shown);
         QCOMPARE(shown->objectName(), window);
         shown->show();
