@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLatin1String>
 #include <QLineEdit>
@@ -61,6 +62,13 @@ void setValueCaption(QLabel& label, const QString& caption) {
     static const bool installed = (QAccessible::installFactory(captionedValues), true);
     Q_UNUSED(installed);
     label.setProperty(kValueCaption, caption);
+}
+
+bool isEnterPress(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace brassmark

@@ -1,6 +1,7 @@
 #pragma once
 
 class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QString;
@@ -20,5 +21,8 @@ QLineEdit* newValueField(const char* objectName, const QString& caption, QWidget
 // The same for a value that must stay a label (a panel text that draws itself, a printed chart):
 // screen readers are told the caption as its name and the label's text as its value.
 void setValueCaption(QLabel& label, const QString& caption);
+
+// Whether the event is a press of Enter (either key), which the lists take as a double-click.
+bool isEnterPress(const QEvent* event);
 
 } // namespace brassmark

@@ -1,6 +1,7 @@
 #include "tracking/forms/frmDepartments.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/Logo.h"
 #include "platform/forms/WindowPlacement.h"
@@ -143,12 +144,9 @@ void frmDepartments::showEvent(QShowEvent* event) {
 
 bool frmDepartments::eventFilter(QObject* watched, QEvent* event) {
     // Enter on the list starts renaming, as a double-click does.
-    if (watched == lstDepartment_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            startRenaming();
-            return true;
-        }
+    if (watched == lstDepartment_ && isEnterPress(event)) {
+        startRenaming();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

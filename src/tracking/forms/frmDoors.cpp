@@ -57,13 +57,6 @@ QListWidget* entryList(const char* name) {
     return list;
 }
 
-bool isEnter(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 frmDoors::frmDoors(const Database& db, AppState& state, Prompter& prompter, HelpViewer& help,
@@ -217,7 +210,7 @@ void frmDoors::buildControls() {
 
 bool frmDoors::eventFilter(QObject* watched, QEvent* event) {
     // Enter on a list acts as a double-click on its selected entry.
-    if (isEnter(event) && (watched == lstAllDoors_ || watched == lstKeyedDoors_)) {
+    if (isEnterPress(event) && (watched == lstAllDoors_ || watched == lstKeyedDoors_)) {
         if (watched == lstAllDoors_)
             assign(false);
         else

@@ -1,6 +1,7 @@
 #include "tracking/forms/frmFindKey.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
@@ -50,13 +51,6 @@ QListWidget* list(const char* name, QLabel* heading, QWidget* parent) {
 QString chosen(const QListWidget* box) {
     const QList<QListWidgetItem*> items = box->selectedItems();
     return items.isEmpty() ? QString() : items.first()->text();
-}
-
-bool isEnter(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -218,7 +212,7 @@ void frmFindKey::showEvent(QShowEvent* event) {
 }
 
 bool frmFindKey::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lstDescriptions_ && isEnter(event)) {
+    if (watched == lstDescriptions_ && isEnterPress(event)) {
         findByDescription();
         return true;
     }

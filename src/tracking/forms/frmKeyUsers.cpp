@@ -50,13 +50,6 @@ QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent) {
     return label;
 }
 
-bool isEnter(const QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 frmKeyUsers::frmKeyUsers(const Database& db, AppState& state, Services services, QWidget* parent)
@@ -220,7 +213,7 @@ bool frmKeyUsers::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             departmentLeft();
-    } else if (isEnter(event)) {
+    } else if (isEnterPress(event)) {
         // Enter does what a double-click does, so that the keyboard reaches it too.
         if (watched == lstUnitID_) {
             assignUser();
