@@ -57,13 +57,6 @@ QLineEdit* entryBox(const char* name, const QString& text, int maxLength, QLabel
     return box;
 }
 
-QPushButton* button(const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Focus changes caused by another window coming up are not the user leaving a box.
 bool leftByUser(const QEvent* event) {
     const auto reason = static_cast<const QFocusEvent*>(event)->reason();
@@ -167,7 +160,7 @@ void frmCreateFile::buildControls() {
 
     QLabel* label8 = captionLabel("Label8", QStringLiteral("Master Key"));
     txtMasterKey_ = entryBox("txtMasterKey", QStringLiteral("654321"), 12, label8);
-    cmdRandomMaster_ = button("cmdRandomMaster", QStringLiteral("Random Master"));
+    cmdRandomMaster_ = newButton("cmdRandomMaster", QStringLiteral("Random Master"));
     auto* masterRow = new QWidget;
     auto* masterLayout = new QHBoxLayout(masterRow);
     masterLayout->setContentsMargins(0, 0, 0, 0);
@@ -182,9 +175,9 @@ void frmCreateFile::buildControls() {
     progress_->setAccessibleName(QStringLiteral("Creation progress"));
     progress_->hide();
 
-    cmdHelp_ = button("cmdHelp", QStringLiteral("&Help"));
-    cmdCreate_ = button("cmdCreate", QStringLiteral("C&reate"));
-    cmdCancel_ = button("cmdCancel", QStringLiteral("&Cancel"));
+    cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"));
+    cmdCreate_ = newButton("cmdCreate", QStringLiteral("C&reate"));
+    cmdCancel_ = newButton("cmdCancel", QStringLiteral("&Cancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdHelp_);
     buttons->addStretch(1);

@@ -35,17 +35,6 @@ QLabel* heading(const QString& name, const QString& text, QWidget* parent) {
     return label;
 }
 
-QPushButton* button(const QString& name, const QString& caption, const QString& accessible,
-                    QWidget* parent) {
-    auto* push = new QPushButton(caption, parent);
-    push->setObjectName(name);
-    push->setAccessibleName(accessible);
-    // Enter in a size box must not press a button behind the user's back.
-    push->setAutoDefault(false);
-    push->setDefault(false);
-    return push;
-}
-
 // The focus leaves a box when the user moves it, not when the window loses the activation or
 // a list drops down.
 bool leftByUser(const QEvent* event) {
@@ -162,12 +151,9 @@ void frmManufacturer::buildControls() {
         columns->addWidget(panel);
     }
 
-    Command1_ = button(QStringLiteral("Command1"), QStringLiteral("&Delete"),
-                       QStringLiteral("Delete"), this);
-    cmdHelp_ =
-        button(QStringLiteral("cmdHelp"), QStringLiteral("&Help"), QStringLiteral("Help"), this);
-    cmdRecord_ =
-        button(QStringLiteral("cmdRecord"), QStringLiteral("&Save"), QStringLiteral("Save"), this);
+    Command1_ = newButton("Command1", QStringLiteral("&Delete"), QStringLiteral("Delete"), this);
+    cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"), this);
+    cmdRecord_ = newButton("cmdRecord", QStringLiteral("&Save"), QStringLiteral("Save"), this);
 
     auto* brandRow = new QHBoxLayout;
     brandRow->addWidget(Label1);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLatin1String>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace brassmark {
 
@@ -62,6 +63,17 @@ void setValueCaption(QLabel& label, const QString& caption) {
     static const bool installed = (QAccessible::installFactory(captionedValues), true);
     Q_UNUSED(installed);
     label.setProperty(kValueCaption, caption);
+}
+
+QPushButton* newButton(const char* objectName, const QString& caption,
+                       const QString& accessibleName, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setAccessibleName(accessibleName.isEmpty() ? QString(caption).remove(QLatin1Char('&'))
+                                                       : accessibleName);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
 }
 
 bool isEnterPress(const QEvent* event) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QString>
+
 class QComboBox;
 class QEvent;
+class QPushButton;
 class QLabel;
 class QLineEdit;
-class QString;
 class QWidget;
 
 namespace brassmark {
@@ -21,6 +23,11 @@ QLineEdit* newValueField(const char* objectName, const QString& caption, QWidget
 // The same for a value that must stay a label (a panel text that draws itself, a printed chart):
 // screen readers are told the caption as its name and the label's text as its value.
 void setValueCaption(QLabel& label, const QString& caption);
+
+// A push button named `objectName`, heard by screen readers as `accessibleName` (by default its
+// caption without the '&'). Enter in a box or a list never presses it behind the user's back.
+QPushButton* newButton(const char* objectName, const QString& caption,
+                       const QString& accessibleName = {}, QWidget* parent = nullptr);
 
 // Whether the event is a press of Enter (either key), which the lists take as a double-click.
 bool isEnterPress(const QEvent* event);

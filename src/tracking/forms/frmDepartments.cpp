@@ -21,14 +21,9 @@ namespace brassmark {
 
 namespace {
 
-QPushButton* button(const char* name, const QString& caption, const QString& accessible,
-                    const QString& tip, QWidget* parent) {
-    auto* push = new QPushButton(caption, parent);
-    push->setObjectName(QLatin1String(name));
-    push->setAccessibleName(accessible);
+QPushButton* button(const char* name, const QString& caption, const QString& tip, QWidget* parent) {
+    QPushButton* push = newButton(name, caption, {}, parent);
     push->setToolTip(tip);
-    push->setAutoDefault(false);
-    push->setDefault(false);
     return push;
 }
 
@@ -78,21 +73,21 @@ void frmDepartments::buildControls() {
     listPlace_->setMinimumSize(260, 220);
 
     cmdRename_ =
-        button("cmdRename", QStringLiteral("&Rename"), QStringLiteral("Rename"),
+        button("cmdRename", QStringLiteral("&Rename"),
                QStringLiteral("This will allow you to rename the selected department"), this);
-    cmdSave_ = button("cmdSave", QStringLiteral("&Save"), QStringLiteral("Save"),
+    cmdSave_ = button("cmdSave", QStringLiteral("&Save"),
                       QStringLiteral("This will save any changes to the current record."), this);
     buttonPlace_ = new QStackedWidget(this);
     buttonPlace_->addWidget(cmdRename_);
     buttonPlace_->addWidget(cmdSave_);
     buttonPlace_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     cmdDelete_ =
-        button("cmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete"),
+        button("cmdDelete", QStringLiteral("&Delete"),
                QStringLiteral("This will Delete the selected Department from the list"), this);
-    cmdHelp_ = button("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"),
+    cmdHelp_ = button("cmdHelp", QStringLiteral("&Help"),
                       QStringLiteral("Get Help on Department Editing"), this);
-    cmdExit_ = button("cmdExit", QStringLiteral("E&xit"), QStringLiteral("Exit"),
-                      QStringLiteral("Exit Department Editing"), this);
+    cmdExit_ =
+        button("cmdExit", QStringLiteral("E&xit"), QStringLiteral("Exit Department Editing"), this);
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);

@@ -23,16 +23,6 @@ namespace brassmark {
 
 namespace {
 
-QPushButton* button(const char* name, const QString& caption, const QString& accessible) {
-    auto* push = new QPushButton(caption);
-    push->setObjectName(QLatin1String(name));
-    push->setAccessibleName(accessible);
-    // Enter in a box or a list must not press a button behind the user's back.
-    push->setAutoDefault(false);
-    push->setDefault(false);
-    return push;
-}
-
 QLabel* caption(const char* name, const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);
     label->setObjectName(QLatin1String(name));
@@ -111,8 +101,8 @@ void frmDoors::buildControls() {
     const int wide = txtDoorDescription_->fontMetrics().horizontalAdvance(QString(36, u'x'));
     txtDoorLocation_->setMinimumWidth(wide);
     txtDoorDescription_->setMinimumWidth(wide);
-    cmdDelete_ = button("cmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete"));
-    cmdSave_ = button("cmdSave", QStringLiteral("&Save"), QStringLiteral("Save"));
+    cmdDelete_ = newButton("cmdDelete", QStringLiteral("&Delete"), QStringLiteral("Delete"));
+    cmdSave_ = newButton("cmdSave", QStringLiteral("&Save"), QStringLiteral("Save"));
 
     auto* door = new QGridLayout;
     door->setHorizontalSpacing(12);
@@ -140,11 +130,11 @@ void frmDoors::buildControls() {
     lstKeyIDs_ = entryList("lstKeyIDs");
     lstAllDoors_ = entryList("lstAllDoors");
     lstKeyedDoors_ = entryList("lstKeyedDoors");
-    cmdAssignTo_ = button("cmdAssignTo", QStringLiteral("Add &To >>"), QStringLiteral("Add To"));
+    cmdAssignTo_ = newButton("cmdAssignTo", QStringLiteral("Add &To >>"), QStringLiteral("Add To"));
     cmdRemoveFrom_ =
-        button("cmdRemoveFrom", QStringLiteral("<< &Remove"), QStringLiteral("Remove"));
-    cmdHelp_ = button("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"));
-    cmdDone_ = button("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"));
+        newButton("cmdRemoveFrom", QStringLiteral("<< &Remove"), QStringLiteral("Remove"));
+    cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"));
+    cmdDone_ = newButton("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"));
 
     auto* lists = new QGridLayout;
     lists->setHorizontalSpacing(12);

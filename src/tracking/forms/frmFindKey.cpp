@@ -29,17 +29,6 @@ QLabel* caption(const char* name, const QString& text, QWidget* parent) {
     return label;
 }
 
-QPushButton* button(const char* name, const QString& text, const QString& accessible,
-                    QWidget* parent) {
-    auto* push = new QPushButton(text, parent);
-    push->setObjectName(QLatin1String(name));
-    push->setAccessibleName(accessible);
-    // Enter belongs to the box or list the user is in: each presses its own Go.
-    push->setAutoDefault(false);
-    push->setDefault(false);
-    return push;
-}
-
 QListWidget* list(const char* name, QLabel* heading, QWidget* parent) {
     auto* box = new QListWidget(parent);
     box->setObjectName(QLatin1String(name));
@@ -83,7 +72,7 @@ void frmFindKey::buildControls() {
     txtLabel_->setAccessibleName(Label1->text());
     txtLabel_->setMaxLength(kLabelBoxLength);
     Label1->setBuddy(txtLabel_);
-    cmdFindLable_ = button("cmdFindLable", QStringLiteral("Go"), QStringLiteral("Go"), this);
+    cmdFindLable_ = newButton("cmdFindLable", QStringLiteral("Go"), QStringLiteral("Go"), this);
     cmdFindLable_->setAccessibleDescription(QStringLiteral("Find the key by its label"));
 
     QLabel* Label2 = caption("Label2", QStringLiteral("Key Cuts"), this);
@@ -92,13 +81,13 @@ void frmFindKey::buildControls() {
     txtCuts_->setAccessibleName(Label2->text());
     txtCuts_->setMaxLength(kCutsBoxLength);
     Label2->setBuddy(txtCuts_);
-    cmdFindCuts_ = button("cmdFindCuts", QStringLiteral("Go"), QStringLiteral("Go"), this);
+    cmdFindCuts_ = newButton("cmdFindCuts", QStringLiteral("Go"), QStringLiteral("Go"), this);
     cmdFindCuts_->setAccessibleDescription(QStringLiteral("Find the key by its cuts"));
     cmdFindCuts_->setEnabled(state_.permissions.readPrintPinning);
 
     QLabel* Label3 = caption("Label3", QStringLiteral("Description"), this);
     lstDescriptions_ = list("lstDescriptions", Label3, this);
-    Command1_ = button("Command1", QStringLiteral("Go"), QStringLiteral("Go"), this);
+    Command1_ = newButton("Command1", QStringLiteral("Go"), QStringLiteral("Go"), this);
     Command1_->setAccessibleDescription(QStringLiteral("Find the key by its description"));
 
     // The units of a user or a department.
@@ -112,8 +101,8 @@ void frmFindKey::buildControls() {
     lstKeys_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     lstKeys_->setMinimumWidth(lstKeys_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 48);
 
-    Command3_ = button("Command3", QStringLiteral("&Help"), QStringLiteral("Help"), this);
-    cmdExit_ = button("cmdExit", QStringLiteral("E&xit"), QStringLiteral("Exit"), this);
+    Command3_ = newButton("Command3", QStringLiteral("&Help"), QStringLiteral("Help"), this);
+    cmdExit_ = newButton("cmdExit", QStringLiteral("E&xit"), QStringLiteral("Exit"), this);
 
     // A box and its Go on one line; the boxes are as wide as the lists above them.
     auto boxRow = [this](QLineEdit* box, QPushButton* go) {

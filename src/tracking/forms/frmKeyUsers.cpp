@@ -25,17 +25,6 @@ namespace brassmark {
 
 namespace {
 
-QPushButton* button(const char* name, const QString& caption, const QString& accessible,
-                    QWidget* parent) {
-    auto* push = new QPushButton(caption, parent);
-    push->setObjectName(QLatin1String(name));
-    push->setAccessibleName(accessible);
-    // Enter in a box must not press a button behind the user's back.
-    push->setAutoDefault(false);
-    push->setDefault(false);
-    return push;
-}
-
 QListWidget* list(const char* name, const QString& accessible, QWidget* parent) {
     auto* box = new QListWidget(parent);
     box->setObjectName(QLatin1String(name));
@@ -76,7 +65,7 @@ void frmKeyUsers::buildControls() {
     cmbDepartment_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbDepartment_->installEventFilter(this);
     cmdAddUser_ =
-        button("cmdAddUser", QStringLiteral("&Add User"), QStringLiteral("Add User"), this);
+        newButton("cmdAddUser", QStringLiteral("&Add User"), QStringLiteral("Add User"), this);
 
     // Entries are read by their columns: label, then description.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -88,7 +77,7 @@ void frmKeyUsers::buildControls() {
     txtUnitID_->setMaxLength(kUnitIdLength);
     txtUnitID_->setAccessibleName(QStringLiteral("Unit ID"));
     cmdIssueKey_ =
-        button("cmdIssueKey", QStringLiteral("&Issue Unit"), QStringLiteral("Issue Unit"), this);
+        newButton("cmdIssueKey", QStringLiteral("&Issue Unit"), QStringLiteral("Issue Unit"), this);
 
     lstKeyHolders_ = list("lstKeyHolders", QStringLiteral("All Users"), this);
     lblKeyUnit_ = new QLabel(this);
@@ -102,16 +91,16 @@ void frmKeyUsers::buildControls() {
     lstUnitID_->installEventFilter(this);
     lstKeyUsers_->installEventFilter(this);
 
-    cmdDeleteUser_ = button("cmdDeleteUser", QStringLiteral("&Delete User"),
-                            QStringLiteral("Delete User"), this);
-    cmdAssign_ =
-        button("cmdAssign", QStringLiteral("A&ssign User >"), QStringLiteral("Assign User"), this);
-    cmdDeleteUnit_ = button("cmdDeleteUnit", QStringLiteral("Delete &Unit"),
-                            QStringLiteral("Delete Unit"), this);
-    cmdRemove_ =
-        button("cmdRemove", QStringLiteral("<&Remove User"), QStringLiteral("Remove User"), this);
-    cmdHelp_ = button("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"), this);
-    cmdDone_ = button("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"), this);
+    cmdDeleteUser_ = newButton("cmdDeleteUser", QStringLiteral("&Delete User"),
+                               QStringLiteral("Delete User"), this);
+    cmdAssign_ = newButton("cmdAssign", QStringLiteral("A&ssign User >"),
+                           QStringLiteral("Assign User"), this);
+    cmdDeleteUnit_ = newButton("cmdDeleteUnit", QStringLiteral("Delete &Unit"),
+                               QStringLiteral("Delete Unit"), this);
+    cmdRemove_ = newButton("cmdRemove", QStringLiteral("<&Remove User"),
+                           QStringLiteral("Remove User"), this);
+    cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"), this);
+    cmdDone_ = newButton("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"), this);
 
     // The user's name and department, with Add User beside them.
     auto* names = new QGridLayout;
