@@ -18,9 +18,12 @@
 #include "shell/forms/frmOpenFile.h"
 #include "shell/forms/frmStart.h"
 #include "store/Errors.h"
+#include "users/Inactivity.h"
+#include "users/forms/frmLogoff.h"
 #include "users/forms/frmLogon.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
 namespace brassmark {
@@ -193,6 +196,7 @@ void Shell::showMain() {
     auto* main = new frmMain(*db_, state_, *services_);
     main_ = main;
     replaceCurrent(nullptr);
+    watchInactivity(*main);
     connect(main, &frmMain::newRequested, this, [this] {
         closeMain();
         showCreate();
@@ -261,6 +265,41 @@ void Shell::showPinSizes() {
     replaceCurrent(sizes);
     connect(sizes, &QDialog::finished, this, &Shell::returnToMain);
     sizes->show();
+}
+
+void Shell::watchInactivity(frmMain& main) {
+    auto* timer = new QTimer(&main);
+    timer->setObjectName(QStringLiteral("Timer1"));
+    timer->setInterval(kInactivityTickMs);
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (inactivityTick(state_))
+            showLogoff();
+    });
+    timer->start();
+}
+
+void Shell::showLogoff() {
+    if (logoff_ || !main_)
+        return; // one warning at a time
+    auto* logoff = new frmLogoff(state_, main_);
+    logoff->setAttribute(Qt::WA_DeleteOnClose);
+    logoff_ = logoff;
+    connect(logoff, &frmLogoff::timeRanOut, this, [this, logoff] {
+        logoff->hide();
+        // Leaving the main window would store the key details being typed there; so does this.
+        if (main_)
+            main_->storePendingKeyDetails();
+        endProgram(0);
+    });
+    connect(logoff, &QDialog::finished, this, [this] {
+        if (ended_ || !main_)
+            return;
+        // Back to the main window, unless another window was open: that one stays in front
+        // with the main window hidden behind it, as before the warning.
+        if (!current_)
+            returnToMain();
+    });
+    logoff->show();
 }
 
 void Shell::replaceCurrent(QWidget* next) {

@@ -14,6 +14,7 @@ namespace brassmark {
 
 class ActivityWatch;
 class F1Help;
+class frmLogoff;
 class frmMain;
 
 // Leads the user from start-up through first run and log-on to the key systems and the main
@@ -54,6 +55,9 @@ private:
     void showMain();
     void showExit();
     void showPinSizes();
+    // The main window's inactivity tick (Timer1), for as long as the window exists.
+    void watchInactivity(frmMain& main);
+    void showLogoff();
     void endProgram(int code);
     void watchTheKeyboard();
     void replaceCurrent(QWidget* next);
@@ -70,6 +74,7 @@ private:
     std::unique_ptr<Database> db_;
     QPointer<QWidget> current_;
     QPointer<frmMain> main_;
+    QPointer<frmLogoff> logoff_;
     bool ended_ = false;
     int exitCode_ = 0;
 };
