@@ -5,6 +5,7 @@
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
+#include "support/ui/ShellSteps.h"
 #include "users/Inactivity.h"
 #include "users/forms/frmLogoff.h"
 
@@ -213,18 +214,9 @@ class TestInactivityLogoff : public QObject {
         shell_ = std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false},
                                          Services{prompter_, help_, clock_, random_, printer_});
         shell_->start();
-        QWidget* logon = nullptr;
-        QTRY_VERIFY((logon = shell_->currentWindow()) &&
-                    logon->objectName() == QLatin1String("frmLogon") && logon->isVisible());
-        child<QLineEdit>(logon, "txtUserName")->setText(QStringLiteral("Administrator"));
-        child<QLineEdit>(logon, "txtPassword")->setText(QStringLiteral("Secret"));
-        child<QPushButton>(logon, "cmdLogon")->click();
-        QWidget* open = nullptr;
-        QTRY_VERIFY((open = shell_->currentWindow()) &&
-                    open->objectName() == QLatin1String("frmOpenFile") && open->isVisible());
-        child<QPushButton>(open, "cmdOpen")->click();
-        QTRY_VERIFY((main_ = QApplication::activeWindow()) &&
-                    main_->objectName() == QLatin1String("frmMain"));
+        main_ =
+            logOnAndOpenSystem(*shell_, QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        QVERIFY(main_);
     }
     QTimer* mainTimer() { return child<QTimer>(main_, "Timer1"); }
     frmLogoff* logoff() { return main_ ? main_->findChild<frmLogoff*>() : nullptr; }

@@ -96,8 +96,8 @@ void frmMain::buildMenus() {
     mnuUsers_ = menuBar()->addMenu(QStringLiteral("&Edit"));
     mnuUsers_->setObjectName(QStringLiteral("mnuUsers"));
     QAction* company = addItem(mnuUsers_, "mnuCompanyInfo", QStringLiteral("&Company Info"));
-    notYetBuilt_ << addItem(mnuUsers_, "mnuEditDepartment", QStringLiteral("&Departments"))
-                 << addItem(mnuUsers_, "mnuUsersAdd", QStringLiteral("&Permissions"));
+    notYetBuilt_ << addItem(mnuUsers_, "mnuEditDepartment", QStringLiteral("&Departments"));
+    QAction* usersAdd = addItem(mnuUsers_, "mnuUsersAdd", QStringLiteral("&Permissions"));
 
     QMenu* assignments = menuBar()->addMenu(QStringLiteral("&Assignments"));
     assignments->setObjectName(QStringLiteral("mnuAssign"));
@@ -126,6 +126,13 @@ void frmMain::buildMenus() {
             Q_EMIT companyInfoRequested();
     });
     connect(pinSizes, &QAction::triggered, this, &frmMain::pinSizesRequested);
+    connect(usersAdd, &QAction::triggered, this, [this] {
+        if (state_.permissions.addEditProgramUsers)
+            Q_EMIT permissionsRequested();
+        else
+            services_.prompter.ask(
+                QStringLiteral("You Do Not Have Permission to Set User Paramiters"));
+    });
     connect(contents, &QAction::triggered, this, [this] { services_.help.showContents(); });
     connect(index, &QAction::triggered, this, [this] { services_.help.showIndex(); });
     connect(license, &QAction::triggered, this, &frmMain::licenseRequested);

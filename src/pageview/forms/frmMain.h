@@ -58,6 +58,7 @@ Q_SIGNALS:
     void exitRequested();
     void companyInfoRequested();
     void pinSizesRequested();
+    void permissionsRequested();
     void licenseRequested();
     void aboutRequested();
 

@@ -21,6 +21,7 @@
 #include "users/Inactivity.h"
 #include "users/forms/frmLogoff.h"
 #include "users/forms/frmLogon.h"
+#include "users/forms/frmPermissions.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -212,6 +213,7 @@ void Shell::showMain() {
         showCompanyInfo();
     });
     connect(main, &frmMain::pinSizesRequested, this, &Shell::showPinSizes);
+    connect(main, &frmMain::permissionsRequested, this, &Shell::showPermissions);
     connect(main, &frmMain::aboutRequested, this, [this] {
         auto* about = new frmAbout(*db_, state_, *services_, main_);
         about->setAttribute(Qt::WA_DeleteOnClose);
@@ -265,6 +267,14 @@ void Shell::showPinSizes() {
     replaceCurrent(sizes);
     connect(sizes, &QDialog::finished, this, &Shell::returnToMain);
     sizes->show();
+}
+
+void Shell::showPermissions() {
+    auto* permissions = new frmPermissions(*db_, state_, services_->prompter, services_->help);
+    main_->hide();
+    replaceCurrent(permissions);
+    connect(permissions, &QDialog::finished, this, &Shell::returnToMain);
+    permissions->show();
 }
 
 void Shell::watchInactivity(frmMain& main) {

@@ -55,6 +55,7 @@ private:
     void showMain();
     void showExit();
     void showPinSizes();
+    void showPermissions();
     // The main window's inactivity tick (Timer1), for as long as the window exists.
     void watchInactivity(frmMain& main);
     void showLogoff();
