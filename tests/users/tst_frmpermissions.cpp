@@ -224,6 +224,16 @@ private Q_SLOTS:
         QCOMPARE(find<QLineEdit>(QStringLiteral("txtUserID"))->text(), id);
     }
 
+    // From the keyboard: the arrow keys in the name box go through the accounts.
+    void keyboardChoosesAnAccount() {
+        userBox()->setFocus();
+        QTest::keyClick(userBox(), Qt::Key_Down);
+        QTest::keyClick(userBox(), Qt::Key_Down);
+        QCOMPARE(userBox()->currentText(), QStringLiteral("Clerk"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("txtUserID"))->text(), QStringLiteral("2"));
+        QCOMPARE(ticks(), QStringLiteral("0000010"));
+    }
+
     void tickingAlterKeysTicksReadCuts() {
         box(QStringLiteral("ckAK"))->click();
         QVERIFY(box(QStringLiteral("ckRP"))->isChecked());

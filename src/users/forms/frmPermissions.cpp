@@ -234,6 +234,7 @@ void frmPermissions::clearAccount() {
     txtPassword_->clear();
     txtConfirmPassword_->clear();
     for (QCheckBox* box : flagBoxes_) {
+        box->setToolTip(QString());
         box->setTristate(false);
         box->setChecked(false);
         box->setEnabled(true);
@@ -255,6 +256,9 @@ void frmPermissions::showPermissions(const Permissions& permissions, bool isProt
     size_t index = 0;
     for (const PermissionFlag& flag : permissionFlags()) {
         QCheckBox* box = flagBoxes_[index++];
+        box->setToolTip(isProtected ? QStringLiteral("The permissions of the first account "
+                                                     "cannot be changed")
+                                    : QString());
         if (isProtected) {
             // Its permissions cannot change here: neither ticked nor unticked, and not offered.
             box->setCheckState(Qt::PartiallyChecked);
