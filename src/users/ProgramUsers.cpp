@@ -43,9 +43,7 @@ QString lastManagerMessage(const QString& name, const QString& consequence) {
 }
 
 void checkPassword(const AccountEdit& edit, bool required) {
-    if (edit.password != edit.confirmation)
-        throw AccountRefusal(QStringLiteral("Password must match ConfirmPassword"),
-                             AccountRefusal::Field::Password);
+    checkPasswordsMatch(edit.password, edit.confirmation);
     if (!required && edit.password.isEmpty())
         return; // kept as it is
     if (edit.password.size() < kMinimumPasswordLength)
@@ -84,6 +82,12 @@ Permissions withImpliedFlags(Permissions permissions) {
     if (permissions.alterKeyInformation)
         permissions.readPrintPinning = true;
     return permissions;
+}
+
+void checkPasswordsMatch(const QString& password, const QString& confirmation) {
+    if (password != confirmation)
+        throw AccountRefusal(QStringLiteral("Password must match ConfirmPassword"),
+                             AccountRefusal::Field::Password);
 }
 
 QString newAccountPlaceholder() { return QStringLiteral("Add New User Name"); }

@@ -60,6 +60,10 @@ struct AccountEdit {
     Permissions permissions;
 };
 
+// Refuses (AccountRefusal, the password field) a password whose confirmation differs: the
+// window asks this before a deletion as well as before a save.
+void checkPasswordsMatch(const QString& password, const QString& confirmation);
+
 // The placeholder name the window offers for a new account.
 QString newAccountPlaceholder();
 

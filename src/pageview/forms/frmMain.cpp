@@ -98,7 +98,7 @@ void frmMain::buildMenus() {
     mnuUsers_->setObjectName(QStringLiteral("mnuUsers"));
     QAction* company = addItem(mnuUsers_, "mnuCompanyInfo", QStringLiteral("&Company Info"));
     QAction* departments = addItem(mnuUsers_, "mnuEditDepartment", QStringLiteral("&Departments"));
-    notYetBuilt_ << addItem(mnuUsers_, "mnuUsersAdd", QStringLiteral("&Permissions"));
+    QAction* usersAdd = addItem(mnuUsers_, "mnuUsersAdd", QStringLiteral("&Permissions"));
 
     QMenu* assignments = menuBar()->addMenu(QStringLiteral("&Assignments"));
     assignments->setObjectName(QStringLiteral("mnuAssign"));
@@ -136,6 +136,13 @@ void frmMain::buildMenus() {
     });
     // A find changes the current key: what was typed for the key shown is stored first.
     connect(find, &QAction::triggered, this, [this] { leave(&frmMain::findRequested); });
+    connect(usersAdd, &QAction::triggered, this, [this] {
+        if (state_.permissions.addEditProgramUsers)
+            Q_EMIT permissionsRequested();
+        else
+            services_.prompter.ask(
+                QStringLiteral("You Do Not Have Permission to Set User Paramiters"));
+    });
     connect(contents, &QAction::triggered, this, [this] { services_.help.showContents(); });
     connect(index, &QAction::triggered, this, [this] { services_.help.showIndex(); });
     connect(license, &QAction::triggered, this, &frmMain::licenseRequested);

@@ -65,6 +65,7 @@ Q_SIGNALS:
     void keyUsersRequested();
     void departmentsRequested();
     void findRequested();
+    void permissionsRequested();
     void licenseRequested();
     void aboutRequested();
 

@@ -22,9 +22,13 @@
 #include "tracking/forms/frmDoors.h"
 #include "tracking/forms/frmFindKey.h"
 #include "tracking/forms/frmKeyUsers.h"
+#include "users/Inactivity.h"
+#include "users/forms/frmLogoff.h"
 #include "users/forms/frmLogon.h"
+#include "users/forms/frmPermissions.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
 namespace brassmark {
@@ -199,6 +203,7 @@ void Shell::showMain() {
     auto* main = new frmMain(*db_, state_, *services_);
     main_ = main;
     replaceCurrent(nullptr);
+    watchInactivity(*main);
     connect(main, &frmMain::newRequested, this, [this] {
         closeMain();
         showCreate();
@@ -218,6 +223,7 @@ void Shell::showMain() {
     connect(main, &frmMain::keyUsersRequested, this, &Shell::showKeyUsers);
     connect(main, &frmMain::departmentsRequested, this, &Shell::showDepartments);
     connect(main, &frmMain::findRequested, this, &Shell::showFindKey);
+    connect(main, &frmMain::permissionsRequested, this, &Shell::showPermissions);
     connect(main, &frmMain::aboutRequested, this, [this] {
         auto* about = new frmAbout(*db_, state_, *services_, main_);
         about->setAttribute(Qt::WA_DeleteOnClose);
@@ -326,6 +332,49 @@ void Shell::showFindKey() {
     findKey_->show();
     findKey_->raise();
     findKey_->activateWindow();
+}
+
+void Shell::showPermissions() {
+    auto* permissions = new frmPermissions(*db_, state_, services_->prompter, services_->help);
+    main_->hide();
+    replaceCurrent(permissions);
+    connect(permissions, &QDialog::finished, this, &Shell::returnToMain);
+    permissions->show();
+}
+
+void Shell::watchInactivity(frmMain& main) {
+    auto* timer = new QTimer(&main);
+    timer->setObjectName(QStringLiteral("Timer1"));
+    timer->setInterval(kInactivityTickMs);
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (inactivityTick(state_))
+            showLogoff();
+    });
+    timer->start();
+}
+
+void Shell::showLogoff() {
+    if (logoff_ || !main_)
+        return; // one warning at a time
+    auto* logoff = new frmLogoff(state_, main_);
+    logoff->setAttribute(Qt::WA_DeleteOnClose);
+    logoff_ = logoff;
+    connect(logoff, &frmLogoff::timeRanOut, this, [this, logoff] {
+        logoff->hide();
+        // Leaving the main window would store the key details being typed there; so does this.
+        if (main_)
+            main_->storePendingKeyDetails();
+        endProgram(0);
+    });
+    connect(logoff, &QDialog::finished, this, [this] {
+        if (ended_ || !main_)
+            return;
+        // Back to the main window, unless another window was open: that one stays in front
+        // with the main window hidden behind it, as before the warning.
+        if (!current_)
+            returnToMain();
+    });
+    logoff->show();
 }
 
 void Shell::replaceCurrent(QWidget* next) {

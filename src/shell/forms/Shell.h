@@ -15,6 +15,7 @@ namespace brassmark {
 class ActivityWatch;
 class F1Help;
 class frmFindKey;
+class frmLogoff;
 class frmMain;
 
 // Leads the user from start-up through first run and log-on to the key systems and the main
@@ -60,6 +61,10 @@ private:
     void showDepartments();
     // The find window stays, hidden, between searches, until Exit or the close box ends it.
     void showFindKey();
+    void showPermissions();
+    // The main window's inactivity tick (Timer1), for as long as the window exists.
+    void watchInactivity(frmMain& main);
+    void showLogoff();
     void endProgram(int code);
     void watchTheKeyboard();
     void replaceCurrent(QWidget* next);
@@ -77,6 +82,7 @@ private:
     QPointer<QWidget> current_;
     QPointer<frmMain> main_;
     QPointer<frmFindKey> findKey_;
+    QPointer<frmLogoff> logoff_;
     bool ended_ = false;
     int exitCode_ = 0;
 };

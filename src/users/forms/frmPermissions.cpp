@@ -1,0 +1,372 @@
+#include "users/forms/frmPermissions.h"
+
+#include "platform/BusyCursor.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/HelpWindow.h"
+#include "platform/forms/WindowPlacement.h"
+#include "store/Errors.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace brassmark {
+
+namespace {
+
+constexpr int kTextLength = 50;
+
+// The window's name for the check box of each flag.
+QString checkBoxName(const char* field) {
+    static const std::array<std::pair<const char*, const char*>, 7> names{{
+        {"AddEditProgramUsers", "ckAEPU"},
+        {"CreateSystem", "ckCS"},
+        {"AlterKeyInformation", "ckAK"},
+        {"ReadPrintPinning", "ckRP"},
+        {"AddEditKeyUsers", "ckAEKU"},
+        {"IssueKeys", "ckIK"},
+        {"RunReports", "ckRR"},
+    }};
+    for (const auto& [flag, name] : names)
+        if (qstrcmp(flag, field) == 0)
+            return QLatin1String(name);
+    return QLatin1String(field);
+}
+
+QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
+    auto* push = new QPushButton(caption, parent);
+    push->setObjectName(QLatin1String(name));
+    push->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    // Enter in a box must not press a button behind the user's back.
+    push->setAutoDefault(false);
+    return push;
+}
+
+QLineEdit* passwordBox(const char* name, QLabel* caption, QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setMaxLength(kTextLength);
+    box->setEchoMode(QLineEdit::Password);
+    box->setAccessibleName(caption->text());
+    caption->setBuddy(box);
+    return box;
+}
+
+} // namespace
+
+frmPermissions::frmPermissions(const Database& db, AppState& state, Prompter& prompter,
+                               HelpViewer& help, QWidget* parent)
+    : QDialog(parent), db_(db), state_(state), prompter_(prompter), help_(help) {
+    setObjectName(QStringLiteral("frmPermissions"));
+    setWindowTitle(QStringLiteral("Brassmark - Permissions"));
+    setHelpContext(*this, helpcontext::programUsers);
+    buildControls();
+    showAutoLogoff();
+    fillAccountList();
+}
+
+QString frmPermissions::addInstruction() {
+    return QStringLiteral("Enter Unique User Name and Set Permissions then click Save");
+}
+
+void frmPermissions::buildControls() {
+    auto* nameCaption = new QLabel(QStringLiteral("Program Users Name"), this);
+    cmbUser_ = newTypedComboBox("cmbUser", this);
+    cmbUser_->lineEdit()->setMaxLength(kTextLength);
+    cmbUser_->setAccessibleName(nameCaption->text());
+    cmbUser_->setMinimumContentsLength(24);
+    cmbUser_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    nameCaption->setBuddy(cmbUser_);
+
+    auto* passwordCaption = new QLabel(QStringLiteral("Password"), this);
+    txtPassword_ = passwordBox("txtPassword", passwordCaption, this);
+    auto* confirmCaption = new QLabel(QStringLiteral("Confirm Password"), this);
+    txtConfirmPassword_ = passwordBox("txtConfirmPassword", confirmCaption, this);
+    const QString keepHint = QStringLiteral("Leave both password boxes empty to keep the "
+                                            "account's password");
+    txtPassword_->setToolTip(keepHint);
+    txtConfirmPassword_->setToolTip(keepHint);
+
+    txtUserID_ = new QLineEdit(this);
+    txtUserID_->setObjectName(QStringLiteral("txtUserID"));
+    txtUserID_->setVisible(false);
+
+    auto* flagsPanel = new QFrame(this);
+    flagsPanel->setFrameShape(QFrame::StyledPanel);
+    auto* flags = new QVBoxLayout(flagsPanel);
+    flags->setContentsMargins(14, 10, 14, 10);
+    flags->setSpacing(6);
+    size_t index = 0;
+    for (const PermissionFlag& flag : permissionFlags()) {
+        auto* box = new QCheckBox(QLatin1String(flag.caption), flagsPanel);
+        box->setObjectName(checkBoxName(flag.field));
+        box->setAccessibleName(box->text());
+        flags->addWidget(box);
+        flagBoxes_[index++] = box;
+    }
+    ckAEPU_ = flagsPanel->findChild<QCheckBox*>(QStringLiteral("ckAEPU"));
+    ckAK_ = flagsPanel->findChild<QCheckBox*>(QStringLiteral("ckAK"));
+    ckRP_ = flagsPanel->findChild<QCheckBox*>(QStringLiteral("ckRP"));
+
+    cmdAutoLog_ = button("cmdAutoLog", QStringLiteral("Auto &Logoff"), this);
+    lblAutoLog_ = new QLabel(this);
+    lblAutoLog_->setObjectName(QStringLiteral("lblAutoLog"));
+    QFont bold = lblAutoLog_->font();
+    bold.setPointSize(12);
+    bold.setBold(true);
+    lblAutoLog_->setFont(bold);
+    lblAutoLog_->setMinimumWidth(
+        lblAutoLog_->fontMetrics().horizontalAdvance(QStringLiteral("OFF")) + 8);
+    setValueCaption(*lblAutoLog_, QStringLiteral("Auto Logoff is"));
+
+    cmdAdd_ = button("cmdAdd", QStringLiteral("&Add"), this);
+    cmdDelete_ = button("cmdDelete", QStringLiteral("&Delete"), this);
+    cmdSave_ = button("cmdSave", QStringLiteral("&Save"), this);
+    cmdHelp_ = button("cmdHelp", QStringLiteral("&Help"), this);
+    cmdExit_ = button("cmdExit", QStringLiteral("E&xit"), this);
+
+    auto* account = new QVBoxLayout;
+    account->setSpacing(4);
+    account->addWidget(nameCaption);
+    account->addWidget(cmbUser_);
+    account->addSpacing(8);
+    account->addWidget(passwordCaption);
+    account->addWidget(txtPassword_);
+    account->addSpacing(8);
+    account->addWidget(confirmCaption);
+    account->addWidget(txtConfirmPassword_);
+    account->addStretch(1);
+    auto* autoLog = new QHBoxLayout;
+    autoLog->addWidget(cmdAutoLog_);
+    autoLog->addSpacing(8);
+    autoLog->addWidget(lblAutoLog_);
+    autoLog->addStretch(1);
+    account->addLayout(autoLog);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(18);
+    top->addLayout(account, 1);
+    top->addWidget(flagsPanel);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdAdd_);
+    buttons->addWidget(cmdSave_);
+    buttons->addWidget(cmdDelete_);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdHelp_);
+    buttons->addWidget(cmdExit_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 14);
+    layout->setSpacing(14);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tab goes down the account, then the flags, then the buttons in the order shown.
+    QWidget* previous = cmbUser_;
+    const auto chain = [&previous, this](QWidget* next) {
+        setTabOrder(previous, next);
+        previous = next;
+    };
+    chain(txtPassword_);
+    chain(txtConfirmPassword_);
+    for (QCheckBox* box : flagBoxes_)
+        chain(box);
+    for (QWidget* next : {cmdAutoLog_, cmdAdd_, cmdSave_, cmdDelete_, cmdHelp_, cmdExit_})
+        chain(next);
+
+    connect(cmbUser_, &QComboBox::activated, this, &frmPermissions::accountChosen);
+    // Altering key design means reading the cuts.
+    connect(ckAK_, &QCheckBox::stateChanged, this, [this](int state) {
+        if (state == Qt::Checked)
+            ckRP_->setChecked(true);
+    });
+    connect(cmdAutoLog_, &QPushButton::clicked, this, &frmPermissions::toggleAutoLogoff);
+    connect(cmdAdd_, &QPushButton::clicked, this, &frmPermissions::addAccount);
+    connect(cmdSave_, &QPushButton::clicked, this, &frmPermissions::saveAccount);
+    connect(cmdDelete_, &QPushButton::clicked, this, &frmPermissions::deleteAccount);
+    connect(cmdHelp_, &QPushButton::clicked, this,
+            [this] { help_.showContext(helpcontext::programUsers); });
+    connect(cmdExit_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void frmPermissions::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        placeAtQuarter(*this);
+    }
+}
+
+void frmPermissions::fillAccountList() {
+    BusyCursor busy;
+    cmbUser_->clear(); // the name box too
+    txtUserID_->clear();
+    users_.clear();
+    largestId_ = 1;
+    try {
+        users_ = programUsers(db_);
+    } catch (const Error& error) {
+        tell(error.message(), PromptIcon::Critical);
+        return;
+    }
+    QStringList names;
+    for (const ProgramUser& user : users_) {
+        names << user.userName;
+        largestId_ = std::max(largestId_, user.programUserId);
+    }
+    names.sort(Qt::CaseInsensitive);
+    cmbUser_->addItems(names);
+    cmbUser_->setCurrentIndex(-1);
+    cmbUser_->clearEditText();
+}
+
+void frmPermissions::clearAccount() {
+    txtPassword_->clear();
+    txtConfirmPassword_->clear();
+    for (QCheckBox* box : flagBoxes_) {
+        box->setToolTip(QString());
+        box->setTristate(false);
+        box->setChecked(false);
+        box->setEnabled(true);
+    }
+}
+
+void frmPermissions::accountChosen(int index) {
+    const QString name = cmbUser_->itemText(index);
+    clearAccount();
+    const auto user = std::find_if(users_.begin(), users_.end(),
+                                   [&name](const ProgramUser& u) { return u.userName == name; });
+    if (user == users_.end())
+        return;
+    txtUserID_->setText(QString::number(user->programUserId));
+    showPermissions(user->permissions, user->programUserId == kProtectedAccountId);
+}
+
+void frmPermissions::showPermissions(const Permissions& permissions, bool isProtected) {
+    size_t index = 0;
+    for (const PermissionFlag& flag : permissionFlags()) {
+        QCheckBox* box = flagBoxes_[index++];
+        box->setToolTip(isProtected ? QStringLiteral("The permissions of the first account "
+                                                     "cannot be changed")
+                                    : QString());
+        if (isProtected) {
+            // Its permissions cannot change here: neither ticked nor unticked, and not offered.
+            box->setCheckState(Qt::PartiallyChecked);
+            box->setEnabled(false);
+        } else {
+            box->setChecked(permissions.*flag.member);
+        }
+    }
+}
+
+Permissions frmPermissions::tickedPermissions() const {
+    Permissions permissions;
+    size_t index = 0;
+    for (const PermissionFlag& flag : permissionFlags())
+        permissions.*flag.member = flagBoxes_[index++]->checkState() == Qt::Checked;
+    return permissions;
+}
+
+int frmPermissions::editedAccount() const { return txtUserID_->text().toInt(); }
+
+void frmPermissions::addAccount() {
+    if (!state_.permissions.addEditProgramUsers)
+        return;
+    clearAccount();
+    fillAccountList();
+    cmbUser_->setEditText(newAccountPlaceholder());
+    txtUserID_->setText(QString::number(largestId_ + 1));
+    tell(addInstruction(), PromptIcon::Information);
+    cmbUser_->setFocus(Qt::OtherFocusReason);
+    cmbUser_->lineEdit()->selectAll();
+}
+
+void frmPermissions::saveAccount() {
+    if (!state_.permissions.addEditProgramUsers)
+        return;
+    if (ckAK_->checkState() == Qt::Checked)
+        ckRP_->setChecked(true);
+    const AccountEdit edit{editedAccount(), cmbUser_->currentText(), txtPassword_->text(),
+                           txtConfirmPassword_->text(), tickedPermissions()};
+    try {
+        BusyCursor busy;
+        saveProgramUser(db_, edit);
+    } catch (const AccountRefusal& refusal) {
+        refuse(refusal);
+        return;
+    } catch (const Error& error) {
+        tell(error.message(), PromptIcon::Critical);
+        return;
+    }
+    clearAccount();
+    fillAccountList();
+}
+
+void frmPermissions::deleteAccount() {
+    if (!state_.permissions.addEditProgramUsers)
+        return;
+    if (prompter_.ask(deletionQuestion(cmbUser_->currentText()), PromptButtons::YesNo,
+                      PromptIcon::Question) != PromptAnswer::Yes)
+        return;
+    try {
+        checkPasswordsMatch(txtPassword_->text(), txtConfirmPassword_->text());
+        const int id = editedAccount();
+        BusyCursor busy;
+        const std::vector<ProgramUser> users = programUsers(db_);
+        if (std::none_of(users.begin(), users.end(),
+                         [id](const ProgramUser& u) { return u.programUserId == id; }))
+            return; // no such account: nothing to do
+        deleteProgramUser(db_, id);
+    } catch (const AccountRefusal& refusal) {
+        refuse(refusal);
+        return;
+    } catch (const Error& error) {
+        tell(error.message(), PromptIcon::Critical);
+        return;
+    }
+    clearAccount();
+    fillAccountList();
+}
+
+void frmPermissions::toggleAutoLogoff() {
+    state_.autoLogoff = !state_.autoLogoff;
+    showAutoLogoff();
+}
+
+void frmPermissions::showAutoLogoff() {
+    lblAutoLog_->setText(state_.autoLogoff ? QStringLiteral("ON") : QStringLiteral("OFF"));
+}
+
+void frmPermissions::refuse(const AccountRefusal& refusal) {
+    tell(refusal.message(), PromptIcon::Warning);
+    switch (refusal.field()) {
+    case AccountRefusal::Field::Name:
+        cmbUser_->setFocus(Qt::OtherFocusReason);
+        cmbUser_->lineEdit()->selectAll();
+        break;
+    case AccountRefusal::Field::Password:
+        txtPassword_->setFocus(Qt::OtherFocusReason);
+        txtPassword_->selectAll();
+        break;
+    case AccountRefusal::Field::Permissions:
+        (ckAEPU_->isEnabled() ? static_cast<QWidget*>(ckAEPU_) : cmbUser_)
+            ->setFocus(Qt::OtherFocusReason);
+        break;
+    }
+}
+
+void frmPermissions::tell(const QString& text, PromptIcon icon) {
+    prompter_.ask(text, PromptButtons::Ok, icon);
+}
+
+} // namespace brassmark

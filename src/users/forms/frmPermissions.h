@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/AppState.h"
+#include "platform/Help.h"
+#include "platform/Prompt.h"
+#include "store/Database.h"
+#include "users/ProgramUsers.h"
+
+#include <QDialog>
+#include <array>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace brassmark {
+
+// The program's accounts: choose one, or add one, and set its name, password and seven
+// permission flags; delete it; switch the automatic log-off on or off. Passwords are never
+// shown: the boxes start empty, and left empty they keep the account's password.
+class frmPermissions : public QDialog {
+    Q_OBJECT
+public:
+    frmPermissions(const Database& db, AppState& state, Prompter& prompter, HelpViewer& help,
+                   QWidget* parent = nullptr);
+
+    // What Add asks the user to do.
+    static QString addInstruction();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void fillAccountList();
+    // No account chosen: the boxes unticked and usable, the passwords empty.
+    void clearAccount();
+    void accountChosen(int index);
+    void showPermissions(const Permissions& permissions, bool isProtected);
+    Permissions tickedPermissions() const;
+    int editedAccount() const; // txtUserID, 0 when empty
+
+    void addAccount();
+    void saveAccount();
+    void deleteAccount();
+    void toggleAutoLogoff();
+    void showAutoLogoff();
+    void refuse(const AccountRefusal& refusal);
+    void tell(const QString& text, PromptIcon icon);
+
+    const Database& db_;
+    AppState& state_;
+    Prompter& prompter_;
+    HelpViewer& help_;
+    std::vector<ProgramUser> users_; // as the list was last filled, in table order
+    int largestId_ = 1;
+    bool placed_ = false;
+
+    QComboBox* cmbUser_ = nullptr;
+    QLineEdit* txtPassword_ = nullptr;
+    QLineEdit* txtConfirmPassword_ = nullptr;
+    QLineEdit* txtUserID_ = nullptr;
+    std::array<QCheckBox*, 7> flagBoxes_{}; // in the order of permissionFlags()
+    QCheckBox* ckAK_ = nullptr;
+    QCheckBox* ckRP_ = nullptr;
+    QCheckBox* ckAEPU_ = nullptr;
+    QLabel* lblAutoLog_ = nullptr;
+    QPushButton* cmdAutoLog_ = nullptr;
+    QPushButton* cmdAdd_ = nullptr;
+    QPushButton* cmdDelete_ = nullptr;
+    QPushButton* cmdSave_ = nullptr;
+    QPushButton* cmdHelp_ = nullptr;
+    QPushButton* cmdExit_ = nullptr;
+};
+
+} // namespace brassmark

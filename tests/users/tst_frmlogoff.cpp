@@ -1,0 +1,344 @@
+#include "create/Entries.h"
+#include "create/GenerateSystem.h"
+#include "pinning/forms/frmManufacturer.h"
+#include "shell/forms/Shell.h"
+#include "support/Fakes.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestSupport.h"
+#include "support/ui/ShellSteps.h"
+#include "users/Inactivity.h"
+#include "users/forms/frmLogoff.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+using namespace brassmark;
+using namespace brassmark::test;
+
+namespace {
+
+template <typename T = QWidget> T* child(const QWidget* window, const char* name) {
+    T* found = window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
+    if (!found)
+        qWarning("no control %s", name);
+    return found;
+}
+
+} // namespace
+
+// The log-off warning on its own, its countdown driven tick by tick.
+class TestLogoffWindow : public QObject {
+    Q_OBJECT
+
+    AppState state_;
+    std::unique_ptr<frmLogoff> window_;
+
+    void open() {
+        window_ = std::make_unique<frmLogoff>(state_);
+        window_->setCancelPause(20);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    QLabel* label(const char* name) { return child<QLabel>(window_.get(), name); }
+
+private Q_SLOTS:
+    void init() {
+        state_ = AppState{};
+        state_.autoLogoff = true;
+        state_.inactivityCount = kCountAfterWarning;
+        open();
+    }
+    void cleanup() { window_.reset(); }
+
+    void looksAsItShould() {
+        QCOMPARE(window_->objectName(), QStringLiteral("frmLogoff"));
+        QCOMPARE(window_->windowTitle(), QStringLiteral("System Inactivity Detected"));
+        const Qt::WindowFlags flags = window_->windowFlags();
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(flags & Qt::MSWindowsFixedSizeDialogHint);
+        QCOMPARE(window_->minimumSize(), window_->maximumSize());
+
+        QCOMPARE(label("Label1")->text(),
+                 QStringLiteral("Brassmark has detected no activity for over Seven Minutes, You "
+                                "will be automatically Loged off and the program closed when the "
+                                "timer reaches 0:00."));
+        QCOMPARE(label("Label1")->font().pointSize(), 12);
+        QVERIFY(label("Label1")->font().bold());
+        QLabel* timeout = label("lblTimeout");
+        QCOMPARE(timeout->text(), QStringLiteral("2: 0 0"));
+        QCOMPARE(timeout->font().pointSize(), 18);
+        QVERIFY(timeout->font().bold());
+        QCOMPARE(timeout->palette().color(QPalette::WindowText), QColor(Qt::red));
+        auto* cancel = child<QPushButton>(window_.get(), "CancelButton");
+        QCOMPARE(cancel->text(), QStringLiteral("&Cancel"));
+        QCOMPARE(cancel->accessibleName(), QStringLiteral("Cancel"));
+
+        auto* timer = child<QTimer>(window_.get(), "Timer1");
+        QCOMPARE(timer->interval(), 980);
+        QVERIFY(timer->isActive());
+
+        // In the middle of the screen.
+        const QPoint middle = window_->screen()->availableGeometry().center();
+        QVERIFY((window_->frameGeometry().center() - middle).manhattanLength() < 8);
+    }
+
+    // The countdown shown in the window ends the program at its 121st tick, once.
+    void countdownEndsTheProgram() {
+        QSignalSpy ran(window_.get(), &frmLogoff::timeRanOut);
+        for (int tick = 1; tick <= 120; ++tick)
+            window_->countdownTick();
+        QCOMPARE(label("lblTimeout")->text(), QStringLiteral(" 0: 0 0"));
+        QCOMPARE(ran.count(), 0);
+        window_->countdownTick();
+        QCOMPARE(ran.count(), 1);
+        QVERIFY(!child<QTimer>(window_.get(), "Timer1")->isActive());
+    }
+
+    // Driven by its own timer, as in the running program.
+    void timerDrivesTheCountdown() {
+        QSignalSpy ran(window_.get(), &frmLogoff::timeRanOut);
+        child<QTimer>(window_.get(), "Timer1")->setInterval(1);
+        QTRY_COMPARE_WITH_TIMEOUT(ran.count(), 1, 5000);
+        QTest::qWait(20);
+        QCOMPARE(ran.count(), 1);
+        QCOMPARE(label("lblTimeout")->text(), QStringLiteral(" 0: 0 0"));
+    }
+
+    // Auto Logoff switched off while the warning is up: the time runs below zero, nothing ends.
+    void autoLogoffOffNeverEnds() {
+        QSignalSpy ran(window_.get(), &frmLogoff::timeRanOut);
+        state_.autoLogoff = false;
+        for (int tick = 1; tick <= 300; ++tick)
+            window_->countdownTick();
+        QCOMPARE(ran.count(), 0);
+        QVERIFY(label("lblTimeout")->text().startsWith(QLatin1String(" -")));
+    }
+
+    // A mouse move over any part of the window shows the message, then closes the window with
+    // the count restarted; so does any other activity in the program while the warning is up.
+    void activityCancels_data() {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<bool>("key");
+        QTest::newRow("mouse over the message") << "Label1" << false;
+        QTest::newRow("mouse over the countdown") << "lblTimeout" << false;
+        QTest::newRow("mouse over the button") << "CancelButton" << false;
+        QTest::newRow("a letter typed here") << "CancelButton" << true;
+        QTest::newRow("mouse in another window") << "" << false;
+        QTest::newRow("typing in another window") << "" << true;
+    }
+    void activityCancels() {
+        QFETCH(QString, over);
+        QFETCH(bool, key);
+        QSignalSpy finished(window_.get(), &QDialog::finished);
+        QLineEdit other;
+        other.move(window_->frameGeometry().bottomRight() + QPoint(40, 40));
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QWidget* target = over.isEmpty() ? &other : child(window_.get(), qPrintable(over));
+        if (key) {
+            QTest::keyClick(target, Qt::Key_A);
+        } else {
+            QTest::mouseMove(target, QPoint(4, 4));
+            QTest::mouseMove(target, QPoint(6, 5));
+        }
+        QCOMPARE(label("Label1")->text(),
+                 QStringLiteral(" Mouse Movement detected,  canceling Logoff"));
+        QVERIFY(window_->isVisible()); // the message is read first
+        QCOMPARE(state_.inactivityCount, kCountAfterWarning);
+        QTRY_VERIFY(!window_->isVisible());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(state_.inactivityCount, 0);
+        // Cancelled, the countdown ends nothing.
+        QVERIFY(!child<QTimer>(window_.get(), "Timer1")->isActive());
+    }
+
+    // Events Qt makes up itself (a window appearing under a resting pointer) are no activity.
+    void syntheticMovesAreNoActivity() {
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(label("Label1"), &move);
+        QCOMPARE(label("Label1")->text(), frmLogoff::warningText());
+        QVERIFY(window_->isVisible());
+    }
+
+    // Cancel, Escape or the close box: closed, the count left where it was.
+    void cancelKeepsTheCount_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("button") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("close box") << 2;
+    }
+    void cancelKeepsTheCount() {
+        QFETCH(int, how);
+        QSignalSpy finished(window_.get(), &QDialog::finished);
+        state_.inactivityCount = -3;
+        auto* cancel = child<QPushButton>(window_.get(), "CancelButton");
+        if (how == 0)
+            cancel->click();
+        else if (how == 1)
+            QTest::keyClick(cancel, Qt::Key_Escape);
+        else
+            window_->close();
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(state_.inactivityCount, -3);
+        QCOMPARE(label("Label1")->text(), frmLogoff::warningText());
+    }
+};
+
+// The warning in the running program: the main window's 50-second tick brings it, and its end
+// ends the program.
+class TestInactivityLogoff : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDatabase> temp_;
+    ScriptedPrompter prompter_;
+    RecordingHelp help_;
+    FixedClock clock_;
+    ScriptedRandom random_;
+    RecordingPrinter printer_;
+    std::unique_ptr<Shell> shell_;
+    QWidget* main_ = nullptr;
+
+    // Logs on and opens the one key system; main_ is its main window.
+    void openMainWindow() {
+        shell_ = std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false},
+                                         Services{prompter_, help_, clock_, random_, printer_});
+        shell_->start();
+        main_ =
+            logOnAndOpenSystem(*shell_, QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        QVERIFY(main_);
+    }
+    QTimer* mainTimer() { return child<QTimer>(main_, "Timer1"); }
+    frmLogoff* logoff() { return main_ ? main_->findChild<frmLogoff*>() : nullptr; }
+    // Brings the warning at the next tick of the main window's timer.
+    frmLogoff* warn() {
+        shell_->state().inactivityCount = kQuietTicks;
+        QTimer* timer = mainTimer();
+        // One quick tick, then the timer goes back to its own pace.
+        const QMetaObject::Connection once = connect(
+            timer, &QTimer::timeout, this, [timer] { timer->setInterval(kInactivityTickMs); });
+        timer->setInterval(1);
+        frmLogoff* window = nullptr;
+        for (int i = 0; i < 200 && !(window = logoff()); ++i)
+            QTest::qWait(5);
+        disconnect(once);
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        window->setCancelPause(10);
+        return window;
+    }
+
+private Q_SLOTS:
+    void init() {
+        temp_ = std::make_unique<TempDatabase>(QStringLiteral("Secret"));
+        temp_->db().exec(QStringLiteral("INSERT INTO CompanyInfo (CompanyName) VALUES ('Acme')"));
+        CreateEntries entries;
+        entries.systemName = QStringLiteral("Depot");
+        entries.numberOfPins = QStringLiteral("5");
+        entries.masterKey = QStringLiteral("97531");
+        generateSystem(temp_->db(), entries);
+        prompter_ = ScriptedPrompter{};
+        openMainWindow();
+    }
+    void cleanup() {
+        shell_.reset();
+        main_ = nullptr;
+        QCOMPARE(prompter_.unexpected, 0);
+    }
+
+    void mainWindowTicksEveryFiftySeconds() {
+        QVERIFY(mainTimer()->isActive());
+        QCOMPARE(mainTimer()->interval(), 50000);
+        QVERIFY(shell_->state().autoLogoff); // switched on by the log-on
+    }
+
+    // The tick past thirteen quiet ones shows the warning; at the end of its countdown
+    // the key details being typed are stored and the program ends without the exit question.
+    void warningThenTheEnd() {
+        child<QLineEdit>(main_, "txtKeyID")->setText(QStringLiteral("BOILER"));
+        frmLogoff* window = warn();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(shell_->state().inactivityCount, kCountAfterWarning);
+
+        child<QTimer>(window, "Timer1")->setInterval(1);
+        QTRY_VERIFY_WITH_TIMEOUT(shell_->ended(), 5000);
+        QCOMPARE(shell_->exitCode(), 0);
+        QVERIFY(!QApplication::activeModalWidget()); // no exit confirmation
+        QCOMPARE(prompter_.asked.size(), 0);
+        QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE Label "
+                                                   "LIKE 'BOILER%'")),
+                 1);
+    }
+
+    // The mouse over the warning closes it, restarts the count and shows the main window.
+    void mouseOverTheWarningReturnsToMain() {
+        frmLogoff* window = warn();
+        QVERIFY(window);
+        QPointer<frmLogoff> guard(window);
+        // Into the window's own surface: the offscreen screen hands a cursor move to whichever
+        // window it finds first, not to the one on top.
+        QTest::mouseMove(window->windowHandle(), QPoint(20, 20));
+        QTest::mouseMove(window->windowHandle(), QPoint(24, 22));
+        QTRY_VERIFY(!guard);
+        QCOMPARE(shell_->state().inactivityCount, 0);
+        QVERIFY(main_->isVisible());
+        QVERIFY(!shell_->ended());
+    }
+
+    // A warning over another window, cancelled: that window stays in front and the main window
+    // stays hidden behind it.
+    void warningOverAnotherWindowLeavesItOpen() {
+        child<QAction>(main_, "mnuPinSizes")->trigger();
+        const QPointer<QWidget> sizes = shell_->currentWindow();
+        QVERIFY(qobject_cast<frmManufacturer*>(sizes.data()));
+        QVERIFY(!main_->isVisible());
+        frmLogoff* window = warn();
+        QVERIFY(window);
+        QPointer<frmLogoff> guard(window);
+        child<QPushButton>(window, "CancelButton")->click();
+        QTRY_VERIFY(!guard);
+        QTest::qWait(10); // a window closed on the way would be gone by now
+        QVERIFY(sizes);
+        QCOMPARE(shell_->currentWindow(), sizes.data());
+        QVERIFY(sizes->isVisible());
+        QVERIFY(!main_->isVisible());
+        QCOMPARE(shell_->state().inactivityCount, kCountAfterWarning);
+    }
+
+    // With Auto Logoff off no warning ever comes.
+    void autoLogoffOffNeverWarns() {
+        shell_->state().autoLogoff = false;
+        shell_->state().inactivityCount = kQuietTicks;
+        mainTimer()->setInterval(1);
+        QTest::qWait(100);
+        QVERIFY(!logoff());
+        QCOMPARE(shell_->state().inactivityCount, 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failed = 0;
+    {
+        TestLogoffWindow window;
+        failed |= QTest::qExec(&window, argc, argv);
+    }
+    {
+        TestInactivityLogoff shell;
+        failed |= QTest::qExec(&shell, argc, argv);
+    }
+    return failed;
+}
+
+#include "tst_frmlogoff.moc"
