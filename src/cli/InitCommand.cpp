@@ -8,17 +8,19 @@ namespace brassmark::cli {
 
 namespace {
 
-// Asked on a terminal when neither the option nor the variable chose a password.
-QString askAdminPassword(const Context& context) {
+// Asked on a terminal when neither the option nor the variable chose a password. Enter keeps
+// the installation's default, where it has one.
+QString askAdminPassword(const Context& context, const QString& fallback) {
     const QString first = promptHidden(
         context.err,
-        QStringLiteral("Password for the Administrator account (%1 to %2 characters; Enter keeps "
-                       "the default \"%3\"): ")
+        QStringLiteral("Password for the Administrator account (%1 to %2 characters%3): ")
             .arg(kMinimumPasswordLength)
             .arg(kMaximumPasswordLength)
-            .arg(QLatin1String(kDefaultAdminPassword)));
-    if (first.isEmpty())
-        return QString::fromLatin1(kDefaultAdminPassword);
+            .arg(fallback.isEmpty()
+                     ? QString()
+                     : QStringLiteral("; Enter keeps the default \"%1\"").arg(fallback)));
+    if (first.isEmpty() && !fallback.isEmpty())
+        return fallback;
     const QString again = promptHidden(context.err, QStringLiteral("Type it again: "));
     if (again != first)
         throw Refusal{QStringLiteral("The two passwords differ; nothing was created.")};
@@ -40,8 +42,11 @@ int commandInit(const Context& context) {
     if (!parseCommand(parser, context,
                       QStringLiteral("Creates a new, empty database file. Without --admin-password "
                                      "or BRASSMARK_ADMIN_PASSWORD the password is asked for on a "
-                                     "terminal, and is \"%1\" otherwise.")
-                          .arg(QLatin1String(kDefaultAdminPassword))))
+                                     "terminal, and is otherwise the installation's default "
+                                     "(init/defaultAdminPassword in %1).")
+                          .arg(installationSettingsPath().isEmpty()
+                                   ? QStringLiteral("brassmark.conf")
+                                   : installationSettingsPath())))
         return Ok;
     if (parser.isSet(password))
         context.err << "Warning: other users of this machine can read a password given on the "
@@ -57,15 +62,21 @@ int commandInit(const Context& context) {
         throw Refusal{QStringLiteral("%1: the file already exists; it is left as it is.")
                           .arg(context.databasePath)};
 
+    const QString fallback = defaultAdminPassword();
     QString adminPassword;
     if (parser.isSet(password))
         adminPassword = parser.value(password);
     else if (qEnvironmentVariableIsSet("BRASSMARK_ADMIN_PASSWORD"))
         adminPassword = qEnvironmentVariable("BRASSMARK_ADMIN_PASSWORD");
     else if (onTerminal())
-        adminPassword = askAdminPassword(context);
+        adminPassword = askAdminPassword(context, fallback);
+    else if (!fallback.isEmpty())
+        adminPassword = fallback;
     else
-        adminPassword = QString::fromLatin1(kDefaultAdminPassword);
+        throw Refusal{QStringLiteral("No password was chosen for the Administrator account and "
+                                     "the installation sets no default: set "
+                                     "BRASSMARK_ADMIN_PASSWORD, or run init on a terminal; "
+                                     "nothing was created.")};
     if (adminPassword.size() < kMinimumPasswordLength ||
         adminPassword.size() > kMaximumPasswordLength)
         throw Refusal{QStringLiteral("The Administrator password must have %1 to %2 characters; "

@@ -5,7 +5,32 @@
 #include "store/RecordSet.h"
 #include "users/ProgramUsers.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
 namespace brassmark {
+
+QString installationSettingsPath() {
+    if (qEnvironmentVariableIsSet("BRASSMARK_CONFIG"))
+        return qEnvironmentVariable("BRASSMARK_CONFIG");
+    const QStringList places{
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brassmark.conf")),
+        QStringLiteral(BRASSMARK_SYSCONFDIR "/brassmark.conf")};
+    for (const QString& place : places)
+        if (QFileInfo(place).isFile())
+            return place;
+    return {};
+}
+
+QString defaultAdminPassword() {
+    const QString path = installationSettingsPath();
+    if (path.isEmpty())
+        return {};
+    const QSettings settings(path, QSettings::IniFormat);
+    return settings.value(QStringLiteral("init/defaultAdminPassword")).toString();
+}
 
 QString invalidLogOnMessage() {
     return QStringLiteral("Invalid Entry, please check User Name and Password");

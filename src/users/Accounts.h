@@ -14,9 +14,14 @@ struct Account {
     Permissions permissions;
 };
 
-// The password the seed account of a new database gets unless another one is chosen. Nothing
-// shows it: the program cannot know whether it was changed.
-inline constexpr const char* kDefaultAdminPassword = "brassmark";
+// The password the seed account of a new database gets unless another one is chosen: the
+// installation's setting init/defaultAdminPassword, read from the settings file named by
+// BRASSMARK_CONFIG, else brassmark.conf beside the program (a build tree), else the one in
+// the system's configuration folder. Empty when none of them sets it. Nothing shows it: the
+// program cannot know whether it was changed.
+QString defaultAdminPassword();
+// The settings file of the installation that defaultAdminPassword reads; empty when none.
+QString installationSettingsPath();
 
 // Every account's password, the first one included: at least 4 characters, and no more than the
 // 50 that the log-on window's password box takes.

@@ -238,6 +238,41 @@ private Q_SLOTS:
                                   : QStringLiteral("brassmark")));
     }
 
+    // With no password chosen and no terminal, the installation's setting gives it; without
+    // one, init refuses and creates nothing.
+    void defaultComesFromTheInstallationSettings_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QString>("password"); // empty: refused
+        QTest::newRow("another default") << QByteArray("[init]\ndefaultAdminPassword=counter 12\n")
+                                         << QStringLiteral("counter 12");
+        QTest::newRow("no default") << QByteArray("[init]\n") << QString();
+    }
+    void defaultComesFromTheInstallationSettings() {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, password);
+        const QString config =
+            fresh(QStringLiteral("brassmark-%1.conf").arg(QLatin1String(QTest::currentDataTag())));
+        {
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(settings);
+        }
+        const QString path =
+            fresh(QStringLiteral("settings-%1.mdb").arg(QLatin1String(QTest::currentDataTag())));
+        qputenv("BRASSMARK_CONFIG", config.toUtf8());
+        const CliResult made = cli({QStringLiteral("--database"), path, QStringLiteral("init")});
+        qunsetenv("BRASSMARK_CONFIG");
+        if (password.isEmpty()) {
+            QCOMPARE(made.code, 1);
+            QVERIFY2(made.err.contains(QStringLiteral("sets no default")), qPrintable(made.err));
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        QVERIFY2(made.code == 0, qPrintable(made.err));
+        QVERIFY(logsOn(path, password));
+        QVERIFY(!logsOn(path, QStringLiteral("brassmark")));
+    }
+
     // On a terminal, with neither the option nor the variable, init asks twice, without echo.
     void terminalPrompt_data() {
         QTest::addColumn<QByteArrayList>("typed");

@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(welcome.contains(QStringLiteral("\"Administrator\"")));
         QVERIFY(welcome.contains(QStringLiteral("brassmark-cli init")));
         QVERIFY(
-            !welcome.contains(QStringLiteral("\"%1\"").arg(QLatin1String(kDefaultAdminPassword))));
+            !welcome.contains(QStringLiteral("\"%1\"").arg(defaultAdminPassword())));
         QVERIFY(!welcome.contains(QStringLiteral("Secret")));
         QVERIFY(!welcome.contains(QStringLiteral("password is \"")));
         QTest::mouseClick(child(first, "Command1"), Qt::LeftButton);
