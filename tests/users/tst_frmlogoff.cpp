@@ -281,6 +281,21 @@ private Q_SLOTS:
                  1);
     }
 
+    // When the key details cannot be stored, nobody is there to read why: the program still
+    // ends, with no message waiting for an answer.
+    void endsEvenWhenTheDetailsCannotBeStored() {
+        child<QLineEdit>(main_, "txtKeyID")->setText(QStringLiteral("BOILER"));
+        temp_->db().exec(QStringLiteral("DROP TABLE AllKeys")); // every store now fails
+        frmLogoff* window = warn();
+        QVERIFY(window);
+        child<QTimer>(window, "Timer1")->setInterval(1);
+        QTRY_VERIFY_WITH_TIMEOUT(shell_->ended(), 5000);
+        QCOMPARE(prompter_.asked.size(), 0);
+        QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE Label "
+                                                   "LIKE 'BOILER%'")),
+                 0);
+    }
+
     // The mouse over the warning closes it, restarts the count and shows the main window.
     void mouseOverTheWarningReturnsToMain() {
         frmLogoff* window = warn();

@@ -363,7 +363,7 @@ void Shell::showLogoff() {
         logoff->hide();
         // Leaving the main window would store the key details being typed there; so does this.
         if (main_)
-            main_->storePendingKeyDetails();
+            main_->storePendingKeyDetailsUnattended();
         endProgram(0);
     });
     connect(logoff, &QDialog::finished, this, [this] {
