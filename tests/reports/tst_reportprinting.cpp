@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace brassmark;
@@ -94,6 +95,9 @@ private Q_SLOTS:
         QCOMPARE(printPage->isEnabled(), runReports && readPrintPinning);
         QCOMPARE(find<QAction>(main_.get(), "mnuPrintKeys")->isEnabled(), runReports);
         QCOMPARE(find<QAction>(main_.get(), "mnuPrintKeyChart")->isEnabled(), runReports);
+        QSignalSpy chartWindow(main_.get(), &frmMain::keyIssueChartRequested);
+        find<QAction>(main_.get(), "mnuPrintKeyChart")->trigger();
+        QCOMPARE(chartWindow.count(), runReports ? 1 : 0);
         // Triggered anyway (a shortcut, automation), nothing is printed without the right.
         find<QAction>(main_.get(), "mnuPrintKeys")->trigger();
         QCOMPARE(int(printer_.reports.size()), runReports ? 1 : 0);
