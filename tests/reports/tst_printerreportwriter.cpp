@@ -4,6 +4,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QPdfWriter>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 using namespace brassmark;
@@ -305,6 +307,34 @@ private Q_SLOTS:
         applyPrinterSetup(later);
         QCOMPARE(later.pageLayout().pageSize().id(), QPageSize::Letter);
         QCOMPARE(later.pageLayout().orientation(), QPageLayout::Landscape);
+        QSettings().clear();
+    }
+
+    // Printer Setup remembers what the user accepts in the platform's dialog, for the user and
+    // outside the database; a cancel remembers nothing.
+    void printerSetupDialog_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void printerSetupDialog() {
+        QFETCH(bool, accept);
+        QSettings().clear();
+        QString title;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            if (accept)
+                qobject_cast<QDialog*>(dialog)->accept();
+            else
+                qobject_cast<QDialog*>(dialog)->reject();
+        });
+        QCOMPARE(runPrinterSetup(nullptr), accept);
+        QCOMPARE(title, QStringLiteral("Printer Setup"));
+        const QSettings settings;
+        QCOMPARE(settings.contains(QLatin1String(kPrinterPaperSetting)), accept);
+        QCOMPARE(settings.contains(QLatin1String(kPrinterOrientationSetting)), accept);
         QSettings().clear();
     }
 

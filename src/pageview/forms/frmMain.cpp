@@ -88,8 +88,8 @@ void frmMain::buildMenus() {
                     addItem(mnuFilePrint_, "mnuKeysByUsers", QStringLiteral("Keys by &Users")),
                     addItem(mnuFilePrint_, "mnuPrintKeyChart", QStringLiteral("&Key Issue Chart")),
                     addItem(mnuFilePrint_, "mnuPrintKeys", QStringLiteral("Key List &Chart")),
-                    addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts")),
-                    addItem(file, "mnuFilePrinter", QStringLiteral("Printer Setup"))};
+                    addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts"))};
+    QAction* printerSetup = addItem(file, "mnuFilePrinter", QStringLiteral("Printer Setup"));
     file->addSeparator();
     QAction* exit = addItem(file, "mnuFileExit", QStringLiteral("E&xit"));
 
@@ -125,6 +125,7 @@ void frmMain::buildMenus() {
             Q_EMIT companyInfoRequested();
     });
     connect(pinSizes, &QAction::triggered, this, &frmMain::pinSizesRequested);
+    connect(printerSetup, &QAction::triggered, this, &frmMain::printerSetupRequested);
     // The doors window lists labelled keys: a label still being typed is stored first.
     connect(doors, &QAction::triggered, this, [this] { leave(&frmMain::doorsRequested); });
     connect(keyUsers, &QAction::triggered, this, [this] { leave(&frmMain::keyUsersRequested); });

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -113,6 +114,21 @@ std::unique_ptr<QPrinter> openProgramPrinter(Prompter& prompter, const QString& 
     printer->setDocName(documentName);
     applyPrinterSetup(*printer);
     return printer;
+}
+
+bool runPrinterSetup(QWidget* parent) {
+    const QPrinterInfo target = configuredPrinter();
+    QPrinter printer(target, QPrinter::HighResolution);
+    applyPrinterSetup(printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("dlgPrinterSetup"));
+    dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+    // Setup chooses the printer and its paper; what to print is each report's own business.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    rememberPrinterSetup(printer);
+    return true;
 }
 
 bool paintImageOnPage(QPrinter& printer, const QImage& image) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QPrinter;
+class QWidget;
 
 namespace brassmark {
 
@@ -42,6 +43,11 @@ void applyPrinterSetup(QPrinter& printer);
 QPageLayout rememberedPageLayout(QPageLayout layout);
 // Keeps the printer, paper and orientation of a printer set up by the user for later prints.
 void rememberPrinterSetup(const QPrinter& printer);
+
+// Printer Setup: the platform's print dialog in its setup mode for the program's printer
+// (printer, paper, orientation). What the user accepts is remembered for every later printout;
+// false when the user cancelled.
+bool runPrinterSetup(QWidget* parent);
 
 // Paints the image as one page of the printer: as large as the page allows without changing
 // its proportions, across the middle of the page and from its top edge. False when the printer
