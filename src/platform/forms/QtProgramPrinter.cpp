@@ -1,5 +1,7 @@
 #include "platform/forms/QtProgramPrinter.h"
 
+#include "reports/ReportWriter.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -74,6 +76,10 @@ bool QtProgramPrinter::printImage(const QImage& image, const QString& documentNa
     printer.setDocName(documentName);
     printer.setCreator(QStringLiteral("Brassmark"));
     return paintImageOnPage(printer, image);
+}
+
+std::unique_ptr<ReportWriter> QtProgramPrinter::openReport(const QString&, const QString&) {
+    return nullptr;
 }
 
 } // namespace brassmark

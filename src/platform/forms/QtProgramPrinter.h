@@ -14,6 +14,8 @@ class QtProgramPrinter final : public ProgramPrinter {
 public:
     explicit QtProgramPrinter(Prompter& prompter) : prompter_(prompter) {}
     bool printImage(const QImage& image, const QString& documentName) override;
+    std::unique_ptr<ReportWriter> openReport(const QString& documentName,
+                                             const QString& today) override;
 
 private:
     Prompter& prompter_;
