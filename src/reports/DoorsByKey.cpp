@@ -4,6 +4,8 @@
 #include "pageview/LabelText.h"
 #include "pageview/OpenSystem.h"
 #include "reports/ReportFields.h"
+#include "reports/Selection.h"
+#include "store/ReadTransaction.h"
 #include "store/Scramble.h"
 
 #include <QHash>
@@ -93,13 +95,6 @@ DoorsData readDoorsData(const Database& db, int system) {
             data.doorsByKey[paddedLabel(door.cutsLabel)].push_back(std::move(door));
     }
     return data;
-}
-
-// Entries sort as the program's lists do: alphabetically without regard to case.
-void sortEntries(QStringList& entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
 }
 
 // The level masters of a page; the angle and control-key rows are no keys that open doors.
@@ -219,7 +214,7 @@ private:
                                        .left(kDoorDescriptionWidth) +
                                    QStringLiteral(" assigned to key ") + door.cutsLabel;
             }
-            sortEntries(entries);
+            std::stable_sort(entries.begin(), entries.end(), selectionOrder);
         }
 
         lines_ += 3;
@@ -246,7 +241,7 @@ private:
             found != data_.doorsByKey.constEnd())
             doors = *found;
         std::stable_sort(doors.begin(), doors.end(), [](const Door& a, const Door& b) {
-            return a.label.compare(b.label, Qt::CaseInsensitive) < 0;
+            return selectionOrder(a.label, b.label);
         });
         out_.setFont(10, true);
         line(QStringLiteral(" "));

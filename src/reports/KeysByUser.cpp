@@ -2,6 +2,8 @@
 
 #include "pageview/OpenSystem.h"
 #include "reports/ReportFields.h"
+#include "reports/Selection.h"
+#include "store/ReadTransaction.h"
 #include "tracking/KeyUsers.h"
 
 #include <QSqlQuery>
@@ -86,9 +88,7 @@ void writeKeysByUserReport(const Database& db, int system, const QString& title,
                            QStringLiteral(" ") + issue.unit;
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(), selectionOrder);
 
     heading(out, title, systemName);
     int slots = 0;

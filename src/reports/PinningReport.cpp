@@ -5,6 +5,7 @@
 #include "pinning/PinSizes.h"
 #include "pinning/Pinning.h"
 #include "reports/ReportFields.h"
+#include "store/ReadTransaction.h"
 #include "store/Scramble.h"
 
 #include <QHash>

@@ -282,19 +282,4 @@ void WriteTransaction::commit() {
     open_ = false;
 }
 
-ReadTransaction::ReadTransaction(const Database& db) : db_(db) {
-    if (sqlite3_get_autocommit(db_.handle()) == 0)
-        return;
-    db_.exec(QStringLiteral("BEGIN DEFERRED"));
-    open_ = true;
-}
-
-ReadTransaction::~ReadTransaction() {
-    if (!open_)
-        return;
-    // Nothing was written: ending it only lets writers in again.
-    QSqlQuery query(db_.connection());
-    query.exec(QStringLiteral("COMMIT"));
-}
-
 } // namespace brassmark

@@ -72,19 +72,4 @@ private:
     bool open_ = false;
 };
 
-// A read transaction: every SELECT made while it is open sees the file as the first one did, so
-// what is read together (a report's records) never mixes rows from before and after another
-// program's write. Inside a transaction already open on the connection it adds nothing.
-class ReadTransaction {
-public:
-    explicit ReadTransaction(const Database& db);
-    ~ReadTransaction();
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-    const Database& db_;
-    bool open_ = false;
-};
-
 } // namespace brassmark
