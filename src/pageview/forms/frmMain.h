@@ -62,6 +62,7 @@ Q_SIGNALS:
     void companyInfoRequested();
     void pinSizesRequested();
     void printerSetupRequested();
+    void keyIssueChartRequested();
     void doorsRequested();
     void keyUsersRequested();
     void departmentsRequested();
@@ -96,6 +97,9 @@ private:
     // PgUp/PgDn, Ctrl+Home/End: another page. True when the key was used so.
     bool pageKey(const QKeyEvent* event);
     void leave(void (frmMain::*signal)());
+    // Reports printed straight from the window: the page shown and the key list chart.
+    void printPage();
+    void printKeyList();
 
     const Database& db_;
     AppState& state_;
@@ -108,6 +112,9 @@ private:
     QMenu* mnuUsers_ = nullptr;
     QMenu* mnuFilePrint_ = nullptr;
     QPushButton* cmdPinning_ = nullptr;
+    QPushButton* cmdPrintPage_ = nullptr;
+    QAction* mnuPrintKeyChart_ = nullptr;
+    QAction* mnuPrintKeys_ = nullptr;
     QList<QAction*> notYetBuilt_;
     QAction* mnuFileNew_ = nullptr;
     QLineEdit* lblSystem_ = nullptr;
