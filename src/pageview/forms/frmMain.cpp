@@ -91,8 +91,8 @@ void frmMain::buildMenus() {
     mnuPrintKeyChart_ =
         addItem(mnuFilePrint_, "mnuPrintKeyChart", QStringLiteral("&Key Issue Chart"));
     mnuPrintKeys_ = addItem(mnuFilePrint_, "mnuPrintKeys", QStringLiteral("Key List &Chart"));
-    notYetBuilt_ << addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts"))
-                 << addItem(file, "mnuFilePrinter", QStringLiteral("Printer Setup"));
+    notYetBuilt_ << addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts"));
+    QAction* printerSetup = addItem(file, "mnuFilePrinter", QStringLiteral("Printer Setup"));
     connect(mnuPrintKeyChart_, &QAction::triggered, this, [this] {
         if (state_.permissions.runReports)
             leave(&frmMain::keyIssueChartRequested);
@@ -133,6 +133,7 @@ void frmMain::buildMenus() {
             Q_EMIT companyInfoRequested();
     });
     connect(pinSizes, &QAction::triggered, this, &frmMain::pinSizesRequested);
+    connect(printerSetup, &QAction::triggered, this, &frmMain::printerSetupRequested);
     // The doors window lists labelled keys: a label still being typed is stored first.
     connect(doors, &QAction::triggered, this, [this] { leave(&frmMain::doorsRequested); });
     connect(keyUsers, &QAction::triggered, this, [this] { leave(&frmMain::keyUsersRequested); });

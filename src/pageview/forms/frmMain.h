@@ -61,6 +61,7 @@ Q_SIGNALS:
     void exitRequested();
     void companyInfoRequested();
     void pinSizesRequested();
+    void printerSetupRequested();
     void keyIssueChartRequested();
     void doorsRequested();
     void keyUsersRequested();

@@ -215,6 +215,7 @@ void Shell::showMain() {
         showCompanyInfo();
     });
     connect(main, &frmMain::pinSizesRequested, this, &Shell::showPinSizes);
+    connect(main, &frmMain::printerSetupRequested, this, [this] { runPrinterSetup(main_); });
     connect(main, &frmMain::keyIssueChartRequested, this, &Shell::showKeyIssueCharts);
     connect(main, &frmMain::doorsRequested, this, &Shell::showDoors);
     connect(main, &frmMain::keyUsersRequested, this, &Shell::showKeyUsers);
