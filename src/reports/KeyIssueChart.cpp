@@ -1,6 +1,7 @@
 #include "reports/KeyIssueChart.h"
 
 #include "pageview/LabelText.h"
+#include "reports/ReportFields.h"
 #include "reports/Selection.h"
 #include "store/ReadTransaction.h"
 #include "store/RecordSet.h"
@@ -23,7 +24,7 @@ void line(ReportWriter& w, const QString& text) {
     w.endLine();
 }
 
-void rule(ReportWriter& w) { line(w, QStringLiteral(" ") + QString(93, u'_')); }
+void rule(ReportWriter& w) { line(w, QStringLiteral(" ") + run(u'_', 93)); }
 
 struct Chart {
     QString title;
@@ -42,16 +43,15 @@ void headingLines(ReportWriter& w, const Chart& chart) {
     w.setFont(11, true);
     w.nextZone();
     line(w, QStringLiteral("        Key Issue Chart - ") + chart.systemName +
-                QStringLiteral(" - Key ") + (chart.key + QString(13, u' ')).left(kLabelWidth));
+                QStringLiteral(" - Key ") + blankedField(chart.key, 13, kLabelWidth));
     w.nextZone();
-    w.printText(QStringLiteral("        ") + chart.description.leftJustified(34, u' ', true) +
-                QStringLiteral(" ") + chart.department.leftJustified(18, u' ', true) +
-                QStringLiteral(" "));
+    w.printText(QStringLiteral("        ") + paddedField(chart.description, 34) +
+                QStringLiteral(" ") + paddedField(chart.department, 18) + QStringLiteral(" "));
     w.printDate();
     w.endLine();
     w.setFont(10, false);
     w.nextZone();
-    line(w, QStringLiteral(" ") + QString(80, u'_'));
+    line(w, QStringLiteral(" ") + run(u'_', 80));
     w.drawLogo();
 }
 

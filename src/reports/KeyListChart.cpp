@@ -1,6 +1,7 @@
 #include "reports/KeyListChart.h"
 
 #include "pageview/LabelText.h"
+#include "reports/ReportFields.h"
 #include "store/ReadTransaction.h"
 #include "store/RecordSet.h"
 #include "store/Statements.h"
@@ -35,7 +36,7 @@ void heading(ReportWriter& w, const QString& title, const QString& systemName, b
     w.setFont(10, false);
     for (int i = 0; i < 2; ++i) {
         w.nextZone();
-        line(w, QString(83, u'_'));
+        line(w, run(u'_', 83));
     }
     w.setFont(10, true);
     w.nextZone();
@@ -45,7 +46,7 @@ void heading(ReportWriter& w, const QString& title, const QString& systemName, b
                                             "Description")
                            : QStringLiteral(" Key ID          Page     Department                 "
                                             "Description")));
-    line(w, QStringLiteral("   ") + QString(94, u'_'));
+    line(w, QStringLiteral("   ") + run(u'_', 94));
     line(w, QStringLiteral("    "));
     w.setFont(10, false);
     w.drawLogo();
@@ -84,11 +85,11 @@ void writeKeyListChart(ReportWriter& w, const QString& title, const KeyListData&
     for (const KeyListEntry& entry : data.entries) {
         if (w.cancelled())
             return;
-        w.printText(QStringLiteral("   ") + entry.label.leftJustified(kLabelWidth, u' ', true) +
+        w.printText(QStringLiteral("   ") + paddedField(entry.label, kLabelWidth) +
                     QStringLiteral("    "));
         w.printNumber(entry.page);
         w.nextZone();
-        w.printText(entry.department.leftJustified(26, u' ', true));
+        w.printText(paddedField(entry.department, 26));
         w.nextZone();
         line(w, entry.description);
         line(w, QStringLiteral("    "));

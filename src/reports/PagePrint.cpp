@@ -1,5 +1,7 @@
 #include "reports/PagePrint.h"
 
+#include "reports/ReportFields.h"
+
 #include <cstdlib>
 
 namespace brassmark {
@@ -20,9 +22,7 @@ void spacer(ReportWriter& w, int count = 1) {
 
 bool isBlockRow(int row) { return row % 5 == 4; }
 
-QString shortLabel(const CellData& cell) {
-    return cell.label.leftJustified(kShortLabel, u' ', true);
-}
+QString shortLabel(const CellData& cell) { return paddedField(cell.label, kShortLabel); }
 
 // The heading both documents share: title, document name with the page, system, address, rule.
 void heading(ReportWriter& w, const PagePrintInput& in, const QString& documentTitle) {
@@ -47,7 +47,7 @@ void heading(ReportWriter& w, const PagePrintInput& in, const QString& documentT
     line(w, QStringLiteral(" ") + in.address + QStringLiteral(" "));
     w.setFont(12, false);
     w.nextZone();
-    line(w, QString(83, u'_'));
+    line(w, run(u'_', 83));
 }
 
 void pageView(ReportWriter& w, const PagePrintInput& in) {
