@@ -1,6 +1,10 @@
 #include "reports/ReportWriter.h"
 
+#include <QLocale>
+
 namespace brassmark {
+
+QString reportDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
 ReportWriter::ReportWriter(QString today) : today_(std::move(today)) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,9 @@ namespace brassmark {
 // Every report is fixed-pitch text: lines of runs at character columns, a few font sizes, three
 // colours, the logo at each page's corner. A report is a function that calls these operations;
 // the backend decides whether they become paper, a PDF or text for a test or a terminal.
+
+// A date as printDate writes it: the short date format of the user's locale.
+QString reportDate(const QDate& date);
 
 enum class ReportColour { Black, Green, Blue };
 

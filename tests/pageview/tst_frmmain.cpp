@@ -228,6 +228,11 @@ private Q_SLOTS:
         QVERIFY(!find<QMenu>("mnuUsers")->isEnabled());
         QVERIFY(!find<QAction>("mnuFileNew")->isEnabled());
         QVERIFY(find<QAction>("mnuFileOpen")->isEnabled());
+        // Printer Setup is everyone's: it changes nothing in the database.
+        QSignalSpy setup(main_.get(), &frmMain::printerSetupRequested);
+        QVERIFY(find<QAction>("mnuFilePrinter")->isEnabled());
+        find<QAction>("mnuFilePrinter")->trigger();
+        QCOMPARE(setup.count(), 1);
     }
 
     void selectingShowsRelations() {

@@ -4,10 +4,14 @@
 #include "platform/Help.h"
 #include "platform/Printer.h"
 #include "platform/Random.h"
+#include "reports/ReportWriter.h"
 
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
 
 namespace brassmark::test {
 
@@ -42,7 +46,9 @@ public:
     void showContext(int context) override { contexts << context; }
 };
 
-// Keeps every printed image with its document name; prints while `accepts` holds.
+// Keeps every printed image with its document name, and every report as text; prints while
+// `accepts` holds. A window lets go of its report writer when the report is done, so the writer
+// it is given passes everything on to a text recorder the printer keeps.
 class RecordingPrinter final : public ProgramPrinter {
 public:
     struct Job {
@@ -50,13 +56,51 @@ public:
         QString documentName;
     };
     QList<Job> jobs;
+    std::vector<std::unique_ptr<TextReportWriter>> reports; // in the order they were opened
+    QStringList reportNames;                                // their document names
+    QStringList reportDates;                                // the `today` each was opened with
     bool accepts = true;
+
     bool printImage(const QImage& image, const QString& documentName) override {
         if (!accepts)
             return false;
         jobs.append({image, documentName});
         return true;
     }
+    std::unique_ptr<ReportWriter> openReport(const QString& documentName,
+                                             const QString& today) override {
+        if (!accepts)
+            return nullptr;
+        reports.push_back(std::make_unique<TextReportWriter>(today));
+        reportNames << documentName;
+        reportDates << today;
+        return std::make_unique<ForwardedReport>(*reports.back(), today);
+    }
+
+private:
+    // The backend hooks are the writer's own; a pointer to them taken through a class that
+    // does not override them reaches the kept recorder's.
+    struct Hooks : ReportWriter {
+        using ReportWriter::ReportWriter;
+        static auto line() { return &Hooks::writeLine; }
+        static auto logo() { return &Hooks::writeLogo; }
+        static auto finish() { return &Hooks::finishDocument; }
+    };
+    class ForwardedReport final : public ReportWriter {
+    public:
+        ForwardedReport(TextReportWriter& kept, QString today)
+            : ReportWriter(std::move(today)), kept_(kept) {}
+
+    protected:
+        void writeLine(const std::vector<ReportRun>& runs, const ReportFont& lineFont) override {
+            (static_cast<ReportWriter&>(kept_).*Hooks::line())(runs, lineFont);
+        }
+        void writeLogo() override { (static_cast<ReportWriter&>(kept_).*Hooks::logo())(); }
+        void finishDocument() override { (static_cast<ReportWriter&>(kept_).*Hooks::finish())(); }
+
+    private:
+        TextReportWriter& kept_;
+    };
 };
 
 } // namespace brassmark::test

@@ -8,6 +8,8 @@
 #include "platform/ListOrder.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
+#include "reports/KeyListChart.h"
+#include "reports/PagePrint.h"
 #include "store/Errors.h"
 
 #include <QAction>
@@ -86,11 +88,17 @@ void frmMain::buildMenus() {
     mnuFilePrint_ = file->addMenu(QStringLiteral("&Print"));
     mnuFilePrint_->setObjectName(QStringLiteral("mnuFilePrint"));
     notYetBuilt_ = {addItem(mnuFilePrint_, "mnuPrintDoors", QStringLiteral("&Doors by Key")),
-                    addItem(mnuFilePrint_, "mnuKeysByUsers", QStringLiteral("Keys by &Users")),
-                    addItem(mnuFilePrint_, "mnuPrintKeyChart", QStringLiteral("&Key Issue Chart")),
-                    addItem(mnuFilePrint_, "mnuPrintKeys", QStringLiteral("Key List &Chart")),
-                    addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts")),
-                    addItem(file, "mnuFilePrinter", QStringLiteral("Printer Setup"))};
+                    addItem(mnuFilePrint_, "mnuKeysByUsers", QStringLiteral("Keys by &Users"))};
+    mnuPrintKeyChart_ =
+        addItem(mnuFilePrint_, "mnuPrintKeyChart", QStringLiteral("&Key Issue Chart"));
+    mnuPrintKeys_ = addItem(mnuFilePrint_, "mnuPrintKeys", QStringLiteral("Key List &Chart"));
+    notYetBuilt_ << addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts"));
+    QAction* printerSetup = addItem(file, "mnuFilePrinter", QStringLiteral("Printer Setup"));
+    connect(mnuPrintKeyChart_, &QAction::triggered, this, [this] {
+        if (state_.permissions.runReports)
+            leave(&frmMain::keyIssueChartRequested);
+    });
+    connect(mnuPrintKeys_, &QAction::triggered, this, &frmMain::printKeyList);
     file->addSeparator();
     QAction* exit = addItem(file, "mnuFileExit", QStringLiteral("E&xit"));
 
@@ -126,6 +134,7 @@ void frmMain::buildMenus() {
             Q_EMIT companyInfoRequested();
     });
     connect(pinSizes, &QAction::triggered, this, &frmMain::pinSizesRequested);
+    connect(printerSetup, &QAction::triggered, this, &frmMain::printerSetupRequested);
     // The doors window lists labelled keys: a label still being typed is stored first.
     connect(doors, &QAction::triggered, this, [this] { leave(&frmMain::doorsRequested); });
     connect(keyUsers, &QAction::triggered, this, [this] { leave(&frmMain::keyUsersRequested); });
@@ -301,11 +310,13 @@ void frmMain::buildWindow() {
     pageNumber->addWidget(scrlPage_, 1);
 
     cmdPinning_ = button("cmdPinning", QStringLiteral("&Pinning"));
+    cmdPrintPage_ = button("cmdPrintPage", QStringLiteral("P&rint Page"));
     // Alt+H opens the Help menu; the button has its own access key.
     auto* cmdHelp = button("cmdHelp", QStringLiteral("He&lp"));
     auto* cmdExit = button("cmdExit", QStringLiteral("E&xit"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdPinning_);
+    buttons->addWidget(cmdPrintPage_);
     buttons->addStretch(1);
     buttons->addWidget(cmdHelp);
     buttons->addWidget(cmdExit);
@@ -339,6 +350,7 @@ void frmMain::buildWindow() {
     connect(cmdHelp, &QPushButton::clicked, this,
             [this] { services_.help.showContext(helpcontext::mainWindow); });
     connect(cmdPinning_, &QPushButton::clicked, this, &frmMain::showPinning);
+    connect(cmdPrintPage_, &QPushButton::clicked, this, &frmMain::printPage);
     connect(cmdExit, &QPushButton::clicked, this, [this] { leave(&frmMain::exitRequested); });
     connect(cmdKeyList, &QPushButton::clicked, this, &frmMain::fillKeyList);
     connect(cmdListDoors, &QPushButton::clicked, this, [this] {
@@ -518,6 +530,36 @@ void frmMain::leave(void (frmMain::*signal)()) {
     Q_EMIT(this->*signal)();
 }
 
+void frmMain::printPage() {
+    const Permissions& p = state_.permissions;
+    if (!open_ || !p.runReports || !p.readPrintPinning)
+        return;
+    BusyCursor busy;
+    const auto writer = services_.printer.openReport(QStringLiteral("Page Print"),
+                                                     reportDate(services_.clock.today()));
+    if (!writer)
+        return;
+    brassmark::printPage(*writer, {open_->cells(), lblCurrentPage_->text().toInt(),
+                                   lblSystem_->text(), lblAddress_->text(), lblBrand_->text(),
+                                   lblNumofPins_->text().toInt(), state_.applicationTitle});
+}
+
+void frmMain::printKeyList() {
+    // The chart lists the stored labels: a label still being typed is stored first.
+    if (!open_ || !state_.permissions.runReports || !storePendingKeyDetails())
+        return;
+    BusyCursor busy;
+    try {
+        const KeyListData data = readKeyList(db_, state_.currentSystem);
+        const auto writer = services_.printer.openReport(QStringLiteral("Key List Chart"),
+                                                         reportDate(services_.clock.today()));
+        if (writer)
+            writeKeyListChart(*writer, state_.applicationTitle, data);
+    } catch (const Error& error) {
+        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+    }
+}
+
 void frmMain::applyPermissions() {
     const Permissions& p = state_.permissions;
     // Their windows come with later versions; until then the items are shown but not offered.
@@ -530,6 +572,9 @@ void frmMain::applyPermissions() {
     mnuUsers_->menuAction()->setEnabled(p.addEditProgramUsers);
     mnuFileNew_->setEnabled(p.createSystem);
     cmdPinning_->setEnabled(p.readPrintPinning);
+    cmdPrintPage_->setEnabled(p.runReports && p.readPrintPinning);
+    mnuPrintKeyChart_->setEnabled(p.runReports);
+    mnuPrintKeys_->setEnabled(p.runReports);
     const SystemType type = header().type;
     const bool angled = type == SystemType::AngledCut && p.readPrintPinning;
     const bool ic = type == SystemType::IcCore && p.readPrintPinning;

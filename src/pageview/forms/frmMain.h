@@ -64,6 +64,8 @@ Q_SIGNALS:
     void exitRequested();
     void companyInfoRequested();
     void pinSizesRequested();
+    void printerSetupRequested();
+    void keyIssueChartRequested();
     void doorsRequested();
     void keyUsersRequested();
     void departmentsRequested();
@@ -99,6 +101,9 @@ private:
     // PgUp/PgDn, Ctrl+Home/End: another page. True when the key was used so.
     bool pageKey(const QKeyEvent* event);
     void leave(void (frmMain::*signal)());
+    // Reports printed straight from the window: the page shown and the key list chart.
+    void printPage();
+    void printKeyList();
 
     const Database& db_;
     AppState& state_;
@@ -111,6 +116,9 @@ private:
     QMenu* mnuUsers_ = nullptr;
     QMenu* mnuFilePrint_ = nullptr;
     QPushButton* cmdPinning_ = nullptr;
+    QPushButton* cmdPrintPage_ = nullptr;
+    QAction* mnuPrintKeyChart_ = nullptr;
+    QAction* mnuPrintKeys_ = nullptr;
     QList<QAction*> notYetBuilt_;
     QAction* mnuFileNew_ = nullptr;
     QLineEdit* lblSystem_ = nullptr;

@@ -3,24 +3,51 @@
 #include "platform/Printer.h"
 #include "platform/Prompt.h"
 
+#include <QPageLayout>
+#include <memory>
+
 class QPrinter;
+class QWidget;
 
 namespace brassmark {
 
-// The program's printer on this desktop: the printer named in the settings value
-// "printer/name" (kept by Printer Setup), else the system's default printer; with no printer at
-// all the image goes to a PDF file the user names through the prompter.
+// The program's printer on this desktop: the printer chosen in Printer Setup (kept in the
+// user's settings, never in the database), else the system's default printer, with the paper
+// and orientation chosen there; with no printer at all the printout goes to a PDF file the user
+// names through the prompter.
 class QtProgramPrinter final : public ProgramPrinter {
 public:
     explicit QtProgramPrinter(Prompter& prompter) : prompter_(prompter) {}
     bool printImage(const QImage& image, const QString& documentName) override;
+    std::unique_ptr<ReportWriter> openReport(const QString& documentName,
+                                             const QString& today) override;
 
 private:
     Prompter& prompter_;
 };
 
-// The settings key of the chosen printer's name.
+// The settings keys of Printer Setup's choice: the printer's name, the paper (a page size key
+// such as "A4", or "Custom" with its size in millimetres) and the orientation ("portrait" or
+// "landscape").
 inline constexpr const char* kPrinterNameSetting = "printer/name";
+inline constexpr const char* kPrinterPaperSetting = "printer/paper";
+inline constexpr const char* kPrinterPaperSizeSetting = "printer/paperMillimetres";
+inline constexpr const char* kPrinterOrientationSetting = "printer/orientation";
+
+// The program's printer set up as Printer Setup left it; with no printer at all a PDF printer
+// writing the file the user names, or null when the user names none.
+std::unique_ptr<QPrinter> openProgramPrinter(Prompter& prompter, const QString& documentName);
+// A printer of this machine with the remembered paper and orientation (Printer Setup's start).
+void applyPrinterSetup(QPrinter& printer);
+// The paper and orientation remembered, over `layout` (which keeps its margins).
+QPageLayout rememberedPageLayout(QPageLayout layout);
+// Keeps the printer, paper and orientation of a printer set up by the user for later prints.
+void rememberPrinterSetup(const QPrinter& printer);
+
+// Printer Setup: the platform's print dialog in its setup mode for the program's printer
+// (printer, paper, orientation). What the user accepts is remembered for every later printout;
+// false when the user cancelled.
+bool runPrinterSetup(QWidget* parent);
 
 // Paints the image as one page of the printer: as large as the page allows without changing
 // its proportions, across the middle of the page and from its top edge. False when the printer

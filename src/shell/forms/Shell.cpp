@@ -8,6 +8,7 @@
 #include "platform/forms/MessageBoxPrompter.h"
 #include "platform/forms/QtProgramPrinter.h"
 #include "platform/forms/WindowPlacement.h"
+#include "reports/forms/frmPrintKeyPages.h"
 #include "shell/Company.h"
 #include "shell/KeySystems.h"
 #include "shell/forms/frmAbout.h"
@@ -219,6 +220,8 @@ void Shell::showMain() {
         showCompanyInfo();
     });
     connect(main, &frmMain::pinSizesRequested, this, &Shell::showPinSizes);
+    connect(main, &frmMain::printerSetupRequested, this, [this] { runPrinterSetup(main_); });
+    connect(main, &frmMain::keyIssueChartRequested, this, &Shell::showKeyIssueCharts);
     connect(main, &frmMain::doorsRequested, this, &Shell::showDoors);
     connect(main, &frmMain::keyUsersRequested, this, &Shell::showKeyUsers);
     connect(main, &frmMain::departmentsRequested, this, &Shell::showDepartments);
@@ -281,6 +284,14 @@ void Shell::showPinSizes() {
     replaceCurrent(sizes);
     connect(sizes, &QDialog::finished, this, &Shell::returnToMain);
     sizes->show();
+}
+
+void Shell::showKeyIssueCharts() {
+    auto* charts = new frmPrintKeyPages(*db_, state_, *services_);
+    main_->hide();
+    replaceCurrent(charts);
+    connect(charts, &QDialog::finished, this, &Shell::returnToMain);
+    charts->show();
 }
 
 void Shell::showDoors() {

@@ -56,6 +56,7 @@ private:
     void showMain();
     void showExit();
     void showPinSizes();
+    void showKeyIssueCharts();
     void showDoors();
     void showKeyUsers();
     void showDepartments();

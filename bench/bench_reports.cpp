@@ -1,0 +1,123 @@
+// The reports that walk the most records, printed to text: the doors by key report of the Grand
+// Master of a fully labelled 7-pin system (every key of its 26,965 patterns labelled, as the main
+// window records labels) with 5,000 doors keyed to its keys, and the pinning chart report of 600
+// keys. Prints the figures; exits 1 when a target (one second each) is missed.
+#include "create/GenerateSystem.h"
+#include "reports/DoorsByKey.h"
+#include "reports/PinningReport.h"
+#include "reports/ReportWriter.h"
+#include "store/Database.h"
+#include "store/PasswordHash.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace brassmark;
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+struct Labelled {
+    QStringList changeKeys;
+    QString grandMaster;
+};
+
+// Every key gets a label of its own, recorded for the key as the main window records it.
+Labelled labelEveryKey(const Database& db, int system) {
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, Master, PageNumber, Position, Cuts "
+                                            "FROM Patterns WHERE SystemNumber = ? AND "
+                                            "Position < 109 ORDER BY rowid"),
+                             {system});
+    Labelled labelled;
+    WriteTransaction transaction(db);
+    int n = 0;
+    while (rows.next()) {
+        const QString label = QStringLiteral("K%1").arg(++n).leftJustified(12, u' ');
+        const int position = rows.value(3).toInt();
+        db.exec(QStringLiteral("UPDATE Patterns SET Label = ?, Description = ? WHERE rowid = ?"),
+                {label, QStringLiteral("Office %1").arg(n), rows.value(0)});
+        db.exec(QStringLiteral("INSERT INTO AllKeys (SystemNumber, PageNumber, Position, KeyID, "
+                               "Cuts) VALUES (?, ?, ?, ?, ?)"),
+                {system, rows.value(2), position, label, rows.value(4)});
+        if (rows.value(1).toInt() == 0)
+            labelled.changeKeys << label;
+        else if (position == masterKeyCell(7) && labelled.grandMaster.isEmpty())
+            labelled.grandMaster = label;
+    }
+    transaction.commit();
+    return labelled;
+}
+
+template <typename Report> double timed(Report report, int* lines) {
+    std::vector<double> times;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        TextReportWriter out(QStringLiteral("13/12/2026"));
+        report(out);
+        times.push_back(msSince(timer));
+        *lines = int(out.text().count(u'\n'));
+    }
+    return median(times);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    setHashLimits(HashLimits::minimum());
+    QTemporaryDir dir;
+    Database db =
+        createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
+    CreateEntries entries;
+    entries.systemName = QStringLiteral("Benchmark");
+    entries.numberOfPins = QStringLiteral("7");
+    entries.masterKey = QStringLiteral("8654321");
+    const int system = generateSystem(db, entries);
+    const Labelled keys = labelEveryKey(db, system);
+    {
+        WriteTransaction file(db);
+        for (int n = 1; n <= 5000; ++n)
+            db.exec(QStringLiteral("INSERT INTO Doors (Doorid, SystemNumber, DoorLabel, "
+                                   "DoorLocation, DoorDescription, CutsLabel) VALUES (?, ?, ?, "
+                                   "?, ?, ?)"),
+                    {n, system, QStringLiteral("Door-%1").arg(n, 4, 10, QLatin1Char('0')),
+                     QStringLiteral("Floor %1").arg(n % 9), QStringLiteral("Office door"),
+                     keys.changeKeys[(n * 7) % keys.changeKeys.size()]});
+        file.commit();
+    }
+    const QString title = QStringLiteral("Brassmark for Benchmark");
+
+    int doorLines = 0;
+    const double doors = timed(
+        [&](ReportWriter& out) {
+            writeDoorsByKeyReport(db, system, title, {keys.grandMaster}, out);
+        },
+        &doorLines);
+    int pinningLines = 0;
+    const QStringList sixHundred = keys.changeKeys.mid(0, 600);
+    const double pinning =
+        timed([&](ReportWriter& out) { writePinningReport(db, system, title, sixHundred, out); },
+              &pinningLines);
+
+    std::printf("keys labelled: %lld change keys, Grand Master %s\n",
+                static_cast<long long>(keys.changeKeys.size()),
+                qPrintable(keys.grandMaster.trimmed()));
+    std::printf("doors by key, Grand Master, 5,000 doors (median of 5): %.1f ms, %d lines "
+                "(target 1000)\n",
+                doors, doorLines);
+    std::printf("pinning charts, 600 keys (median of 5): %.1f ms, %d lines (target 1000)\n",
+                pinning, pinningLines);
+    return doors < 1000.0 && pinning < 1000.0 ? 0 : 1;
+}

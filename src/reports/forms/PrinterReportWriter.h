@@ -1,0 +1,53 @@
+#pragma once
+
+#include "reports/ReportWriter.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPixmap>
+#include <memory>
+
+class QPagedPaintDevice;
+
+namespace brassmark {
+
+// The face every report prints in: the metric twin of the fixed-pitch face reports are laid
+// out for, so a column is one character cell on paper as in text.
+QFont reportFont(const ReportFont& font);
+
+// Paints a report on a paged device: a printer or a PDF file. One job holds every document of
+// the report, each starting on a new page; the job is sent when the writer is destroyed.
+// A column is one character cell of the font it was written in; each line starts where the
+// previous one ended, moved down by the height of the line's font. Text is never wrapped: what
+// runs past the printable area's right edge is cut off there. A line that would run past the
+// bottom edge goes on to a new page rather than being lost.
+class PrinterReportWriter final : public ReportWriter {
+public:
+    // Starts painting on the device; isOpen() says whether that worked (a PDF file that
+    // cannot be written, a printer that went away).
+    PrinterReportWriter(std::unique_ptr<QPagedPaintDevice> device, QString today);
+    ~PrinterReportWriter() override;
+
+    bool isOpen() const { return painter_.isActive(); }
+    // The logo's height and width on paper, in inches.
+    static constexpr double kLogoInches = 1.2;
+
+protected:
+    void writeLine(const std::vector<ReportRun>& runs, const ReportFont& lineFont) override;
+    void writeLogo() override;
+    void finishDocument() override;
+
+private:
+    void startPageIfDue();
+    void paintRun(const ReportRun& run, double top);
+
+    std::unique_ptr<QPagedPaintDevice> device_;
+    QPainter painter_;
+    QRectF page_; // the printable area in device units, origin at its top-left corner
+    QPixmap logo_;
+    double top_ = 0;          // where the next line starts
+    bool newPageDue_ = false; // a document has ended; the next thing written starts a page
+    bool pageUsed_ = false;
+};
+
+} // namespace brassmark

@@ -1,0 +1,370 @@
+#include "platform/forms/QtProgramPrinter.h"
+#include "reports/forms/PrinterReportWriter.h"
+#include "support/Fakes.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QImage>
+#include <QPdfWriter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace brassmark;
+using namespace brassmark::test;
+
+namespace {
+
+// Runs a poppler tool on a file; its standard output, or a null string when it cannot run.
+QString poppler(const QString& tool, QStringList arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The pages of a PDF as pdftotext -layout lays them out, one string per page.
+QStringList pdfPages(const QString& path) {
+    QStringList pages =
+        poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+            .split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast(); // the text after the last page's form feed
+    return pages;
+}
+
+int pdfPageCount(const QString& path) {
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    const QRegularExpressionMatch match = pages.match(poppler(QStringLiteral("pdfinfo"), {path}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+struct PdfWord {
+    QString text;
+    double left = 0; // in points
+    double right = 0;
+};
+
+// Each word of the first page with the edges of its box.
+QList<PdfWord> pdfWords(const QString& path) {
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QList<PdfWord> words;
+    const QString boxes =
+        poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), path, QStringLiteral("-")});
+    for (const QRegularExpressionMatch& match : word.globalMatch(boxes))
+        words.append(
+            {match.captured(3), match.captured(1).toDouble(), match.captured(2).toDouble()});
+    return words;
+}
+
+QString pdfPageSize(const QString& path) {
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([^\\n]+)"));
+    return size.match(poppler(QStringLiteral("pdfinfo"), {path})).captured(1);
+}
+
+// A report written on an A4 PDF with margins of 10 mm.
+void writePdf(const QString& path, const std::function<void(ReportWriter&)>& report) {
+    auto pdf = std::make_unique<QPdfWriter>(path);
+    pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                   QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    pdf->setResolution(600);
+    PrinterReportWriter writer(std::move(pdf), QStringLiteral("13/12/2026"));
+    QVERIFY(writer.isOpen());
+    report(writer);
+}
+
+} // namespace
+
+// The paper backend of the reports, checked through the PDFs it writes.
+class TestPrinterReportWriter : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+    QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true); // Printer Setup's settings stay in the test
+        QSettings().clear();
+        if (poppler(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}).isNull() &&
+            QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("poppler-utils are not installed");
+    }
+
+    // Columns are character cells: runs written at columns and after zone moves stand where
+    // the characters of a full line of the same size stand.
+    void columnsAreCharacterCells_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("8") << 8 << false;
+        QTest::newRow("10") << 10 << false;
+        QTest::newRow("12 bold") << 12 << true;
+    }
+    void columnsAreCharacterCells() {
+        QFETCH(int, points);
+        QFETCH(bool, bold);
+        const QString file = path("columns.pdf");
+        const QString ruler = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ");
+        writePdf(file, [&](ReportWriter& r) {
+            r.setFont(points, bold);
+            r.printText(ruler);
+            r.endLine();
+            r.printText(QStringLiteral("a"));
+            r.nextZone();
+            r.printText(QStringLiteral("oX")); // column 14
+            r.nextZone();
+            r.printNumber(7); // " 7 " from column 28
+            r.nextZone();
+            r.printDate(); // column 42
+            r.endLine();
+            r.endDocument();
+        });
+        const QStringList lines = pdfPages(file).value(0).split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 2, qPrintable(lines.join(QLatin1Char('|'))));
+        const int start = int(lines[0].indexOf(ruler));
+        QVERIFY(start >= 0);
+        const QString second = lines[1];
+        QCOMPARE(second.indexOf(QLatin1Char('a')), start);
+        QCOMPARE(second.indexOf(QStringLiteral("oX")), start + 14);
+        QCOMPARE(second.indexOf(QLatin1Char('7')), start + 29);
+        QCOMPARE(second.indexOf(QStringLiteral("13/12/2026")), start + 42);
+    }
+
+    // Every document is a page of its own, in order; ending the last one leaves no blank page,
+    // and a document with nothing in it makes none.
+    void documentsArePages() {
+        const QString file = path("documents.pdf");
+        writePdf(file, [](ReportWriter& r) {
+            for (const char* text : {"first", "second", "third"}) {
+                r.setFont(10);
+                r.printText(QLatin1String(text));
+                r.endLine();
+                r.drawLogo();
+                r.endDocument();
+                r.endDocument();
+            }
+        });
+        QCOMPARE(pdfPageCount(file), 3);
+        const QStringList pages = pdfPages(file);
+        QCOMPARE(pages.size(), 3);
+        QCOMPARE(pages[0].trimmed(), QStringLiteral("first"));
+        QCOMPARE(pages[2].trimmed(), QStringLiteral("third"));
+    }
+
+    // A line longer than the page is cut at its right edge and never wraps into the next line;
+    // lines past the bottom edge go on to another page instead of being lost.
+    void textNeverWrapsNorFallsOffThePage() {
+        const QString file = path("long.pdf");
+        writePdf(file, [](ReportWriter& r) {
+            r.setFont(12);
+            r.printText(QString(300, u'W'));
+            r.endLine();
+            r.printText(QStringLiteral("next"));
+            r.endLine();
+            for (int i = 0; i < 150; ++i) {
+                r.printText(QStringLiteral("line %1").arg(i));
+                r.endLine();
+            }
+            r.endDocument();
+        });
+        const QStringList pages = pdfPages(file);
+        QCOMPARE(pages.size(), 3);
+        const QStringList lines = pages[0].split(QLatin1Char('\n'));
+        const QString wide = lines.value(0).trimmed();
+        QVERIFY(wide.size() > 60 && wide.size() < 300);
+        QCOMPARE(wide, QString(wide.size(), u'W'));
+        QCOMPARE(lines.value(1).trimmed(), QStringLiteral("next"));
+        QVERIFY(pages[2].contains(QStringLiteral("line 149")));
+    }
+
+    // Letters beyond Latin print in their cells and keep the columns after them in place.
+    void nonLatinTextKeepsTheColumns() {
+        const QString file = path("greek.pdf");
+        writePdf(file, [](ReportWriter& r) {
+            r.setFont(10);
+            r.printText(QStringLiteral("0123456789ABCDEFGH"));
+            r.endLine();
+            r.printText(QStringLiteral("Ωμέγα Straße"));
+            r.nextZone();
+            r.printText(QStringLiteral("X"));
+            r.endLine();
+            r.printText(QStringLiteral("鍵✓ door"));
+            r.nextZone();
+            r.printText(QStringLiteral("Y"));
+            r.endLine();
+            r.endDocument();
+        });
+        // pdftotext -layout guesses blanks from the widths of the letters around them, which
+        // differ between faces; the words' boxes give their true places.
+        const QList<PdfWord> words = pdfWords(file);
+        QCOMPARE(words.size(), 8);
+        QCOMPARE(words[1].text, QStringLiteral("Ωμέγα"));
+        QCOMPARE(words[2].text, QStringLiteral("Straße"));
+        QCOMPARE(words[3].text, QStringLiteral("X"));
+        const double cell = (words[0].right - words[0].left) / 18;
+        QVERIFY(qAbs(words[1].left - words[0].left) < 0.1);
+        QVERIFY(qAbs(words[2].left - words[0].left - 6 * cell) < 0.1);
+        QVERIFY(qAbs(words[3].left - words[0].left - 14 * cell) < 0.1);
+        // Letters from another face (a wider one) stand each in a cell of their own.
+        QCOMPARE(words[5].text, QStringLiteral("✓"));
+        QCOMPARE(words[6].text, QStringLiteral("door"));
+        QCOMPARE(words[7].text, QStringLiteral("Y"));
+        QVERIFY(qAbs(words[5].left - words[0].left - cell) < 0.1);
+        QVERIFY(qAbs(words[6].left - words[0].left - 3 * cell) < 0.1);
+        QVERIFY(qAbs(words[7].left - words[0].left - 14 * cell) < 0.1);
+    }
+
+    // The page print's colours reach the paper, and the logo sits in the page's top-left
+    // corner without moving the text.
+    void coloursAndLogo() {
+        const QString file = path("colours.pdf");
+        writePdf(file, [](ReportWriter& r) {
+            r.setFont(15, true);
+            r.setColour(ReportColour::Green);
+            r.printText(QString(20, QChar(0x2588))); // full blocks: solid colour to look for
+            r.endLine();
+            r.setColour(ReportColour::Blue);
+            r.printText(QString(20, QChar(0x2588)));
+            r.endLine();
+            r.drawLogo();
+            r.endDocument();
+        });
+        const QString prefix = path("colours");
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                           QStringLiteral("-singlefile"), file, prefix});
+        const QImage page(prefix + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        int green = 0, blue = 0, brass = 0;
+        for (int y = 0; y < page.height() / 4; ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                green += c.green() > 200 && c.red() < 60 && c.blue() < 60;
+                blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
+                brass += c.red() > 150 && c.green() > 100 && c.blue() < 90 && x < page.width() / 4;
+            }
+        QVERIFY(green > 50);
+        QVERIFY(blue > 50);
+        QVERIFY(brass > 20);
+    }
+
+    // With no printer on the machine a report asks for a PDF file: a cancel gives no writer and
+    // no file; a name gives one PDF with every document on the paper of Printer Setup.
+    void reportGoesToPdfWhenThereIsNoPrinter() {
+        if (!QPrinterInfo::defaultPrinter().isNull() ||
+            !QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("this machine has a printer");
+        ScriptedPrompter prompter;
+        QtProgramPrinter desktop(prompter);
+        QVERIFY(!desktop.openReport(QStringLiteral("Doors by Key"), QStringLiteral("d")));
+        QCOMPARE(prompter.fileTitles, QStringList{QStringLiteral("Save the Printout as PDF")});
+
+        QSettings().setValue(QLatin1String(kPrinterPaperSetting), QStringLiteral("A5"));
+        QSettings().setValue(QLatin1String(kPrinterOrientationSetting),
+                             QStringLiteral("landscape"));
+        prompter.fileNames << path("doors");
+        {
+            std::unique_ptr<ReportWriter> report =
+                desktop.openReport(QStringLiteral("Doors by Key"), QStringLiteral("d"));
+            QVERIFY(report);
+            for (int page = 0; page < 2; ++page) {
+                report->printText(QStringLiteral("page"));
+                report->endDocument();
+            }
+        }
+        QSettings().clear();
+        QCOMPARE(pdfPageCount(path("doors.pdf")), 2);
+        QCOMPARE(pdfPageSize(path("doors.pdf")), QStringLiteral("595 x 420 pts (A5)"));
+
+        // A file that cannot be written is said, not swallowed.
+        prompter.fileNames << path("missing/folder/doors.pdf");
+        QVERIFY(!desktop.openReport(QStringLiteral("Doors by Key"), QStringLiteral("d")));
+        QCOMPARE(prompter.asked.size(), 1);
+        QVERIFY(prompter.asked[0].text.contains(QStringLiteral("could not be opened")));
+    }
+
+    // Printer Setup's choice is remembered and given back to every later printout.
+    void printerSetupIsRemembered() {
+        QPrinter chosen(QPrinter::HighResolution);
+        chosen.setOutputFormat(QPrinter::PdfFormat);
+        chosen.setPageSize(QPageSize(QPageSize::Letter));
+        chosen.setPageOrientation(QPageLayout::Landscape);
+        rememberPrinterSetup(chosen);
+        QPrinter later(QPrinter::HighResolution);
+        later.setOutputFormat(QPrinter::PdfFormat);
+        later.setPageSize(QPageSize(QPageSize::A4));
+        applyPrinterSetup(later);
+        QCOMPARE(later.pageLayout().pageSize().id(), QPageSize::Letter);
+        QCOMPARE(later.pageLayout().orientation(), QPageLayout::Landscape);
+        QSettings().clear();
+    }
+
+    // Printer Setup remembers what the user accepts in the platform's dialog, for the user and
+    // outside the database; a cancel remembers nothing.
+    void printerSetupDialog_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void printerSetupDialog() {
+        QFETCH(bool, accept);
+        QSettings().clear();
+        QString title;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            if (accept)
+                qobject_cast<QDialog*>(dialog)->accept();
+            else
+                qobject_cast<QDialog*>(dialog)->reject();
+        });
+        QCOMPARE(runPrinterSetup(nullptr), accept);
+        QCOMPARE(title, QStringLiteral("Printer Setup"));
+        const QSettings settings;
+        QCOMPARE(settings.contains(QLatin1String(kPrinterPaperSetting)), accept);
+        QCOMPARE(settings.contains(QLatin1String(kPrinterOrientationSetting)), accept);
+        QSettings().clear();
+    }
+
+    // The recorder the window tests read: what a window wrote is kept after it let go of the
+    // writer, under the document name and date it opened the report with.
+    void recordingPrinterKeepsTheReport() {
+        RecordingPrinter printer;
+        {
+            std::unique_ptr<ReportWriter> report =
+                printer.openReport(QStringLiteral("Keys by User"), QStringLiteral("13/12/2026"));
+            report->setColour(ReportColour::Blue);
+            report->printText(QStringLiteral("A"));
+            report->drawLogo();
+            report->printDate();
+            report->endDocument();
+        }
+        QCOMPARE(printer.reports.size(), size_t(1));
+        QCOMPARE(printer.reportNames, QStringList{QStringLiteral("Keys by User")});
+        QCOMPARE(printer.reports[0]->text(), QStringLiteral("A13/12/2026\n\f"));
+        QVERIFY(printer.reports[0]->documents()[0].logo);
+        QCOMPARE(printer.reports[0]->documents()[0].lines[0].runs[0].colour, ReportColour::Blue);
+        printer.accepts = false;
+        QVERIFY(!printer.openReport(QStringLiteral("x"), QStringLiteral("d")));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TestPrinterReportWriter test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_printerreportwriter.moc"
