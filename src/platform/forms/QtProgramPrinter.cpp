@@ -42,6 +42,8 @@ QString suggestedPdfPath(const QString& documentName) {
 
 } // namespace
 
+QMarginsF pdfMargins() { return QMarginsF(6.35, 6.35, 6.35, 6.35); }
+
 QPageLayout rememberedPageLayout(QPageLayout layout) {
     const QSettings settings;
     const QString paper = settings.value(QLatin1String(kPrinterPaperSetting)).toString();
@@ -110,6 +112,7 @@ std::unique_ptr<QPrinter> openProgramPrinter(Prompter& prompter, const QString& 
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
         printer->setCreator(QStringLiteral("Brassmark"));
+        printer->setPageMargins(pdfMargins(), QPageLayout::Millimeter);
     }
     printer->setDocName(documentName);
     applyPrinterSetup(*printer);
