@@ -42,7 +42,11 @@ QString suggestedPdfPath(const QString& documentName) {
 
 } // namespace
 
-QMarginsF pdfMargins() { return QMarginsF(6.35, 6.35, 6.35, 6.35); }
+QMarginsF pdfMargins() {
+    // The widest report lines (87 characters of 11 points) fill the printable width of letter
+    // paper; narrow side margins let them fit on A4 too.
+    return QMarginsF(3, 6.35, 3, 6.35);
+}
 
 QPageLayout rememberedPageLayout(QPageLayout layout) {
     const QSettings settings;

@@ -34,8 +34,8 @@ inline constexpr const char* kPrinterPaperSetting = "printer/paper";
 inline constexpr const char* kPrinterPaperSizeSetting = "printer/paperMillimetres";
 inline constexpr const char* kPrinterOrientationSetting = "printer/orientation";
 
-// The margins of a PDF printout: those of a typical printer's printable area, so that a report
-// fits a PDF page as it fits paper.
+// The margins of a PDF printout, in millimetres: a PDF page has no edge a printer cannot reach,
+// so they are narrow and the widest report lines fit A4 as well as letter paper.
 QMarginsF pdfMargins();
 
 // The program's printer set up as Printer Setup left it; with no printer at all a PDF printer
