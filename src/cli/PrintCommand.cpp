@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -123,7 +124,12 @@ public:
             // Painting text needs the fonts of a GUI application (main starts one for --pdf).
             if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
                 throw Refusal{QStringLiteral("--pdf cannot be written by this process.")};
-            auto pdf = std::make_unique<QPdfWriter>(pdfPath);
+            // The file appears only when the report is complete: a report that fails half-way
+            // leaves no PDF that looks whole.
+            pdfFile_ = std::make_unique<QSaveFile>(pdfPath);
+            if (!pdfFile_->open(QIODevice::WriteOnly))
+                throw Refusal{QStringLiteral("Cannot write %1.").arg(pdfPath)};
+            auto pdf = std::make_unique<QPdfWriter>(pdfFile_.get());
             pdf->setCreator(QStringLiteral("Brassmark"));
             pdf->setResolution(1200);
             // The paper of Printer Setup, when the user chose one there.
@@ -143,7 +149,9 @@ public:
     // Ends the job: the PDF file is completed, the text written.
     void finish(QTextStream& out) {
         if (painted_) {
-            painted_.reset();
+            painted_.reset(); // ends the painting, which writes the PDF
+            if (!pdfFile_->commit())
+                throw Refusal{QStringLiteral("Cannot write %1.").arg(pdfPath_)};
             return;
         }
         const QByteArray bytes = text_->text().toUtf8();
@@ -151,9 +159,8 @@ public:
             out << text_->text() << Qt::flush;
             return;
         }
-        QFile file(textPath_);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(bytes) != bytes.size() || !file.flush())
+        QSaveFile file(textPath_);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw Refusal{QStringLiteral("Cannot write %1.").arg(textPath_)};
     }
 
@@ -161,6 +168,7 @@ private:
     QString textPath_;
     QString pdfPath_;
     std::unique_ptr<TextReportWriter> text_;
+    std::unique_ptr<QSaveFile> pdfFile_; // outlives the painter that writes into it
     std::unique_ptr<PrinterReportWriter> painted_;
 };
 

@@ -192,6 +192,12 @@ private Q_SLOTS:
         QCOMPARE(text.count(QLatin1Char('\f')), 2);
         QVERIFY(text.contains(QStringLiteral("Page View for Page 1")));
 
+        const QString nowhere = file("missing/page.pdf");
+        const Result refused = print({QStringLiteral("page"), QStringLiteral("--pdf"), nowhere});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("Cannot write")), qPrintable(refused.err));
+        QVERIFY(!QFile::exists(nowhere));
+
         const QString list = file("keylist.pdf");
         QCOMPARE(print({QStringLiteral("keylist"), QStringLiteral("--pdf"), list}).code, 0);
         const QStringList lines = pdfText(list).split(QLatin1Char('\n'));
