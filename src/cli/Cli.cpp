@@ -41,6 +41,7 @@ const char* const kSummary =
     "  export WHAT --system N         keys, doors, users or units of a system as CSV\n"
     "  import WHAT --system N FILE    read keys, doors, users or units from a CSV file\n"
     "  accounts [add|set|delete NAME] list or change program accounts (see accounts --help)\n"
+    "  print REPORT --system N (--pdf F | --text F)  print a report (see print --help)\n"
     "\n"
     "Commands other than init and random-master need a log-on: --user NAME and the password\n"
     "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
@@ -289,6 +290,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("export"), commandExport},
         {QStringLiteral("import"), commandImport},
         {QStringLiteral("accounts"), commandAccounts},
+        {QStringLiteral("print"), commandPrint},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

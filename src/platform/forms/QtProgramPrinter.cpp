@@ -42,6 +42,12 @@ QString suggestedPdfPath(const QString& documentName) {
 
 } // namespace
 
+QMarginsF pdfMargins() {
+    // The widest report lines (87 characters of 11 points) fill the printable width of letter
+    // paper; narrow side margins let them fit on A4 too.
+    return QMarginsF(3, 6.35, 3, 6.35);
+}
+
 QPageLayout rememberedPageLayout(QPageLayout layout) {
     const QSettings settings;
     const QString paper = settings.value(QLatin1String(kPrinterPaperSetting)).toString();
@@ -110,6 +116,7 @@ std::unique_ptr<QPrinter> openProgramPrinter(Prompter& prompter, const QString& 
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
         printer->setCreator(QStringLiteral("Brassmark"));
+        printer->setPageMargins(pdfMargins(), QPageLayout::Millimeter);
     }
     printer->setDocName(documentName);
     applyPrinterSetup(*printer);

@@ -34,6 +34,10 @@ inline constexpr const char* kPrinterPaperSetting = "printer/paper";
 inline constexpr const char* kPrinterPaperSizeSetting = "printer/paperMillimetres";
 inline constexpr const char* kPrinterOrientationSetting = "printer/orientation";
 
+// The margins of a PDF printout, in millimetres: a PDF page has no edge a printer cannot reach,
+// so they are narrow and the widest report lines fit A4 as well as letter paper.
+QMarginsF pdfMargins();
+
 // The program's printer set up as Printer Setup left it; with no printer at all a PDF printer
 // writing the file the user names, or null when the user names none.
 std::unique_ptr<QPrinter> openProgramPrinter(Prompter& prompter, const QString& documentName);
