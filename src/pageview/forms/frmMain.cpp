@@ -84,12 +84,13 @@ void frmMain::buildMenus() {
         addItem(file, "mnuFileOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFilePrint_ = file->addMenu(QStringLiteral("&Print"));
     mnuFilePrint_->setObjectName(QStringLiteral("mnuFilePrint"));
-    notYetBuilt_ = {addItem(mnuFilePrint_, "mnuPrintDoors", QStringLiteral("&Doors by Key")),
-                    addItem(mnuFilePrint_, "mnuKeysByUsers", QStringLiteral("Keys by &Users")),
-                    addItem(mnuFilePrint_, "mnuPrintKeyChart", QStringLiteral("&Key Issue Chart")),
-                    addItem(mnuFilePrint_, "mnuPrintKeys", QStringLiteral("Key List &Chart")),
-                    addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts")),
-                    addItem(file, "mnuFilePrinter", QStringLiteral("Printer Setup"))};
+    QAction* printDoors = addItem(mnuFilePrint_, "mnuPrintDoors", QStringLiteral("&Doors by Key"));
+    QAction* keysByUsers =
+        addItem(mnuFilePrint_, "mnuKeysByUsers", QStringLiteral("Keys by &Users"));
+    notYetBuilt_ = {addItem(mnuFilePrint_, "mnuPrintKeyChart", QStringLiteral("&Key Issue Chart")),
+                    addItem(mnuFilePrint_, "mnuPrintKeys", QStringLiteral("Key List &Chart"))};
+    mnuPrintChart_ = addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts"));
+    notYetBuilt_ << addItem(file, "mnuFilePrinter", QStringLiteral("Printer Setup"));
     file->addSeparator();
     QAction* exit = addItem(file, "mnuFileExit", QStringLiteral("E&xit"));
 
@@ -125,6 +126,19 @@ void frmMain::buildMenus() {
             Q_EMIT companyInfoRequested();
     });
     connect(pinSizes, &QAction::triggered, this, &frmMain::pinSizesRequested);
+    // The report windows list labelled keys: a label still being typed is stored first.
+    connect(printDoors, &QAction::triggered, this, [this] {
+        if (state_.permissions.runReports)
+            leave(&frmMain::printDoorsRequested);
+    });
+    connect(keysByUsers, &QAction::triggered, this, [this] {
+        if (state_.permissions.runReports)
+            leave(&frmMain::printKeysByUsersRequested);
+    });
+    connect(mnuPrintChart_, &QAction::triggered, this, [this] {
+        if (state_.permissions.runReports && state_.permissions.readPrintPinning)
+            leave(&frmMain::printPinningRequested);
+    });
     // The doors window lists labelled keys: a label still being typed is stored first.
     connect(doors, &QAction::triggered, this, [this] { leave(&frmMain::doorsRequested); });
     connect(keyUsers, &QAction::triggered, this, [this] { leave(&frmMain::keyUsersRequested); });
@@ -502,6 +516,7 @@ void frmMain::applyPermissions() {
         item->setToolTip(QStringLiteral("Not available in this version"));
     }
     mnuFilePrint_->menuAction()->setEnabled(p.runReports);
+    mnuPrintChart_->setEnabled(p.readPrintPinning);
     mnuUsers_->setEnabled(p.addEditProgramUsers);
     mnuUsers_->menuAction()->setEnabled(p.addEditProgramUsers);
     mnuFileNew_->setEnabled(p.createSystem);

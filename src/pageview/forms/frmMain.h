@@ -67,6 +67,9 @@ Q_SIGNALS:
     void findRequested();
     void licenseRequested();
     void aboutRequested();
+    void printDoorsRequested();
+    void printKeysByUsersRequested();
+    void printPinningRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +111,7 @@ private:
     QMenu* mnuFilePrint_ = nullptr;
     QPushButton* cmdPinning_ = nullptr;
     QList<QAction*> notYetBuilt_;
+    QAction* mnuPrintChart_ = nullptr;
     QAction* mnuFileNew_ = nullptr;
     QLineEdit* lblSystem_ = nullptr;
     QLineEdit* lblAddress_ = nullptr;
