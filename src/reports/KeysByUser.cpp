@@ -54,6 +54,21 @@ QString slotRule() { return QStringLiteral("     ") + run(u'_', 93); }
 
 } // namespace
 
+SelectionCandidates keyUserCandidates(const Database& db, int system) {
+    SelectionCandidates candidates;
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM KeyUsers "
+                                            "WHERE SystemNumber = ? ORDER BY rowid"),
+                             {system});
+    while (rows.next()) {
+        const QString lastname = rows.value(0).toString();
+        if (lastname.isEmpty() || lastname.front() == u' ')
+            continue;
+        const QString name = lastname + u' ' + rows.value(1).toString();
+        candidates.push_back({blankedField(name, 12, 24) + rows.value(2).toString(), name});
+    }
+    return candidates;
+}
+
 bool holderIsUser(const QString& holder, const QString& name) {
     const QString separated = name + QStringLiteral(" - ");
     if (holder == name || holder.startsWith(separated))

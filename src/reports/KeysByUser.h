@@ -1,12 +1,18 @@
 #pragma once
 
 #include "reports/ReportWriter.h"
+#include "reports/Selection.h"
 #include "store/Database.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace brassmark {
+
+// The key users the report may be printed for, in stored order: every user whose last name is
+// not empty and does not begin with a blank. Entry: the name (last name, a blank, first name)
+// + 12 blanks, cut to 24, then the department; print entry: the name.
+SelectionCandidates keyUserCandidates(const Database& db, int system);
 
 // Whether an issued unit's holder text (the user's entry as the issue stored it, cut to 49
 // characters) names the key user with the name (last name, a blank, first name). The department

@@ -235,6 +235,30 @@ private Q_SLOTS:
         QCOMPARE(setup.count(), 1);
     }
 
+    // The report items open with RunReports; the pinning charts also need ReadPrintPinning.
+    void reportItemsOfThePrintMenu_data() {
+        QTest::addColumn<bool>("readPrintPinning");
+        QTest::newRow("with ReadPrintPinning") << true;
+        QTest::newRow("without ReadPrintPinning") << false;
+    }
+    void reportItemsOfThePrintMenu() {
+        QFETCH(bool, readPrintPinning);
+        state_.permissions.readPrintPinning = readPrintPinning;
+        open(system());
+        QVERIFY(find<QMenu>("mnuFilePrint")->menuAction()->isEnabled());
+        QSignalSpy doors(main_.get(), &frmMain::printDoorsRequested);
+        QSignalSpy users(main_.get(), &frmMain::printKeysByUsersRequested);
+        QSignalSpy pinning(main_.get(), &frmMain::printPinningRequested);
+        for (const char* item : {"mnuPrintDoors", "mnuKeysByUsers", "mnuPrintChart"}) {
+            QCOMPARE(find<QAction>(item)->isEnabled(),
+                     readPrintPinning || qstrcmp(item, "mnuPrintChart") != 0);
+            find<QAction>(item)->trigger();
+        }
+        QCOMPARE(doors.count(), 1);
+        QCOMPARE(users.count(), 1);
+        QCOMPARE(pinning.count(), readPrintPinning ? 1 : 0);
+    }
+
     void selectingShowsRelations() {
         open(system());
         click(26);

@@ -87,12 +87,13 @@ void frmMain::buildMenus() {
         addItem(file, "mnuFileOpen", QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFilePrint_ = file->addMenu(QStringLiteral("&Print"));
     mnuFilePrint_->setObjectName(QStringLiteral("mnuFilePrint"));
-    notYetBuilt_ = {addItem(mnuFilePrint_, "mnuPrintDoors", QStringLiteral("&Doors by Key")),
-                    addItem(mnuFilePrint_, "mnuKeysByUsers", QStringLiteral("Keys by &Users"))};
+    QAction* printDoors = addItem(mnuFilePrint_, "mnuPrintDoors", QStringLiteral("&Doors by Key"));
+    QAction* keysByUsers =
+        addItem(mnuFilePrint_, "mnuKeysByUsers", QStringLiteral("Keys by &Users"));
     mnuPrintKeyChart_ =
         addItem(mnuFilePrint_, "mnuPrintKeyChart", QStringLiteral("&Key Issue Chart"));
     mnuPrintKeys_ = addItem(mnuFilePrint_, "mnuPrintKeys", QStringLiteral("Key List &Chart"));
-    notYetBuilt_ << addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts"));
+    mnuPrintChart_ = addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts"));
     QAction* printerSetup = addItem(file, "mnuFilePrinter", QStringLiteral("Printer Setup"));
     connect(mnuPrintKeyChart_, &QAction::triggered, this, [this] {
         if (state_.permissions.runReports)
@@ -135,6 +136,19 @@ void frmMain::buildMenus() {
     });
     connect(pinSizes, &QAction::triggered, this, &frmMain::pinSizesRequested);
     connect(printerSetup, &QAction::triggered, this, &frmMain::printerSetupRequested);
+    // The report windows list labelled keys: a label still being typed is stored first.
+    connect(printDoors, &QAction::triggered, this, [this] {
+        if (state_.permissions.runReports)
+            leave(&frmMain::printDoorsRequested);
+    });
+    connect(keysByUsers, &QAction::triggered, this, [this] {
+        if (state_.permissions.runReports)
+            leave(&frmMain::printKeysByUsersRequested);
+    });
+    connect(mnuPrintChart_, &QAction::triggered, this, [this] {
+        if (state_.permissions.runReports && state_.permissions.readPrintPinning)
+            leave(&frmMain::printPinningRequested);
+    });
     // The doors window lists labelled keys: a label still being typed is stored first.
     connect(doors, &QAction::triggered, this, [this] { leave(&frmMain::doorsRequested); });
     connect(keyUsers, &QAction::triggered, this, [this] { leave(&frmMain::keyUsersRequested); });
@@ -562,12 +576,8 @@ void frmMain::printKeyList() {
 
 void frmMain::applyPermissions() {
     const Permissions& p = state_.permissions;
-    // Their windows come with later versions; until then the items are shown but not offered.
-    for (QAction* item : std::as_const(notYetBuilt_)) {
-        item->setEnabled(false);
-        item->setToolTip(QStringLiteral("Not available in this version"));
-    }
     mnuFilePrint_->menuAction()->setEnabled(p.runReports);
+    mnuPrintChart_->setEnabled(p.readPrintPinning);
     mnuUsers_->setEnabled(p.addEditProgramUsers);
     mnuUsers_->menuAction()->setEnabled(p.addEditProgramUsers);
     mnuFileNew_->setEnabled(p.createSystem);

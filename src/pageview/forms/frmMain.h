@@ -73,6 +73,9 @@ Q_SIGNALS:
     void permissionsRequested();
     void licenseRequested();
     void aboutRequested();
+    void printDoorsRequested();
+    void printKeysByUsersRequested();
+    void printPinningRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,7 +122,7 @@ private:
     QPushButton* cmdPrintPage_ = nullptr;
     QAction* mnuPrintKeyChart_ = nullptr;
     QAction* mnuPrintKeys_ = nullptr;
-    QList<QAction*> notYetBuilt_;
+    QAction* mnuPrintChart_ = nullptr;
     QAction* mnuFileNew_ = nullptr;
     QLineEdit* lblSystem_ = nullptr;
     QLineEdit* lblAddress_ = nullptr;

@@ -8,7 +8,10 @@
 #include "platform/forms/MessageBoxPrompter.h"
 #include "platform/forms/QtProgramPrinter.h"
 #include "platform/forms/WindowPlacement.h"
+#include "reports/forms/frmDoorsList.h"
+#include "reports/forms/frmKeysbyUsers.h"
 #include "reports/forms/frmPrintKeyPages.h"
+#include "reports/forms/frmPrintPinning.h"
 #include "shell/Company.h"
 #include "shell/KeySystems.h"
 #include "shell/forms/frmAbout.h"
@@ -227,6 +230,12 @@ void Shell::showMain() {
     connect(main, &frmMain::departmentsRequested, this, &Shell::showDepartments);
     connect(main, &frmMain::findRequested, this, &Shell::showFindKey);
     connect(main, &frmMain::permissionsRequested, this, &Shell::showPermissions);
+    connect(main, &frmMain::printDoorsRequested, this,
+            [this] { showReportWindow(new frmDoorsList(*db_, state_, *services_)); });
+    connect(main, &frmMain::printKeysByUsersRequested, this,
+            [this] { showReportWindow(new frmKeysbyUsers(*db_, state_, *services_)); });
+    connect(main, &frmMain::printPinningRequested, this,
+            [this] { showReportWindow(new frmPrintPinning(*db_, state_, *services_)); });
     connect(main, &frmMain::aboutRequested, this, [this] {
         auto* about = new frmAbout(*db_, state_, *services_, main_);
         about->setAttribute(Qt::WA_DeleteOnClose);
@@ -292,6 +301,13 @@ void Shell::showKeyIssueCharts() {
     replaceCurrent(charts);
     connect(charts, &QDialog::finished, this, &Shell::returnToMain);
     charts->show();
+}
+
+void Shell::showReportWindow(QDialog* window) {
+    main_->hide();
+    replaceCurrent(window);
+    connect(window, &QDialog::finished, this, &Shell::returnToMain);
+    window->show();
 }
 
 void Shell::showDoors() {

@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 #include "store/Database.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -60,6 +61,7 @@ private:
     void showDoors();
     void showKeyUsers();
     void showDepartments();
+    void showReportWindow(QDialog* window);
     // The find window stays, hidden, between searches, until Exit or the close box ends it.
     void showFindKey();
     void showPermissions();
