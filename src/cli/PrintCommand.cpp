@@ -7,6 +7,7 @@
 #include "reports/DoorsByKey.h"
 #include "reports/KeyIssueChart.h"
 #include "reports/KeyListChart.h"
+#include "reports/KeysByUser.h"
 #include "reports/PagePrint.h"
 #include "reports/PinningReport.h"
 #include "reports/Selection.h"
@@ -265,7 +266,14 @@ int commandPrint(const Context& context) {
         open->fillPage(page, true);
     }
     if (report.takes == Takes::Users)
-        throw Refusal{QStringLiteral("The keysbyuser report is not yet available.")};
+        entries = printList(
+            keyUserCandidates(db, system), commaList(parser.value(usersOption)), false,
+            [](const QString& typed, const QString& name) { return typed.trimmed() == name; },
+            [&](const QString& typed) {
+                return QStringLiteral("There is no key user \"%1\" in key system %2.")
+                    .arg(typed.trimmed())
+                    .arg(system);
+            });
 
     Output output(parser.value(textOption), parser.value(pdfOption),
                   reportDate(systemClock().today()));
@@ -282,6 +290,8 @@ int commandPrint(const Context& context) {
         writePinningReport(db, system, title, entries, writer);
     } else if (name == QLatin1String("doors")) {
         writeDoorsByKeyReport(db, system, title, entries, writer);
+    } else if (name == QLatin1String("keysbyuser")) {
+        writeKeysByUserReport(db, system, title, entries, writer);
     }
     output.finish(context.out);
     return Ok;

@@ -1,6 +1,7 @@
 #include "reports/DoorsByKey.h"
 #include "reports/KeyIssueChart.h"
 #include "reports/KeyListChart.h"
+#include "reports/KeysByUser.h"
 #include "reports/PinningReport.h"
 #include "reports/ReportWriter.h"
 #include "store/Database.h"
@@ -152,6 +153,12 @@ private Q_SLOTS:
                                        QStringLiteral("A1").leftJustified(12)},
                                       w);
                });
+        QTest::newRow("keysbyuser, one user")
+            << QStringList{QStringLiteral("keysbyuser"), QStringLiteral("--users"),
+                           QStringLiteral("Smith Ann")}
+            << Report([](ReportWriter& w, const Database& db, const QString& title) {
+                   writeKeysByUserReport(db, 1, title, {QStringLiteral("Smith Ann")}, w);
+               });
     }
     void textIsTheReport() {
         using Report = std::function<void(ReportWriter&, const Database&, const QString&)>;
@@ -244,6 +251,11 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("keylist"), QStringLiteral("--keys"),
                            QStringLiteral("A1")}
             << 2 << QStringLiteral("The keylist report takes no --keys.");
+        QTest::newRow("unknown user")
+            << admin
+            << QStringList{QStringLiteral("keysbyuser"), QStringLiteral("--users"),
+                           QStringLiteral("Smith Ann,Smith Anna")}
+            << 1 << QStringLiteral("There is no key user \"Smith Anna\" in key system 1.");
         QTest::newRow("unknown report") << admin << QStringList{QStringLiteral("everything")} << 2
                                         << QStringLiteral("Unknown report: everything");
     }
