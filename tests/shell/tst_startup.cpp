@@ -102,8 +102,7 @@ private Q_SLOTS:
         const QString welcome = child<QLabel>(first, "Label1")->text();
         QVERIFY(welcome.contains(QStringLiteral("\"Administrator\"")));
         QVERIFY(welcome.contains(QStringLiteral("brassmark-cli init")));
-        QVERIFY(
-            !welcome.contains(QStringLiteral("\"%1\"").arg(defaultAdminPassword())));
+        QVERIFY(!welcome.contains(QStringLiteral("\"%1\"").arg(defaultAdminPassword())));
         QVERIFY(!welcome.contains(QStringLiteral("Secret")));
         QVERIFY(!welcome.contains(QStringLiteral("password is \"")));
         QTest::mouseClick(child(first, "Command1"), Qt::LeftButton);
