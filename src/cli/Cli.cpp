@@ -4,6 +4,7 @@
 #include "create/Checks.h"
 #include "create/GenerateSystem.h"
 #include "create/RandomMaster.h"
+#include "pageview/LabelText.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -46,13 +47,6 @@ const char* const kSummary =
     "Commands other than init and random-master need a log-on: --user NAME and the password\n"
     "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
     "Exit codes: 0 done, 1 refused, 2 bad usage, 3 database failure.\n";
-
-QString rightTrimmed(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == QLatin1Char(' '))
-        --end;
-    return text.left(end);
-}
 
 // The create dialog keeps its number boxes within their ranges; here a value the dialog would
 // have changed is refused, naming the allowed range.
@@ -213,9 +207,9 @@ int commandPatterns(const Context& context) {
         context.out << rows.value(0).toInt() << ',' << rows.value(1).toInt() << ','
                     << csvField(unscrambleText(rows.value(2).toByteArray())) << ','
                     << (rows.value(3).toBool() ? "True" : "False") << ','
-                    << csvField(rightTrimmed(rows.value(4).toString())) << ','
-                    << csvField(rightTrimmed(rows.value(5).toString())) << ','
-                    << csvField(rightTrimmed(rows.value(6).toString())) << '\n';
+                    << csvField(withoutTrailingBlanks(rows.value(4).toString())) << ','
+                    << csvField(withoutTrailingBlanks(rows.value(5).toString())) << ','
+                    << csvField(withoutTrailingBlanks(rows.value(6).toString())) << '\n';
     }
     return Ok;
 }

@@ -9,6 +9,13 @@ int leadingLength(const QString& text, int limit) {
     return -1;
 }
 
+QString withoutTrailingBlanks(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.left(end);
+}
+
 bool hasLabel(const QString& label) { return !label.isEmpty() && label.front() != u' '; }
 
 QString paddedLabel(const QString& label) { return label.leftJustified(kLabelWidth, u' ', true); }

@@ -15,6 +15,9 @@ inline constexpr int kLabelWidth = 12;
 // A key's description is at most this long.
 inline constexpr int kDescriptionLength = 60;
 
+// Stored texts are blank-padded: the text without the blanks at its end.
+QString withoutTrailingBlanks(const QString& text);
+
 // A label that is empty or begins with a blank means the key has none.
 bool hasLabel(const QString& label);
 

@@ -1,5 +1,6 @@
 #include "tracking/Departments.h"
 
+#include "pageview/LabelText.h"
 #include "platform/ListOrder.h"
 
 #include <QSqlQuery>
@@ -8,13 +9,6 @@
 namespace brassmark {
 
 namespace {
-
-QString withoutTrailingBlanks(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    return text.left(end);
-}
 
 bool blank(const QString& text) { return withoutTrailingBlanks(text).isEmpty(); }
 

@@ -14,13 +14,6 @@ namespace brassmark {
 
 namespace {
 
-QString rightTrimmed(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1] == u' ')
-        --end;
-    return text.left(end);
-}
-
 void require(bool held, const QString& flag, const QString& what) {
     if (!held)
         throw Error(QStringLiteral("%1 needs the %2 permission.").arg(what, flag));
@@ -55,9 +48,9 @@ QString exportKeys(const Database& db, int system, const Permissions& permission
         if (!hasLabel(label))
             continue;
         QStringList fields{QString::number(rows.value(0).toInt()),
-                           QString::number(rows.value(1).toInt()), rightTrimmed(label),
-                           rightTrimmed(rows.value(3).toString()),
-                           rightTrimmed(rows.value(4).toString())};
+                           QString::number(rows.value(1).toInt()), withoutTrailingBlanks(label),
+                           withoutTrailingBlanks(rows.value(3).toString()),
+                           withoutTrailingBlanks(rows.value(4).toString())};
         if (cuts)
             fields << unscrambleText(rows.value(5).toByteArray()).left(pins);
         text += csvLine(fields);
@@ -136,9 +129,9 @@ ImportSummary importKeys(const Database& db, int system, const CsvTable& table,
                                     .arg(cuts));
 
         const QString department = departmentName(f[3].trimmed());
-        const QString description = rightTrimmed(f[4]);
-        if (sameLabel(cell.label, label) && rightTrimmed(cell.department) == department &&
-            rightTrimmed(cell.description) == description) {
+        const QString description = withoutTrailingBlanks(f[4]);
+        if (sameLabel(cell.label, label) && withoutTrailingBlanks(cell.department) == department &&
+            withoutTrailingBlanks(cell.description) == description) {
             ++summary.unchanged;
             continue;
         }
@@ -159,8 +152,9 @@ ImportSummary importKeys(const Database& db, int system, const CsvTable& table,
 QString exportDoors(const Database& db, int system) {
     QString text = csvLine(scheduleHeader(Schedule::Doors, {}));
     for (const DoorRecord& door : listedDoors(db, system))
-        text += csvLine({door.label, door.location, door.description,
-                         hasLabel(door.cutsLabel) ? rightTrimmed(door.cutsLabel) : QString()});
+        text +=
+            csvLine({door.label, door.location, door.description,
+                     hasLabel(door.cutsLabel) ? withoutTrailingBlanks(door.cutsLabel) : QString()});
     return text;
 }
 
@@ -295,7 +289,7 @@ QString exportUnits(const Database& db, int system) {
         const QString unit = units.value(1).toString();
         const QStringList held = holders.value(paddedLabel(key) + unit, {QString()});
         for (const QString& holder : held)
-            text += csvLine({rightTrimmed(key), unit, holder});
+            text += csvLine({withoutTrailingBlanks(key), unit, holder});
     }
     return text;
 }
