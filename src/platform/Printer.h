@@ -2,7 +2,7 @@
 
 #include <QImage>
 #include <QString>
-#include <memory>
+#include <functional>
 
 namespace brassmark {
 
@@ -16,19 +16,23 @@ public:
     // Prints the image as one document; false when nothing was printed (no printer, cancelled,
     // or the printer could not be opened).
     virtual bool printImage(const QImage& image, const QString& documentName) = 0;
-    // Starts a report: one print job that holds every document the report writes, in order,
-    // and is sent when the writer is destroyed. `today` is what printDate writes (see
-    // reportDate). Null when nothing can be printed (no printer and the user declined a PDF
-    // file, or the printer could not be opened); the report then prints nothing.
-    virtual std::unique_ptr<ReportWriter> openReport(const QString& documentName,
-                                                     const QString& today) = 0;
+    // Prints a report: `write` writes it, and one print job holds every document it wrote, in
+    // order. `today` is what printDate writes (see reportDate). False when nothing was printed:
+    // no printer and the user declined a PDF file, the printer could not be opened, or the
+    // user cancelled the report while it was being written. A report is never printed in part:
+    // when `write` throws or is cancelled, nothing reaches the printer.
+    virtual bool printReport(const QString& documentName, const QString& today,
+                             const std::function<void(ReportWriter&)>& write) = 0;
 };
 
 // A printer that prints nothing and says so.
 class NoPrinter final : public ProgramPrinter {
 public:
     bool printImage(const QImage&, const QString&) override { return false; }
-    std::unique_ptr<ReportWriter> openReport(const QString&, const QString&) override;
+    bool printReport(const QString&, const QString&,
+                     const std::function<void(ReportWriter&)>&) override {
+        return false;
+    }
 };
 
 } // namespace brassmark

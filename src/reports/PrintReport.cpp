@@ -2,12 +2,9 @@
 
 namespace brassmark {
 
-void printReport(ProgramPrinter& printer, const Clock& clock, const QString& documentName,
+bool printReport(ProgramPrinter& printer, const Clock& clock, const QString& documentName,
                  const std::function<void(ReportWriter&)>& write) {
-    const std::unique_ptr<ReportWriter> writer =
-        printer.openReport(documentName, reportDate(clock.today()));
-    if (writer)
-        write(*writer);
+    return printer.printReport(documentName, reportDate(clock.today()), write);
 }
 
 } // namespace brassmark

@@ -9,10 +9,9 @@
 
 namespace brassmark {
 
-// Prints one report on the program's printer: opens a report job dated today and lets `write`
-// fill it; the job is sent when it is done. Prints nothing when the printer gives no job (no
-// printer, or the user declined a PDF file).
-void printReport(ProgramPrinter& printer, const Clock& clock, const QString& documentName,
+// Prints one report on the program's printer, dated today: `write` writes it, and it is sent
+// once whole. False when nothing was printed (see ProgramPrinter::printReport).
+bool printReport(ProgramPrinter& printer, const Clock& clock, const QString& documentName,
                  const std::function<void(ReportWriter&)>& write);
 
 } // namespace brassmark

@@ -52,6 +52,22 @@ void ReportWriter::endDocument() {
     column_ = 0;
 }
 
+void ReportWriter::writeRecorded(const TextReportWriter& recording) {
+    for (const TextReportWriter::Document& document : recording.documents()) {
+        bool logoDrawn = false;
+        for (const TextReportWriter::Line& line : document.lines) {
+            if (line.logo) {
+                writeLogo();
+                logoDrawn = true;
+            }
+            writeLine(line.runs, line.font);
+        }
+        if (document.logo && !logoDrawn) // drawn after the document's last line
+            writeLogo();
+        finishDocument();
+    }
+}
+
 QString TextReportWriter::Line::text() const {
     QString line;
     for (const ReportRun& run : runs) {

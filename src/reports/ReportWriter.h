@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace brassmark {
@@ -31,6 +32,8 @@ struct ReportRun {
     ReportFont font;
     ReportColour colour = ReportColour::Black;
 };
+
+class TextReportWriter;
 
 class ReportWriter {
 public:
@@ -67,6 +70,10 @@ public:
     // Whether the writer should stop: a cancelled print. Reports check it between pages.
     virtual bool cancelled() const { return false; }
 
+    // Writes again, document by document, what a recorder kept: the lines with their runs and
+    // fonts, the logo where it was drawn. A document the recorder has not finished is left out.
+    void writeRecorded(const TextReportWriter& recording);
+
 protected:
     // The backend's part: a line with its runs (in the order written) and the font in force
     // when it ended, which gives its height; the logo on the current page; the end of a
@@ -102,6 +109,10 @@ public:
 
     explicit TextReportWriter(QString today);
 
+    // Asked each time a report checks cancelled(): true stops the report (a user's Cancel).
+    void setCancelCheck(std::function<bool()> cancel) { cancel_ = std::move(cancel); }
+    bool cancelled() const override { return cancel_ && cancel_(); }
+
     const std::vector<Document>& documents() const { return documents_; }
     // Every line followed by a newline, and a form feed directly after each document's last
     // newline.
@@ -118,6 +129,7 @@ private:
     std::vector<Document> documents_;
     Document current_;
     bool logoPending_ = false;
+    std::function<bool()> cancel_;
 };
 
 } // namespace brassmark

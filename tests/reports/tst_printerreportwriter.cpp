@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <stdexcept>
 
 using namespace brassmark;
 using namespace brassmark::test;
@@ -259,39 +262,129 @@ private Q_SLOTS:
         QVERIFY(brass > 20);
     }
 
-    // With no printer on the machine a report asks for a PDF file: a cancel gives no writer and
-    // no file; a name gives one PDF with every document on the paper of Printer Setup.
+    // With no printer on the machine a report asks for a PDF file: a cancel prints nothing and
+    // writes no report; a name gives one PDF with every document on the paper of Printer Setup.
     void reportGoesToPdfWhenThereIsNoPrinter() {
         if (!QPrinterInfo::defaultPrinter().isNull() ||
             !QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("this machine has a printer");
         ScriptedPrompter prompter;
         QtProgramPrinter desktop(prompter);
-        QVERIFY(!desktop.openReport(QStringLiteral("Doors by Key"), QStringLiteral("d")));
+        bool written = false;
+        QVERIFY(!desktop.printReport(QStringLiteral("Doors by Key"), QStringLiteral("d"),
+                                     [&](ReportWriter&) { written = true; }));
+        QVERIFY(!written);
         QCOMPARE(prompter.fileTitles, QStringList{QStringLiteral("Save the Printout as PDF")});
 
         QSettings().setValue(QLatin1String(kPrinterPaperSetting), QStringLiteral("A5"));
         QSettings().setValue(QLatin1String(kPrinterOrientationSetting),
                              QStringLiteral("landscape"));
         prompter.fileNames << path("doors");
-        {
-            std::unique_ptr<ReportWriter> report =
-                desktop.openReport(QStringLiteral("Doors by Key"), QStringLiteral("d"));
-            QVERIFY(report);
-            for (int page = 0; page < 2; ++page) {
-                report->printText(QStringLiteral("page"));
-                report->endDocument();
-            }
-        }
+        QVERIFY(desktop.printReport(QStringLiteral("Doors by Key"), QStringLiteral("d"),
+                                    [](ReportWriter& report) {
+                                        for (int page = 0; page < 2; ++page) {
+                                            report.printText(QStringLiteral("page"));
+                                            report.endDocument();
+                                        }
+                                        report.printText(QStringLiteral("left open"));
+                                    }));
         QSettings().clear();
-        QCOMPARE(pdfPageCount(path("doors.pdf")), 2);
+        QCOMPARE(pdfPageCount(path("doors.pdf")), 3);
         QCOMPARE(pdfPageSize(path("doors.pdf")), QStringLiteral("595 x 420 pts (A5)"));
+        QVERIFY(pdfPages(path("doors.pdf")).value(2).contains(QStringLiteral("left open")));
 
         // A file that cannot be written is said, not swallowed.
         prompter.fileNames << path("missing/folder/doors.pdf");
-        QVERIFY(!desktop.openReport(QStringLiteral("Doors by Key"), QStringLiteral("d")));
+        QVERIFY(!desktop.printReport(QStringLiteral("Doors by Key"), QStringLiteral("d"),
+                                     [](ReportWriter& report) {
+                                         report.printText(QStringLiteral("page"));
+                                         report.endDocument();
+                                     }));
         QCOMPARE(prompter.asked.size(), 1);
         QVERIFY(prompter.asked[0].text.contains(QStringLiteral("could not be opened")));
+
+        // A report that fails half-way leaves no file behind.
+        prompter.fileNames << path("failed.pdf");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 desktop.printReport(QStringLiteral("Doors by Key"),
+                                                     QStringLiteral("d"), [](ReportWriter& report) {
+                                                         report.printText(QStringLiteral("page"));
+                                                         report.endDocument();
+                                                         throw std::runtime_error("read failed");
+                                                     }));
+        QVERIFY(!QFile::exists(path("failed.pdf")));
+    }
+
+    // A report that takes longer than a moment shows its progress with Cancel. Cancel (the
+    // button or Escape) stops the report at its next check and prints nothing at all; a report
+    // left to finish is printed whole, and the progress goes away with it.
+    void longReportShowsProgressAndCancelPrintsNothing_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Cancel button") << QStringLiteral("button");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+        QTest::newRow("left to finish") << QString();
+    }
+    void longReportShowsProgressAndCancelPrintsNothing() {
+        if (!QPrinterInfo::defaultPrinter().isNull() ||
+            !QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("this machine has a printer");
+        QFETCH(QString, answer);
+        ScriptedPrompter prompter;
+        QtProgramPrinter desktop(prompter);
+        const QString file =
+            dir_.filePath(QStringLiteral("long-") + QString::number(qHash(answer)));
+        QFile::remove(file + QStringLiteral(".pdf"));
+        prompter.fileNames << file;
+
+        QString label;
+        bool modal = false;
+        QTimer watcher;
+        watcher.setInterval(20);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!progress || !label.isEmpty())
+                return;
+            label = progress->labelText();
+            modal = progress->isModal();
+            if (answer == QLatin1String("button")) {
+                auto* cancel = progress->findChild<QPushButton*>();
+                QVERIFY(cancel);
+                QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+                cancel->click();
+            } else if (answer == QLatin1String("escape")) {
+                QTest::keyClick(progress, Qt::Key_Escape);
+            }
+        });
+        watcher.start();
+
+        // About two seconds of pages unless it is cancelled.
+        constexpr int kPages = 200;
+        int written = 0;
+        const bool printed = desktop.printReport(
+            QStringLiteral("Doors by Key"), QStringLiteral("d"), [&](ReportWriter& report) {
+                for (; written < kPages; ++written) {
+                    if (report.cancelled())
+                        return;
+                    report.printText(QStringLiteral("page %1").arg(written + 1));
+                    report.endDocument();
+                    QTest::qSleep(10);
+                }
+            });
+        watcher.stop();
+
+        QCOMPARE(label, QStringLiteral("Preparing Doors by Key for printing..."));
+        QVERIFY(modal);
+        QVERIFY(!QApplication::activeModalWidget()); // the progress is gone
+        if (answer.isEmpty()) {
+            QVERIFY(printed);
+            QCOMPARE(written, kPages);
+            QCOMPARE(pdfPageCount(file + QStringLiteral(".pdf")), kPages);
+        } else {
+            QVERIFY(!printed);
+            QVERIFY(written < kPages);
+            QVERIFY(!QFile::exists(file + QStringLiteral(".pdf")));
+        }
+        QVERIFY(prompter.asked.isEmpty());
     }
 
     // Printer Setup's choice is remembered and given back to every later printout.
@@ -338,26 +431,28 @@ private Q_SLOTS:
         QSettings().clear();
     }
 
-    // The recorder the window tests read: what a window wrote is kept after it let go of the
-    // writer, under the document name and date it opened the report with.
+    // The recorder the window tests read: what a window printed is kept, under the document
+    // name and date it printed the report with.
     void recordingPrinterKeepsTheReport() {
         RecordingPrinter printer;
-        {
-            std::unique_ptr<ReportWriter> report =
-                printer.openReport(QStringLiteral("Keys by User"), QStringLiteral("13/12/2026"));
-            report->setColour(ReportColour::Blue);
-            report->printText(QStringLiteral("A"));
-            report->drawLogo();
-            report->printDate();
-            report->endDocument();
-        }
+        QVERIFY(printer.printReport(QStringLiteral("Keys by User"), QStringLiteral("13/12/2026"),
+                                    [](ReportWriter& report) {
+                                        report.setColour(ReportColour::Blue);
+                                        report.printText(QStringLiteral("A"));
+                                        report.drawLogo();
+                                        report.printDate();
+                                        report.endDocument();
+                                    }));
         QCOMPARE(printer.reports.size(), size_t(1));
         QCOMPARE(printer.reportNames, QStringList{QStringLiteral("Keys by User")});
         QCOMPARE(printer.reports[0]->text(), QStringLiteral("A13/12/2026\n\f"));
         QVERIFY(printer.reports[0]->documents()[0].logo);
         QCOMPARE(printer.reports[0]->documents()[0].lines[0].runs[0].colour, ReportColour::Blue);
         printer.accepts = false;
-        QVERIFY(!printer.openReport(QStringLiteral("x"), QStringLiteral("d")));
+        bool written = false;
+        QVERIFY(!printer.printReport(QStringLiteral("x"), QStringLiteral("d"),
+                                     [&](ReportWriter&) { written = true; }));
+        QVERIFY(!written);
     }
 };
 

@@ -82,6 +82,59 @@ private Q_SLOTS:
         QCOMPARE(report.text(), QStringLiteral("\n") + QString(16, u' ') +
                                     QStringLiteral("Brassmark for Acme\nAB\n\fnext\n\f"));
     }
+
+    // A report is written whole into a recorder before it is printed; written again from the
+    // recording, every line, run, font, colour, logo and document comes out as it went in.
+    void writtenAgainFromARecording() {
+        const auto describe = [](const TextReportWriter& report) {
+            QStringList all;
+            for (const TextReportWriter::Document& document : report.documents()) {
+                all << QStringLiteral("document logo=%1").arg(document.logo);
+                for (const TextReportWriter::Line& line : document.lines) {
+                    QString text = QStringLiteral("line logo=%1 font=%2/%3/%4:")
+                                       .arg(line.logo)
+                                       .arg(line.font.points)
+                                       .arg(line.font.bold)
+                                       .arg(line.font.italic);
+                    for (const ReportRun& run : line.runs)
+                        text += QStringLiteral(" [%1 %2 %3/%4/%5 %6]")
+                                    .arg(run.column)
+                                    .arg(run.text)
+                                    .arg(run.font.points)
+                                    .arg(run.font.bold)
+                                    .arg(run.font.italic)
+                                    .arg(int(run.colour));
+                    all << text;
+                }
+            }
+            return all;
+        };
+        TextReportWriter recorded(QStringLiteral("13/12/2026"));
+        recorded.drawLogo();
+        recorded.setFont(15, true, true);
+        recorded.nextZone();
+        recorded.printText(QStringLiteral("Title"));
+        recorded.endLine();
+        recorded.endLine();
+        recorded.setFont(10);
+        recorded.setColour(ReportColour::Green);
+        recorded.printNumber(-7);
+        recorded.setColour(ReportColour::Blue);
+        recorded.printDate();
+        recorded.endDocument();
+        recorded.setFont(11);
+        recorded.printText(QStringLiteral("Schlüssel 鍵"));
+        recorded.endLine();
+        recorded.drawLogo(); // after the document's last line
+        recorded.endDocument();
+
+        TextReportWriter again(QStringLiteral("other date"));
+        again.writeRecorded(recorded);
+        QCOMPARE(describe(again), describe(recorded));
+        QCOMPARE(again.text(), recorded.text());
+        QCOMPARE(int(again.documents().size()), 2);
+        QVERIFY(again.documents()[1].logo);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReportWriter)

@@ -47,8 +47,7 @@ public:
 };
 
 // Keeps every printed image with its document name, and every report as text; prints while
-// `accepts` holds. A window lets go of its report writer when the report is done, so the writer
-// it is given passes everything on to a text recorder the printer keeps.
+// `accepts` holds.
 class RecordingPrinter final : public ProgramPrinter {
 public:
     struct Job {
@@ -56,7 +55,7 @@ public:
         QString documentName;
     };
     QList<Job> jobs;
-    std::vector<std::unique_ptr<TextReportWriter>> reports; // in the order they were opened
+    std::vector<std::unique_ptr<TextReportWriter>> reports; // in the order they were printed
     QStringList reportNames;                                // their document names
     QStringList reportDates;                                // the `today` each was opened with
     bool accepts = true;
@@ -67,40 +66,16 @@ public:
         jobs.append({image, documentName});
         return true;
     }
-    std::unique_ptr<ReportWriter> openReport(const QString& documentName,
-                                             const QString& today) override {
+    bool printReport(const QString& documentName, const QString& today,
+                     const std::function<void(ReportWriter&)>& write) override {
         if (!accepts)
-            return nullptr;
+            return false;
         reports.push_back(std::make_unique<TextReportWriter>(today));
         reportNames << documentName;
         reportDates << today;
-        return std::make_unique<ForwardedReport>(*reports.back(), today);
+        write(*reports.back());
+        return true;
     }
-
-private:
-    // The backend hooks are the writer's own; a pointer to them taken through a class that
-    // does not override them reaches the kept recorder's.
-    struct Hooks : ReportWriter {
-        using ReportWriter::ReportWriter;
-        static auto line() { return &Hooks::writeLine; }
-        static auto logo() { return &Hooks::writeLogo; }
-        static auto finish() { return &Hooks::finishDocument; }
-    };
-    class ForwardedReport final : public ReportWriter {
-    public:
-        ForwardedReport(TextReportWriter& kept, QString today)
-            : ReportWriter(std::move(today)), kept_(kept) {}
-
-    protected:
-        void writeLine(const std::vector<ReportRun>& runs, const ReportFont& lineFont) override {
-            (static_cast<ReportWriter&>(kept_).*Hooks::line())(runs, lineFont);
-        }
-        void writeLogo() override { (static_cast<ReportWriter&>(kept_).*Hooks::logo())(); }
-        void finishDocument() override { (static_cast<ReportWriter&>(kept_).*Hooks::finish())(); }
-
-    private:
-        TextReportWriter& kept_;
-    };
 };
 
 } // namespace brassmark::test

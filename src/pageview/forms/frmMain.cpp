@@ -10,6 +10,7 @@
 #include "platform/forms/HelpWindow.h"
 #include "reports/KeyListChart.h"
 #include "reports/PagePrint.h"
+#include "reports/PrintReport.h"
 #include "store/Errors.h"
 
 #include <QAction>
@@ -549,13 +550,12 @@ void frmMain::printPage() {
     if (!open_ || !p.runReports || !p.readPrintPinning)
         return;
     BusyCursor busy;
-    const auto writer = services_.printer.openReport(QStringLiteral("Page Print"),
-                                                     reportDate(services_.clock.today()));
-    if (!writer)
-        return;
-    brassmark::printPage(*writer, {open_->cells(), lblCurrentPage_->text().toInt(),
-                                   lblSystem_->text(), lblAddress_->text(), lblBrand_->text(),
-                                   lblNumofPins_->text().toInt(), state_.applicationTitle});
+    const PagePrintInput page{open_->cells(),         lblCurrentPage_->text().toInt(),
+                              lblSystem_->text(),     lblAddress_->text(),
+                              lblBrand_->text(),      lblNumofPins_->text().toInt(),
+                              state_.applicationTitle};
+    printReport(services_.printer, services_.clock, QStringLiteral("Page Print"),
+                [&page](ReportWriter& out) { brassmark::printPage(out, page); });
 }
 
 void frmMain::printKeyList() {
@@ -565,10 +565,9 @@ void frmMain::printKeyList() {
     BusyCursor busy;
     try {
         const KeyListData data = readKeyList(db_, state_.currentSystem);
-        const auto writer = services_.printer.openReport(QStringLiteral("Key List Chart"),
-                                                         reportDate(services_.clock.today()));
-        if (writer)
-            writeKeyListChart(*writer, state_.applicationTitle, data);
+        printReport(
+            services_.printer, services_.clock, QStringLiteral("Key List Chart"),
+            [&](ReportWriter& out) { writeKeyListChart(out, state_.applicationTitle, data); });
     } catch (const Error& error) {
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
     }

@@ -2,12 +2,15 @@
 
 #include "reports/forms/PrinterReportWriter.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -39,6 +42,69 @@ QString suggestedPdfPath(const QString& documentName) {
         folder = QDir::homePath();
     return QDir(folder).filePath(base.trimmed() + QStringLiteral(".pdf"));
 }
+
+// The progress of a report being written, shown once it has taken longer than a moment: what
+// is being prepared, a busy bar and Cancel (or Escape). A report asks whether it is cancelled
+// between its pages; that is when the dialog is kept up to date and a Cancel is seen.
+class ReportProgress {
+public:
+    explicit ReportProgress(const QString& documentName) : documentName_(documentName) {
+        started_.start();
+    }
+
+    bool cancelled() {
+        if (cancelled_)
+            return true;
+        if (!dialog_) {
+            if (started_.elapsed() < QtProgramPrinter::kProgressAfterMs)
+                return false;
+            show();
+        } else if (sinceEvents_.elapsed() < 25) {
+            return false; // a report checks often; the dialog needs no more than this
+        }
+        QCoreApplication::processEvents();
+        sinceEvents_.start();
+        cancelled_ = dialog_->wasCanceled();
+        return cancelled_;
+    }
+
+    // The report is whole and goes to the printer: that can no longer be cancelled.
+    void printing() {
+        if (!dialog_)
+            return;
+        dialog_->setCancelButton(nullptr);
+        dialog_->setLabelText(QStringLiteral("Sending %1 to the printer...").arg(documentName_));
+        QCoreApplication::processEvents();
+    }
+
+private:
+    void show() {
+        dialog_ = std::make_unique<QProgressDialog>(QApplication::activeWindow());
+        dialog_->setObjectName(QStringLiteral("dlgReportProgress"));
+        dialog_->setWindowTitle(documentName_);
+        dialog_->setAccessibleName(documentName_);
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->setLabelText(QStringLiteral("Preparing %1 for printing...").arg(documentName_));
+        dialog_->setRange(0, 0); // how many pages a report has is known only once it is written
+        dialog_->setMinimumDuration(0);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        // Escape closes a dialog without telling the progress it was cancelled.
+        QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(),
+                         &QProgressDialog::cancel);
+        dialog_->show();
+        // The pointer says the program is working, but can still reach Cancel.
+        if (QGuiApplication::overrideCursor())
+            QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
+        sinceEvents_.start();
+    }
+
+    QString documentName_;
+    QElapsedTimer started_;
+    QElapsedTimer sinceEvents_;
+    std::unique_ptr<QProgressDialog> dialog_;
+    bool cancelled_ = false;
+};
 
 } // namespace
 
@@ -156,23 +222,35 @@ bool QtProgramPrinter::printImage(const QImage& image, const QString& documentNa
     return printer && paintImageOnPage(*printer, image);
 }
 
-std::unique_ptr<ReportWriter> QtProgramPrinter::openReport(const QString& documentName,
-                                                           const QString& today) {
+bool QtProgramPrinter::printReport(const QString& documentName, const QString& today,
+                                   const std::function<void(ReportWriter&)>& write) {
     std::unique_ptr<QPrinter> printer = openProgramPrinter(prompter_, documentName);
     if (!printer)
-        return nullptr;
+        return false;
+    // The report is written whole before anything is painted: a print job once started cannot
+    // be taken back, and a Cancel or a failure half-way must leave no paper and no file.
+    TextReportWriter prepared(today);
+    ReportProgress progress(documentName);
+    prepared.setCancelCheck([&progress] { return progress.cancelled(); });
+    write(prepared);
+    if (prepared.cancelled())
+        return false;
+    prepared.endDocument();
+    progress.printing();
+
     const QString target = printer->outputFormat() == QPrinter::PdfFormat
                                ? QDir::toNativeSeparators(printer->outputFileName())
                                : printer->printerName();
-    auto writer = std::make_unique<PrinterReportWriter>(std::move(printer), today);
-    if (!writer->isOpen()) {
+    PrinterReportWriter paper(std::move(printer), today);
+    if (!paper.isOpen()) {
         // Said, not swallowed: the user pressed Print and would otherwise wait for paper.
         prompter_.ask(
             QStringLiteral("The report could not be printed: %1 could not be opened.").arg(target),
             PromptButtons::Ok, PromptIcon::Warning);
-        return nullptr;
+        return false;
     }
-    return writer;
+    paper.writeRecorded(prepared);
+    return true;
 }
 
 } // namespace brassmark

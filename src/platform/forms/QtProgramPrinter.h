@@ -19,8 +19,13 @@ class QtProgramPrinter final : public ProgramPrinter {
 public:
     explicit QtProgramPrinter(Prompter& prompter) : prompter_(prompter) {}
     bool printImage(const QImage& image, const QString& documentName) override;
-    std::unique_ptr<ReportWriter> openReport(const QString& documentName,
-                                             const QString& today) override;
+    // A report that takes longer than a moment to write shows its progress with Cancel while
+    // it is written; it reaches the printer only once it is whole.
+    bool printReport(const QString& documentName, const QString& today,
+                     const std::function<void(ReportWriter&)>& write) override;
+
+    // How long a report is written before its progress is shown, in milliseconds.
+    static constexpr int kProgressAfterMs = 400;
 
 private:
     Prompter& prompter_;

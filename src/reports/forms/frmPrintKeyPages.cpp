@@ -1,6 +1,7 @@
 #include "reports/forms/frmPrintKeyPages.h"
 
 #include "reports/KeyIssueChart.h"
+#include "reports/PrintReport.h"
 #include "store/Errors.h"
 
 namespace brassmark {
@@ -37,10 +38,10 @@ void frmPrintKeyPages::print(const QStringList& keys) {
     try {
         // The records are read before the printer is asked, so a failed read prints nothing.
         const KeyIssueData data = readKeyIssueData(db_, state_.currentSystem);
-        const auto writer = services_.printer.openReport(QStringLiteral("Key Issue Chart"),
-                                                         reportDate(services_.clock.today()));
-        if (writer)
-            writeKeyIssueCharts(*writer, state_.applicationTitle, data, keys);
+        brassmark::printReport(services_.printer, services_.clock,
+                               QStringLiteral("Key Issue Chart"), [&](ReportWriter& out) {
+                                   writeKeyIssueCharts(out, state_.applicationTitle, data, keys);
+                               });
     } catch (const Error& error) {
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
     }
