@@ -16,6 +16,10 @@ QString csvField(const QString& value) {
 }
 
 QString csvLine(const QStringList& fields) {
+    // A row of one empty field would be an empty line, which a reader passes over at the end
+    // of a file: quoted, it stays a row.
+    if (fields.size() == 1 && fields.front().isEmpty())
+        return QStringLiteral("\"\"\r\n");
     QStringList shown;
     shown.reserve(fields.size());
     for (const QString& field : fields)

@@ -35,6 +35,17 @@ private Q_SLOTS:
         QCOMPARE(table.rows[1].line, 3 + int(text.count(QLatin1Char('\n'))));
     }
 
+    // A one-column file whose last row is empty keeps that row.
+    void emptyRowOfOneColumnSurvivesTheFile() {
+        const QByteArray file =
+            (csvLine({QString()}) + csvLine({QStringLiteral("x")}) + csvLine({QString()})).toUtf8();
+        const CsvTable table = readCsv(file);
+        QCOMPARE(table.header, QStringList(QString()));
+        QCOMPARE(int(table.rows.size()), 2);
+        QCOMPARE(table.rows[0].fields, QStringList(QStringLiteral("x")));
+        QCOMPARE(table.rows[1].fields, QStringList(QString()));
+    }
+
     void spreadsheetFilesAreRead() {
         // A byte-order mark, LF endings, a blank last line and a quoted empty field.
         const CsvTable table = readCsv(QByteArray("\xEF\xBB\xBF"
