@@ -18,6 +18,12 @@ function(brassmark_target target)
                                             -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
+  if(BRASSMARK_FUZZ)
+    # Coverage for libFuzzer, and every finding ends the run as a crash it records.
+    target_compile_options(${target} PUBLIC -fsanitize=fuzzer-no-link,address,undefined
+                                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # The Qt headers nearly every file includes, compiled once per library (brassmark_pch) and shared

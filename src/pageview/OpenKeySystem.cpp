@@ -17,7 +17,6 @@ QString padded(const QString& text, int width) { return text.leftJustified(width
 
 // Short names for the numbering of a page's cells.
 constexpr int kLine = kFirstLineMasterCell;
-constexpr int kColumn = kFirstColumnMasterCell;
 constexpr int kLevel = kPageMasterCell;
 
 } // namespace
