@@ -8,6 +8,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
+#include "shell/KeySystems.h"
 #include "store/Csv.h"
 #include "store/Database.h"
 #include "store/Errors.h"
@@ -34,7 +35,7 @@ const char* const kSummary =
     "Commands:\n"
     "  init [--admin-password PW]     create a new database file\n"
     "  create --name N [options]      create a key system (see create --help)\n"
-    "  systems                        list the key systems\n"
+    "  systems [delete N --yes]       list the key systems, or delete one\n"
     "  patterns --system N            the patterns of a system as CSV\n"
     "  random-master [options]        propose a master key\n"
     "  pin-sizes --brand B [options]  show a brand's pin sizes, or --set F=V to store them\n"
@@ -42,6 +43,7 @@ const char* const kSummary =
     "  export WHAT --system N         keys, doors, users or units of a system as CSV\n"
     "  import WHAT --system N FILE    read keys, doors, users or units from a CSV file\n"
     "  accounts [add|set|delete NAME] list or change program accounts (see accounts --help)\n"
+    "  departments --system N [...]   list, rename or delete departments (see its --help)\n"
     "  print REPORT --system N (--pdf F | --text F)  print a report (see print --help)\n"
     "\n"
     "Commands other than init and random-master need a log-on: --user NAME and the password\n"
@@ -164,11 +166,34 @@ int commandCreate(const Context& context) {
 
 int commandSystems(const Context& context) {
     QCommandLineParser parser;
+    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirm a deletion."));
+    parser.addOption(yes);
+    parser.addPositionalArgument(QStringLiteral("delete"), QStringLiteral("delete N"));
     if (!parseCommand(parser, context,
-                      QStringLiteral("Lists the key systems: number, name, pins, brand.")))
+                      QStringLiteral("Lists the key systems: number, name, pins, brand. With "
+                                     "delete N --yes, deletes system N with all its keys, doors, "
+                                     "key users and units (needs CreateSystem)."),
+                      0, 2))
         return Ok;
+    const QStringList arguments = parser.positionalArguments();
+    bool numeric = false;
+    const int doomed = arguments.value(1).toInt(&numeric);
+    if (!arguments.isEmpty() &&
+        (arguments.size() != 2 || arguments[0] != QLatin1String("delete") || !numeric))
+        throw Refusal{QStringLiteral("Use systems or systems delete N --yes."), Usage};
     Database db = context.openDatabase();
-    context.logOn(db);
+    const Account account = context.logOn(db);
+    if (!arguments.isEmpty()) {
+        if (!account.permissions.createSystem)
+            throw Refusal{
+                QStringLiteral("%1 may not delete key systems (Create and Delete Key Systems).")
+                    .arg(account.userName)};
+        requireSystem(db, doomed);
+        if (!parser.isSet(yes))
+            throw Refusal{QStringLiteral("Nothing was deleted: confirm with --yes.")};
+        deleteKeySystem(db, doomed);
+        return Ok;
+    }
     RecordSet systems = RecordSet::table(db, QStringLiteral("KeySystem"));
     for (; !systems.atEnd(); systems.moveNext()) {
         // A number of pins that cannot be read is listed as stored, for the user to see why the
@@ -284,6 +309,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("export"), commandExport},
         {QStringLiteral("import"), commandImport},
         {QStringLiteral("accounts"), commandAccounts},
+        {QStringLiteral("departments"), commandDepartments},
         {QStringLiteral("print"), commandPrint},
     };
     const auto found = commands.find(command);

@@ -59,6 +59,7 @@ int commandPinning(const Context& context);
 int commandExport(const Context& context);
 int commandImport(const Context& context);
 int commandAccounts(const Context& context);
+int commandDepartments(const Context& context);
 int commandPrint(const Context& context);
 // Whether the command line prints a report to PDF, which needs a GUI application for its fonts.
 bool printNeedsPainting(const QStringList& arguments);

@@ -135,6 +135,56 @@ private Q_SLOTS:
         QVERIFY(!result.err.isEmpty());
         QCOMPARE(result.out, QString());
     }
+    // Departments are listed, renamed and deleted from the command line with the window's
+    // rules and permission; a deletion needs --yes.
+    void departmentsAreKeptFromTheCommandLine() {
+        const auto departments = [this](const QStringList& more) {
+            return admin(QStringList{QStringLiteral("departments"), QStringLiteral("--system"),
+                                     QStringLiteral("1")} +
+                         more);
+        };
+        QCOMPARE(departments({}).out, QStringLiteral("BOILER\n"));
+        const Result clerk =
+            cli(QStringLiteral("Clerk"),
+                {QStringLiteral("departments"), QStringLiteral("rename"), QStringLiteral("BOILER"),
+                 QStringLiteral("x"), QStringLiteral("--system"), QStringLiteral("1")});
+        QCOMPARE(clerk.code, 1);
+        QVERIFY(clerk.err.contains(QStringLiteral("may not change departments")));
+        QCOMPARE(
+            departments({QStringLiteral("rename"), QStringLiteral("NOPE"), QStringLiteral("x")})
+                .code,
+            1);
+        QCOMPARE(departments({QStringLiteral("rename"), QStringLiteral("BOILER"),
+                              QStringLiteral("plant room")})
+                     .code,
+                 0);
+        QCOMPARE(departments({}).out, QStringLiteral("PLANT ROOM\n"));
+        QVERIFY(admin({QStringLiteral("export"), QStringLiteral("keys"), QStringLiteral("--system"),
+                       QStringLiteral("1")})
+                    .out.contains(QStringLiteral(",A1,PLANT ROOM,")));
+        const Result unconfirmed =
+            departments({QStringLiteral("delete"), QStringLiteral("PLANT ROOM")});
+        QCOMPARE(unconfirmed.code, 1);
+        QCOMPARE(departments({}).out, QStringLiteral("PLANT ROOM\n"));
+        QCOMPARE(departments({QStringLiteral("delete"), QStringLiteral("PLANT ROOM"),
+                              QStringLiteral("--yes")})
+                     .code,
+                 0);
+        QCOMPARE(departments({}).out, QString());
+    }
+
+    // Deleting a key system needs CreateSystem and --yes; the last test, as it takes the system.
+    void systemIsDeletedOnlyWhenConfirmed() {
+        const QStringList remove{QStringLiteral("systems"), QStringLiteral("delete"),
+                                 QStringLiteral("1")};
+        QCOMPARE(admin(remove).code, 1);
+        QCOMPARE(cli(QStringLiteral("Clerk"), remove + QStringList{QStringLiteral("--yes")}).code,
+                 1);
+        QVERIFY(admin({QStringLiteral("systems")}).out.startsWith(QStringLiteral("1\tDepot\t")));
+        QCOMPARE(admin(remove + QStringList{QStringLiteral("--yes")}).code, 0);
+        QCOMPARE(admin({QStringLiteral("systems")}).out, QString());
+        QCOMPARE(admin(remove + QStringList{QStringLiteral("--yes")}).code, 1); // no such system
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCliSchedules)
