@@ -156,8 +156,16 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
         fail(QStringLiteral("cannot read the database"), reasonOf(query.lastError()));
     for (const QVariant& value : binds)
         query.addBindValue(value);
-    if (!query.exec())
+    if (!query.exec()) {
+        // Another program holds the write lock for longer than the busy timeout: said as such,
+        // as the user can simply try again; the statement and its transaction changed nothing.
+        const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            fail(QStringLiteral("the database is busy"),
+                 QStringLiteral("another program is writing to it. Nothing was changed; try "
+                                "again in a moment."));
         fail(QStringLiteral("cannot read or write the database"), reasonOf(query.lastError()));
+    }
     return query;
 }
 

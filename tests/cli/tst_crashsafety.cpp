@@ -11,14 +11,12 @@
 #include "support/CliRunner.h"
 #include "support/TestSupport.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -38,33 +36,6 @@ bool copyFile(const QString& from, const QString& to) {
     QFile::remove(to);
     QFile::remove(journalOf(to));
     return QFile::copy(from, to) && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
-}
-
-// Every row of every table, in stored order: two files with the same fingerprint hold the same
-// records.
-QByteArray fingerprint(const Database& db) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QSqlQuery tables = db.exec(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-        "ORDER BY name"));
-    QStringList names;
-    while (tables.next())
-        names << tables.value(0).toString();
-    for (const QString& table : names) {
-        hash.addData(table.toUtf8() + '\x1d');
-        QSqlQuery rows = db.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
-        while (rows.next()) {
-            for (int c = 0; c < rows.record().count(); ++c) {
-                const QVariant value = rows.value(c);
-                hash.addData(value.isNull()                            ? QByteArray("\x01")
-                             : value.typeId() == QMetaType::QByteArray ? value.toByteArray().toHex()
-                                                                       : value.toString().toUtf8());
-                hash.addData(QByteArray("\x1f"));
-            }
-            hash.addData(QByteArray("\x1e"));
-        }
-    }
-    return hash.result();
 }
 
 } // namespace
@@ -229,11 +200,11 @@ private Q_SLOTS:
 
         // What the file holds before the command, and after it has run to the end; and how
         // long its writing lasts, from the journal's appearance to its exit.
-        const QByteArray untouched = fingerprint(openTheDatabase(before));
+        const QByteArray untouched = test::fingerprint(openTheDatabase(before));
         QVERIFY(copyFile(before, work));
         const Result finished = cli(work, arguments);
         QVERIFY2(finished.code == 0, qPrintable(finished.err));
-        const QByteArray whole = fingerprint(openTheDatabase(work));
+        const QByteArray whole = test::fingerprint(openTheDatabase(work));
         QVERIFY(whole != untouched);
         QVERIFY(copyFile(before, work));
         double writeMs = 0;
@@ -255,7 +226,7 @@ private Q_SLOTS:
             QSqlQuery check = db.exec(QStringLiteral("PRAGMA integrity_check"));
             QVERIFY(check.next());
             QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
-            const QByteArray now = fingerprint(db);
+            const QByteArray now = test::fingerprint(db);
             QVERIFY2(now == untouched || now == whole,
                      qPrintable(QStringLiteral("kill %1 at %2 ms into the write (seed %3, "
                                                "journal left: %4) left a partial file")

@@ -2,8 +2,10 @@
 
 #include "store/PasswordHash.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace brassmark::test {
 
@@ -23,6 +25,31 @@ TempDatabase::TempDatabase(const QString& adminPassword)
 void TempDatabase::reopen() {
     db_.reset();
     db_ = std::make_unique<Database>(openTheDatabase(path_));
+}
+
+QByteArray fingerprint(const Database& db) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QSqlQuery tables = db.exec(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+        "ORDER BY name"));
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    for (const QString& table : names) {
+        hash.addData(table.toUtf8() + '\x1d');
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        while (rows.next()) {
+            for (int c = 0; c < rows.record().count(); ++c) {
+                const QVariant value = rows.value(c);
+                hash.addData(value.isNull()                            ? QByteArray("\x01")
+                             : value.typeId() == QMetaType::QByteArray ? value.toByteArray().toHex()
+                                                                       : value.toString().toUtf8());
+                hash.addData(QByteArray("\x1f"));
+            }
+            hash.addData(QByteArray("\x1e"));
+        }
+    }
+    return hash.result();
 }
 
 } // namespace brassmark::test

@@ -30,6 +30,10 @@ private:
 // it returns no row.
 int count(const Database& db, const QString& sql, const QVariantList& binds = {});
 
+// Every row of every table in stored order, hashed: two files with the same fingerprint hold
+// the same records ("nothing was changed", "whole or not at all").
+QByteArray fingerprint(const Database& db);
+
 // Makes password hashing cheap for the whole test process.
 void useTestHashLimits();
 
