@@ -87,8 +87,10 @@ QString cliHelp(const QStringList& arguments) {
     return result.code == 0 ? result.out : QString();
 }
 
-// The commands `brassmark-cli --help` lists: the first word of each line under "Commands:".
+// The commands `brassmark-cli --help` lists: the first word of each line under "Commands:"
+// (a line indented further goes on with the description of the one above).
 QStringList cliCommands() {
+    static const QRegularExpression command(QStringLiteral("^  ([a-z][\\w-]*)"));
     QStringList commands;
     bool inList = false;
     for (const QString& line : cliHelp({}).split(u'\n')) {
@@ -98,8 +100,9 @@ QStringList cliCommands() {
         }
         if (inList && !line.startsWith(QLatin1String("  ")))
             break;
-        if (inList)
-            commands << line.trimmed().section(u' ', 0, 0);
+        const QRegularExpressionMatch match = command.match(line);
+        if (inList && match.hasMatch())
+            commands << match.captured(1);
     }
     return commands;
 }
