@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +23,13 @@ QProcessEnvironment cleanEnvironment(const QString& home) {
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
+}
+
+// The text of an installed file compressed with gzip (manual pages, changelog).
+QString gunzipped(const QString& path) {
+    const test::CliResult result =
+        test::runProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+    return result.code == 0 ? result.out : QString();
 }
 
 QString describe(const test::CliResult& result) {
@@ -120,6 +128,27 @@ private Q_SLOTS:
             test::runProgram(bin + QStringLiteral("brassmark"), {QStringLiteral("--version")}, env);
         QVERIFY2(version.code == 0 && version.out.startsWith(QLatin1String("brassmark ")),
                  qPrintable(describe(version)));
+        // The version the program gives is the one of the metadata, the changelog and the
+        // manual pages installed with it.
+        const QString number = version.out.trimmed().section(u' ', 1);
+        QFile metainfo(share + QStringLiteral("metainfo/%1.metainfo.xml").arg(kAppId));
+        QVERIFY(metainfo.open(QIODevice::ReadOnly));
+        static const QRegularExpression release(QStringLiteral("<release version=\"([^\"]+)\""));
+        QCOMPARE(release.match(QString::fromUtf8(metainfo.readAll())).captured(1), number);
+        static const QRegularExpression changelogEntry(
+            QStringLiteral("^brassmark \\(([^)-]+)-\\d+\\)"));
+        QCOMPARE(changelogEntry
+                     .match(gunzipped(share + QStringLiteral("doc/brassmark/changelog.Debian.gz")))
+                     .captured(1),
+                 number);
+        static const QRegularExpression title(
+            QStringLiteral("^\\.TH \\S+ 1 \"[^\"]*\" \"Brassmark ([^\"]+)\""),
+            QRegularExpression::MultilineOption);
+        for (const QString& page : {QStringLiteral("brassmark"), QStringLiteral("brassmark-cli")})
+            QCOMPARE(title.match(gunzipped(share + QStringLiteral("man/man1/%1.1.gz").arg(page)))
+                         .captured(1),
+                     number);
+
         const test::CliResult help = test::runProgram(bin + QStringLiteral("brassmark-cli"),
                                                       {QStringLiteral("--help")}, env);
         QVERIFY2(help.code == 0 && help.out.contains(QLatin1String("Commands:")),
