@@ -55,6 +55,8 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     brassmark::setApplicationIdentity();
+    // Lets the desktop match the windows with the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(BRASSMARK_APP_ID));
     app.setQuitOnLastWindowClosed(false); // the shell decides when the program ends
     brassmark::Shell shell({options.databasePath});
     QObject::connect(&shell, &brassmark::Shell::programEnded, &app,

@@ -1,13 +1,11 @@
 #include "users/Accounts.h"
 
+#include "platform/InstallLayout.h"
 #include "store/Errors.h"
 #include "store/PasswordHash.h"
 #include "store/RecordSet.h"
 #include "users/ProgramUsers.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QSettings>
 
 namespace brassmark {
@@ -15,13 +13,7 @@ namespace brassmark {
 QString installationSettingsPath() {
     if (qEnvironmentVariableIsSet("BRASSMARK_CONFIG"))
         return qEnvironmentVariable("BRASSMARK_CONFIG");
-    const QStringList places{
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("brassmark.conf")),
-        QStringLiteral(BRASSMARK_SYSCONFDIR "/brassmark.conf")};
-    for (const QString& place : places)
-        if (QFileInfo(place).isFile())
-            return place;
-    return {};
+    return findSettingsFile(QStringLiteral("brassmark.conf"));
 }
 
 QString defaultAdminPassword() {

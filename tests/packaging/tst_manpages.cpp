@@ -1,0 +1,196 @@
+#include "support/ProgramRun.h"
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace brassmark;
+
+namespace {
+
+// A manual page read as plain text: font changes dropped and escapes replaced, split into its
+// sections (.SH) and, within them, subsections (.SS) named by their first word.
+struct ManPage {
+    QMap<QString, QString> sections;
+    QMap<QString, QString> subsections;
+};
+
+QString plain(QString line) {
+    static const QRegularExpression font(QStringLiteral("\\\\f[BIRP]"));
+    line.remove(font);
+    line.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    line.replace(QStringLiteral("\\(en"), QStringLiteral("-"));
+    line.replace(QStringLiteral("\\e"), QStringLiteral("\\"));
+    static const QRegularExpression request(QStringLiteral("^\\.[A-Z]+ ?"));
+    line.remove(request);
+    return line;
+}
+
+ManPage readManPage(const QString& name) {
+    QFile file(QStringLiteral(BRASSMARK_MAN_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    ManPage page;
+    QString section;
+    QString subsection;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.startsWith(QLatin1String(".SH "))) {
+            section = plain(line).remove(u'"').trimmed();
+            subsection.clear();
+            continue;
+        }
+        if (line.startsWith(QLatin1String(".SS "))) {
+            subsection = plain(line).section(u' ', 0, 0);
+            page.subsections[subsection] += plain(line) + u'\n';
+            continue;
+        }
+        page.sections[section] += plain(line) + u'\n';
+        if (!subsection.isEmpty())
+            page.subsections[subsection] += plain(line) + u'\n';
+    }
+    return page;
+}
+
+// The options a --help text lists under "Options:" (the long name of each).
+QStringList listedOptions(const QString& help) {
+    static const QRegularExpression option(QStringLiteral("^  +(?:-\\w, )?(--[\\w-]+)"),
+                                           QRegularExpression::MultilineOption);
+    QStringList options;
+    for (const QRegularExpressionMatch& match : option.globalMatch(help))
+        options << match.captured(1);
+    return options;
+}
+
+// The words an argument takes, where its help gives them as a list: "keys, doors or units".
+QStringList listedChoices(const QString& help) {
+    static const QRegularExpression choices(
+        QStringLiteral("^  +\\w+ {2,}([a-z-]+(?:, [a-z-]+)* or [a-z-]+)$"),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression separator(QStringLiteral(", | or "));
+    QStringList words;
+    for (const QRegularExpressionMatch& match : choices.globalMatch(help))
+        words << match.captured(1).split(separator);
+    return words;
+}
+
+bool mentions(const QString& text, const QString& word) {
+    return QRegularExpression(
+               QStringLiteral("(^|[^\\w-])%1($|[^\\w-])").arg(QRegularExpression::escape(word)))
+        .match(text)
+        .hasMatch();
+}
+
+QString cliHelp(const QStringList& arguments) {
+    const test::CliResult result = test::runProgram(
+        qEnvironmentVariable("BRASSMARK_CLI"), arguments + QStringList{QStringLiteral("--help")});
+    return result.code == 0 ? result.out : QString();
+}
+
+// The commands `brassmark-cli --help` lists: the first word of each line under "Commands:"
+// (a line indented further goes on with the description of the one above).
+QStringList cliCommands() {
+    static const QRegularExpression command(QStringLiteral("^  ([a-z][\\w-]*)"));
+    QStringList commands;
+    bool inList = false;
+    for (const QString& line : cliHelp({}).split(u'\n')) {
+        if (line == QLatin1String("Commands:")) {
+            inList = true;
+            continue;
+        }
+        if (inList && !line.startsWith(QLatin1String("  ")))
+            break;
+        const QRegularExpressionMatch match = command.match(line);
+        if (inList && match.hasMatch())
+            commands << match.captured(1);
+    }
+    return commands;
+}
+
+} // namespace
+
+// The manual pages name every command, option, environment variable and exit code the
+// programs' own help gives, so that a new option cannot be added without its page.
+class tst_ManPages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(!readManPage(QStringLiteral("brassmark-cli.1")).sections.isEmpty(),
+                 "brassmark-cli.1 cannot be read");
+        QVERIFY2(cliCommands().size() >= 10, qPrintable(cliCommands().join(u' ')));
+    }
+
+    void cliCommand_data() {
+        QTest::addColumn<QString>("command");
+        for (const QString& command : cliCommands())
+            QTest::newRow(qPrintable(command)) << command;
+    }
+    // Each command has its subsection, naming each of its options and the words its arguments
+    // take (report names, schedules, account actions).
+    void cliCommand() {
+        QFETCH(QString, command);
+        const ManPage page = readManPage(QStringLiteral("brassmark-cli.1"));
+        QVERIFY2(page.subsections.contains(command),
+                 qPrintable(QStringLiteral("no .SS %1 under COMMANDS").arg(command)));
+        const QString text = page.subsections.value(command);
+        const QString help = cliHelp({command});
+        QVERIFY2(!help.isEmpty(), "the command's --help failed");
+        const QStringList options = listedOptions(help);
+        QVERIFY(options.contains(QStringLiteral("--help")));
+        for (const QString& option : options)
+            if (option != QLatin1String("--help"))
+                QVERIFY2(mentions(text, option), qPrintable(option + QStringLiteral(" missing")));
+        for (const QString& word : listedChoices(help))
+            QVERIFY2(mentions(text, word), qPrintable(word + QStringLiteral(" missing")));
+    }
+
+    // The global options, the environment variables and the exit codes of the main help.
+    void cliGeneral() {
+        const ManPage page = readManPage(QStringLiteral("brassmark-cli.1"));
+        QString allHelp = cliHelp({});
+        const QString usage = allHelp.section(u'\n', 0, 0);
+        static const QRegularExpression option(QStringLiteral("--[\\w-]+"));
+        int globals = 0;
+        for (const QRegularExpressionMatch& match : option.globalMatch(usage)) {
+            ++globals;
+            QVERIFY2(mentions(page.sections.value(QStringLiteral("OPTIONS")), match.captured()),
+                     qPrintable(match.captured()));
+        }
+        QVERIFY(globals >= 2);
+
+        for (const QString& command : cliCommands())
+            allHelp += cliHelp({command});
+        static const QRegularExpression variable(QStringLiteral("BRASSMARK_[A-Z_]+"));
+        QSet<QString> variables;
+        for (const QRegularExpressionMatch& match : variable.globalMatch(allHelp))
+            variables << match.captured();
+        QVERIFY(variables.size() >= 3);
+        for (const QString& name : variables)
+            QVERIFY2(mentions(page.sections.value(QStringLiteral("ENVIRONMENT")), name),
+                     qPrintable(name));
+
+        static const QRegularExpression codes(QStringLiteral("Exit codes: (.*)\\."));
+        const QString codeList = codes.match(allHelp).captured(1);
+        QVERIFY2(!codeList.isEmpty(), "no exit codes in --help");
+        for (const QString& code : codeList.split(QStringLiteral(", ")))
+            QVERIFY2(page.sections.value(QStringLiteral("EXIT STATUS"))
+                         .contains(QStringLiteral("\n") + code.section(u' ', 0, 0) + u'\n'),
+                     qPrintable(code));
+    }
+
+    // Every option of the application's own --help.
+    void application() {
+        const ManPage page = readManPage(QStringLiteral("brassmark.1"));
+        const test::CliResult result =
+            test::runProgram(QStringLiteral(BRASSMARK_GUI), {QStringLiteral("--help")});
+        QCOMPARE(result.code, 0);
+        const QStringList options = listedOptions(result.out);
+        QVERIFY2(options.contains(QStringLiteral("--database")), qPrintable(result.out));
+        for (const QString& option : options)
+            QVERIFY2(mentions(page.sections.value(QStringLiteral("OPTIONS")), option),
+                     qPrintable(option));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ManPages)
+#include "tst_manpages.moc"
