@@ -43,6 +43,7 @@ const char* const kSummary =
     "  import WHAT --system N FILE    read keys, doors, users or units from a CSV file\n"
     "  accounts [add|set|delete NAME] list or change program accounts (see accounts --help)\n"
     "  print REPORT --system N (--pdf F | --text F)  print a report (see print --help)\n"
+    "  exposure --system N --key L (--pdf F | --text F)  what a lost key opens, and a rekey\n"
     "\n"
     "Commands other than init and random-master need a log-on: --user NAME and the password\n"
     "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
@@ -285,6 +286,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("import"), commandImport},
         {QStringLiteral("accounts"), commandAccounts},
         {QStringLiteral("print"), commandPrint},
+        {QStringLiteral("exposure"), commandExposure},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

@@ -60,7 +60,9 @@ int commandExport(const Context& context);
 int commandImport(const Context& context);
 int commandAccounts(const Context& context);
 int commandPrint(const Context& context);
-// Whether the command line prints a report to PDF, which needs a GUI application for its fonts.
+int commandExposure(const Context& context);
+// Whether the command line prints a report (print, exposure) to PDF, which needs a GUI
+// application for its fonts.
 bool printNeedsPainting(const QStringList& arguments);
 
 } // namespace brassmark::cli

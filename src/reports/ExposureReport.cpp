@@ -157,7 +157,7 @@ bool writeBody(ExposureReport& report, const Exposure& e, bool withPinning) {
         case RekeyProposal::Outcome::Proposed: break;
         }
         const RekeyKey& next = *proposal.newKey;
-        if (!report.wrapped(QStringLiteral("Rekey to the unused key of page %1, cell %2")
+        if (!report.wrapped(QStringLiteral("Rekey to the unused key of page %1, position %2")
                                     .arg(next.page)
                                     .arg(next.position) +
                                 (withPinning ? QStringLiteral(", cuts ") + next.cuts : QString()),
