@@ -124,7 +124,14 @@ bool writeBody(ExposureReport& report, const Exposure& e, bool withPinning) {
         return false;
     if (e.rekeys.empty() && !report.line(QStringLiteral("      None: no door is keyed to it.")))
         return false;
-    if (!withPinning && !e.rekeys.empty() &&
+    if (e.systemMaster && !e.rekeys.empty() &&
+        !report.wrapped(QStringLiteral("The lost key is the master key of the system: every key "
+                                       "of the system opens to it, so no rekey within the system "
+                                       "shuts it out. The system needs a new master key; the "
+                                       "doors it opens are keyed to:"),
+                        6))
+        return false;
+    if (!withPinning && !e.systemMaster && !e.rekeys.empty() &&
         !report.wrapped(QStringLiteral("Key cuts and pinning are left out: they need Read and "
                                        "Print Key Cuts."),
                         6))
@@ -136,6 +143,11 @@ bool writeBody(ExposureReport& report, const Exposure& e, bool withPinning) {
         doors +=
             (proposal.doors.size() == 1 ? QStringLiteral(": door ") : QStringLiteral(": doors ")) +
             proposal.doors.join(QStringLiteral(", "));
+        if (e.systemMaster) {
+            if (!report.wrapped(doors, 8))
+                return false;
+            continue;
+        }
         if (!report.line(QStringLiteral(" ")) || !report.wrapped(doors, 6, true))
             return false;
         switch (proposal.outcome) {

@@ -63,6 +63,9 @@ public:
         exposure.description = description(lost->label);
         lostCuts_ = cutsOf(*lost);
         lostIsMaster_ = exposure.master;
+        exposure.systemMaster =
+            exposure.master && lostCuts_ == header_.masterKey.left(header_.pins);
+        systemMaster_ = exposure.systemMaster;
 
         if (!unitId.isEmpty()) {
             const QStringList units = unitIds(db_, system_, lost->label);
@@ -209,6 +212,10 @@ private:
             }
             proposal.page = old->page;
             proposal.outcome = RekeyProposal::Outcome::NoUnusedKey;
+            if (systemMaster_) {
+                proposals.push_back(std::move(proposal));
+                continue;
+            }
             const std::vector<Candidate>& page = candidates(old->page);
             const Candidate* chosen = nullptr;
             for (bool ownBlock : {true, false}) {
@@ -240,6 +247,7 @@ private:
     QString control_;
     QString lostCuts_;
     bool lostIsMaster_ = false;
+    bool systemMaster_ = false;
     std::vector<LabelledKey> keys_;
     QHash<QString, int> byLabel_;
     QSet<QString> labelledCuts_;

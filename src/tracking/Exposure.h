@@ -57,6 +57,9 @@ struct Exposure {
     QString unitId; // the lost unit; empty when the key as a whole is looked at
     QString description;
     bool master = false;
+    // The lost key is the master key: it opens every key of the system, so no key of the
+    // system is left to rekey to (every proposal is NoUnusedKey).
+    bool systemMaster = false;
     std::vector<ExposedDoor> doors;    // sorted by door label, then key
     std::vector<UnitHolder> copiesOut; // the key's assigned units, the lost unit left out
     std::vector<RekeyProposal> rekeys; // one per key the exposed doors are keyed to, by label

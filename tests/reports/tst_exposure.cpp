@@ -141,7 +141,7 @@ private Q_SLOTS:
     }
 
     // The master key opens every door; no key of the system is safe from it, and the report
-    // says that no unused key is left rather than proposing one.
+    // says the system needs a new master key rather than proposing keys it still opens.
     void grandMaster() {
         label(1, masterKeyCell(6), QStringLiteral("GM"));
         const Exposure e = findExposure(db(), system_, QStringLiteral("GM"));
@@ -152,9 +152,16 @@ private Q_SLOTS:
                                             QStringLiteral("A2: D3 -> none left on page 1"),
                                             QStringLiteral("B1: D5 -> none left on page 1")}));
         const QString text = report(e)->text();
-        QCOMPARE(text.count(QStringLiteral(
-                     "        No unused change key is left on page 1 (one without a label,\n")),
-                 3);
+        QVERIFY(e.systemMaster);
+        QVERIFY(!findExposure(db(), system_, QStringLiteral("BM")).systemMaster);
+        const QStringList lines = report(e)->lines(0);
+        const qsizetype note = lines.indexOf(QStringLiteral(
+            "      The lost key is the master key of the system: every key of the system"));
+        QVERIFY2(note > 0, qPrintable(lines.join(u'\n')));
+        QCOMPARE(lines.mid(note + 3),
+                 (QStringList{QStringLiteral("        Key A1 (page 1): doors D1, D2"),
+                              QStringLiteral("        Key A2 (page 1): door D3"),
+                              QStringLiteral("        Key B1 (page 1): door D5")}));
     }
 
     // Proposals pass over labelled keys (A2 at 1, C at 2 after the change), the key marked not
