@@ -45,6 +45,7 @@ const char* const kSummary =
     "  accounts [add|set|delete NAME] list or change program accounts (see accounts --help)\n"
     "  departments --system N [...]   list, rename or delete departments (see its --help)\n"
     "  print REPORT --system N (--pdf F | --text F)  print a report (see print --help)\n"
+    "  exposure --system N --key L (--pdf F | --text F)  what a lost key opens, and a rekey\n"
     "\n"
     "Commands other than init and random-master need a log-on: --user NAME and the password\n"
     "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
@@ -311,6 +312,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("accounts"), commandAccounts},
         {QStringLiteral("departments"), commandDepartments},
         {QStringLiteral("print"), commandPrint},
+        {QStringLiteral("exposure"), commandExposure},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

@@ -61,7 +61,9 @@ int commandImport(const Context& context);
 int commandAccounts(const Context& context);
 int commandDepartments(const Context& context);
 int commandPrint(const Context& context);
-// Whether the command line prints a report to PDF, which needs a GUI application for its fonts.
+int commandExposure(const Context& context);
+// Whether the command line prints a report (print, exposure) to PDF, which needs a GUI
+// application for its fonts.
 bool printNeedsPainting(const QStringList& arguments);
 
 } // namespace brassmark::cli

@@ -1,9 +1,9 @@
 #include "cli/Command.h"
+#include "cli/ReportOutput.h"
 #include "pageview/LabelText.h"
 #include "pageview/OpenKeySystem.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
-#include "platform/forms/QtProgramPrinter.h"
 #include "reports/DoorsByKey.h"
 #include "reports/KeyIssueChart.h"
 #include "reports/KeyListChart.h"
@@ -11,14 +11,10 @@
 #include "reports/PagePrint.h"
 #include "reports/PinningReport.h"
 #include "reports/Selection.h"
-#include "reports/forms/PrinterReportWriter.h"
 #include "shell/Company.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -116,63 +112,6 @@ QStringList keyList(const Database& db, int system, const QStringList& asked, bo
     });
 }
 
-// Where the report goes: a text file (or standard output) or a PDF file.
-class Output {
-public:
-    Output(const QString& textPath, const QString& pdfPath, const QString& today)
-        : textPath_(textPath), pdfPath_(pdfPath) {
-        if (!pdfPath.isEmpty()) {
-            // Painting text needs the fonts of a GUI application (main starts one for --pdf).
-            if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-                throw Refusal{QStringLiteral("--pdf cannot be written by this process.")};
-            // The file appears only when the report is complete: a report that fails half-way
-            // leaves no PDF that looks whole.
-            pdfFile_ = std::make_unique<QSaveFile>(pdfPath);
-            if (!pdfFile_->open(QIODevice::WriteOnly))
-                throw Refusal{QStringLiteral("Cannot write %1.").arg(pdfPath)};
-            auto pdf = std::make_unique<QPdfWriter>(pdfFile_.get());
-            pdf->setCreator(QStringLiteral("Brassmark"));
-            pdf->setResolution(1200);
-            // The paper of Printer Setup, when the user chose one there.
-            pdf->setPageLayout(
-                rememberedPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                 pdfMargins(), QPageLayout::Millimeter)));
-            painted_ = std::make_unique<PrinterReportWriter>(std::move(pdf), today);
-            if (!painted_->isOpen())
-                throw Refusal{QStringLiteral("Cannot write %1.").arg(pdfPath)};
-        } else {
-            text_ = std::make_unique<TextReportWriter>(today);
-        }
-    }
-
-    ReportWriter& writer() { return painted_ ? static_cast<ReportWriter&>(*painted_) : *text_; }
-
-    // Ends the job: the PDF file is completed, the text written.
-    void finish(QTextStream& out) {
-        if (painted_) {
-            painted_.reset(); // ends the painting, which writes the PDF
-            if (!pdfFile_->commit())
-                throw Refusal{QStringLiteral("Cannot write %1.").arg(pdfPath_)};
-            return;
-        }
-        const QByteArray bytes = text_->text().toUtf8();
-        if (textPath_ == QLatin1String("-")) {
-            out << text_->text() << Qt::flush;
-            return;
-        }
-        QSaveFile file(textPath_);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw Refusal{QStringLiteral("Cannot write %1.").arg(textPath_)};
-    }
-
-private:
-    QString textPath_;
-    QString pdfPath_;
-    std::unique_ptr<TextReportWriter> text_;
-    std::unique_ptr<QSaveFile> pdfFile_; // outlives the painter that writes into it
-    std::unique_ptr<PrinterReportWriter> painted_;
-};
-
 } // namespace
 
 bool printNeedsPainting(const QStringList& arguments) {
@@ -184,7 +123,8 @@ bool printNeedsPainting(const QStringList& arguments) {
             (option == QLatin1String("--database") || option == QLatin1String("--user"));
         i += takesValue ? 2 : 1;
     }
-    if (i >= arguments.size() || arguments[i] != QLatin1String("print"))
+    if (i >= arguments.size() ||
+        (arguments[i] != QLatin1String("print") && arguments[i] != QLatin1String("exposure")))
         return false;
     return std::any_of(arguments.begin() + i, arguments.end(), [](const QString& argument) {
         return argument == QLatin1String("--pdf") || argument.startsWith(QLatin1String("--pdf="));
@@ -275,8 +215,8 @@ int commandPrint(const Context& context) {
                     .arg(system);
             });
 
-    Output output(parser.value(textOption), parser.value(pdfOption),
-                  reportDate(systemClock().today()));
+    ReportOutput output(parser.value(textOption), parser.value(pdfOption),
+                        reportDate(systemClock().today()));
     ReportWriter& writer = output.writer();
     if (name == QLatin1String("page")) {
         const OpenSystemHeader& header = open->header();

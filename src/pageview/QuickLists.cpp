@@ -11,8 +11,6 @@ namespace {
 
 const QString kNone = QStringLiteral("None");
 
-QChar charAt(const QString& text, int i) { return i < text.size() ? text[i] : QChar(); }
-
 struct Door {
     QString cutsLabel;
     QString entry;
@@ -32,6 +30,17 @@ std::vector<Door> readDoors(const OpenKeySystem& open) {
 
 } // namespace
 
+bool masterOperates(const QString& masterCuts, const QString& masterKeyCuts, const QString& keyCuts,
+                    int pins) {
+    if (keyCuts.size() < pins || masterCuts.size() < pins)
+        return false;
+    for (int i = 0; i < pins; ++i)
+        if (masterCuts[i] != keyCuts[i] &&
+            (i >= masterKeyCuts.size() || masterCuts[i] != masterKeyCuts[i]))
+            return false;
+    return true;
+}
+
 QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyIdText) {
     if (!hasLabel(keyIdText))
         return {kNone};
@@ -42,22 +51,13 @@ QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyI
             if (sameLabel(door.cutsLabel, keyIdText))
                 entries << door.entry;
     } else {
-        // Every labelled key the master operates: at a pin where the master holds the master
-        // key's cut any cut matches, elsewhere only its own.
         const int pins = open.pins();
-        const QString selected = open.cell(cell).cuts;
-        const QString master = open.cell(masterKeyCell(pins)).cuts;
-        QString pattern;
-        for (int i = 0; i < pins; ++i)
-            pattern += charAt(selected, i) == charAt(master, i) ? QChar(u'x') : charAt(selected, i);
+        const QString& selected = open.cell(cell).cuts;
+        const QString& master = open.cell(masterKeyCell(pins)).cuts;
         QStringList subs;
-        for (const OpenKeySystem::LabelRecord& record : open.labelRecords()) {
-            bool operated = true;
-            for (int i = 0; i < pins && operated; ++i)
-                operated = pattern[i] == u'x' || pattern[i] == charAt(record.cuts, i);
-            if (operated)
+        for (const OpenKeySystem::LabelRecord& record : open.labelRecords())
+            if (masterOperates(selected, master, record.cuts, pins))
                 subs << record.keyId;
-        }
         subs.sort();
         // The doors are looked up by label rather than scanned once per key.
         QHash<QString, std::vector<int>> byLabel;

@@ -3,6 +3,7 @@
 #include "create/SystemLayout.h"
 #include "pageview/LabelText.h"
 #include "pageview/OpenSystem.h"
+#include "pageview/QuickLists.h"
 #include "reports/ReportFields.h"
 #include "reports/Selection.h"
 #include "store/ReadTransaction.h"
@@ -102,19 +103,6 @@ bool isMasterLevelPosition(int position) {
     return isCellPosition(position) && isMasterCell(position);
 }
 
-// Whether a key's cuts are among those the master operates: every pin the master does not
-// share with the Grand Master must be cut alike.
-bool operates(const QString& masterCuts, const QString& grandMaster, const QString& keyCuts,
-              int pins) {
-    if (keyCuts.size() < pins || masterCuts.size() < pins)
-        return false;
-    for (int i = 0; i < pins; ++i)
-        if (masterCuts[i] != keyCuts[i] &&
-            (i >= grandMaster.size() || masterCuts[i] != grandMaster[i]))
-            return false;
-    return true;
-}
-
 class DoorsReport {
 public:
     DoorsReport(const DoorsData& data, const QString& title, ReportWriter& out)
@@ -197,7 +185,7 @@ private:
         if (data_.hasDoors) {
             QSet<QString> seen;
             for (const KeyRecord& key : data_.keys) {
-                if (!operates(cuts, data_.masterKey, key.cuts, data_.pins))
+                if (!masterOperates(cuts, data_.masterKey, key.cuts, data_.pins))
                     continue;
                 const QString padded = paddedLabel(key.keyId);
                 if (seen.contains(padded))

@@ -41,17 +41,6 @@ struct PinningData {
     std::vector<PinningKey> keys;
 };
 
-// Two characters per pin: a blank and the pin's character, or a minus sign and the digit of a
-// negative pin.
-QString pinRow(const std::vector<PinColumn>& columns, int PinColumn::*value) {
-    QString row;
-    for (const PinColumn& column : columns) {
-        const int v = column.*value;
-        row += v < 0 ? QString(u'-') + pinCharacter(-v) : QString(u' ') + pinCharacter(v);
-    }
-    return row;
-}
-
 PinningData readPinningData(const Database& db, int system, const QStringList& labels) {
     ReadTransaction transaction(db);
     PinningData data;
@@ -86,10 +75,10 @@ PinningData readPinningData(const Database& db, int system, const QStringList& l
         PinningKey key;
         key.description = found->first;
         key.keyText = paddedLabel(label) + QStringLiteral("- ") + cuts;
-        key.driver = pinRow(columns, &PinColumn::driver);
-        key.control = pinRow(columns, &PinColumn::control);
-        key.top = pinRow(columns, &PinColumn::top);
-        key.bottom = pinRow(columns, &PinColumn::bottom);
+        key.driver = pinningRow(columns, &PinColumn::driver);
+        key.control = pinningRow(columns, &PinColumn::control);
+        key.top = pinningRow(columns, &PinColumn::top);
+        key.bottom = pinningRow(columns, &PinColumn::bottom);
         data.keys.push_back(std::move(key));
     }
     return data;
@@ -161,6 +150,15 @@ void block(ReportWriter& out, const PinningData& data, size_t first) {
 }
 
 } // namespace
+
+QString pinningRow(const std::vector<PinColumn>& columns, int PinColumn::*value) {
+    QString row;
+    for (const PinColumn& column : columns) {
+        const int v = column.*value;
+        row += v < 0 ? QString(u'-') + pinCharacter(-v) : QString(u' ') + pinCharacter(v);
+    }
+    return row;
+}
 
 void writePinningReport(const Database& db, int system, const QString& title,
                         const QStringList& labels, ReportWriter& out) {

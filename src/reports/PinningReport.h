@@ -1,10 +1,12 @@
 #pragma once
 
+#include "pinning/Pinning.h"
 #include "reports/ReportWriter.h"
 #include "store/Database.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace brassmark {
 
@@ -16,5 +18,9 @@ namespace brassmark {
 // one read transaction; nothing is written when the list is empty.
 void writePinningReport(const Database& db, int system, const QString& title,
                         const QStringList& labels, ReportWriter& out);
+
+// One row of a pinning chart as the reports print it, two characters per pin: a blank and the
+// pin's character, or a minus sign and the digit of a negative pin.
+QString pinningRow(const std::vector<PinColumn>& columns, int PinColumn::*value);
 
 } // namespace brassmark

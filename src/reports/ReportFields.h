@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace brassmark {
 
@@ -19,5 +20,11 @@ inline QString blankedField(const QString& text, int blanks, int width) {
 
 // A run of a character: rules of underscores, leaders of dots.
 inline QString run(char16_t character, int count) { return QString(count, QChar(character)); }
+
+// Free text (a memo, a list of names) as lines of at most `width` characters: each line of the
+// text wrapped at the blanks between words, a word longer than the width broken over lines
+// rather than cut, never a character left out but the blanks at the breaks. An empty line of
+// the text stays an empty line.
+QStringList wrappedLines(const QString& text, int width);
 
 } // namespace brassmark

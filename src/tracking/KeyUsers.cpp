@@ -307,4 +307,23 @@ void deleteKeyUser(const Database& db, int system, const QString& user) {
     transaction.commit();
 }
 
+std::vector<UnitHolder> unitHolders(const Database& db, int system, const QString& key) {
+    std::vector<UnitHolder> held;
+    for (Assignment& a : assignments(db, system))
+        if (sameLabel(a.key, key))
+            held.push_back({std::move(a.unitId), std::move(a.user)});
+    std::sort(held.begin(), held.end(), [](const UnitHolder& a, const UnitHolder& b) {
+        return std::tie(a.unitId, a.holder) < std::tie(b.unitId, b.holder);
+    });
+    return held;
+}
+
+std::optional<UnitHolder> unitHolderOfEntry(const Database& db, int system, const QString& key,
+                                            const QString& entry) {
+    for (Assignment& a : assignments(db, system))
+        if (sameLabel(a.key, key) && assignmentEntry(a) == entry)
+            return UnitHolder{std::move(a.unitId), std::move(a.user)};
+    return std::nullopt;
+}
+
 } // namespace brassmark

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace brassmark {
@@ -84,5 +85,16 @@ QString deleteUserQuestion(const QString& user, const std::vector<HeldUnit>& hel
 // that no assignment is left naming a user who no longer exists. Assignments that another
 // remaining user's entry could also be named by (the same first 49 characters) stay.
 void deleteKeyUser(const Database& db, int system, const QString& user);
+
+// An issued unit of a key and its holder: the user's entry as the assignment stored it.
+struct UnitHolder {
+    QString unitId;
+    QString holder;
+};
+// Every assignment of the key's units, sorted by unit ID and holder.
+std::vector<UnitHolder> unitHolders(const Database& db, int system, const QString& key);
+// The assignment an entry of the key's assignment list (UnitID + " - " + holder) shows.
+std::optional<UnitHolder> unitHolderOfEntry(const Database& db, int system, const QString& key,
+                                            const QString& entry);
 
 } // namespace brassmark

@@ -4,6 +4,8 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
+#include "reports/KeyReceipt.h"
+#include "reports/PrintReport.h"
 #include "tracking/Departments.h"
 #include "tracking/KeyUsers.h"
 
@@ -99,6 +101,10 @@ void frmKeyUsers::buildControls() {
                                QStringLiteral("Delete Unit"), this);
     cmdRemove_ = newButton("cmdRemove", QStringLiteral("<&Remove User"),
                            QStringLiteral("Remove User"), this);
+    // The receipt of the assignment chosen in the Key Users list: the holder signs it when the
+    // key is handed over, or later; a new assignment is chosen there at once.
+    cmdReceipt_ =
+        newButton("cmdReceipt", QStringLiteral("Re&ceipt"), QStringLiteral("Print Receipt"), this);
     cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"), this);
     cmdDone_ = newButton("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"), this);
 
@@ -141,6 +147,7 @@ void frmKeyUsers::buildControls() {
     lists->addWidget(lstKeyUsers_, 1, 4);
     lists->addWidget(cmdDeleteUser_, 2, 0, Qt::AlignLeft);
     lists->addWidget(cmdDeleteUnit_, 2, 2, Qt::AlignLeft);
+    lists->addWidget(cmdReceipt_, 2, 4, Qt::AlignLeft);
     lists->setColumnStretch(0, 3);
     lists->setColumnStretch(2, 1);
     lists->setColumnStretch(4, 3);
@@ -161,10 +168,10 @@ void frmKeyUsers::buildControls() {
     resize(920, 640);
 
     // The keyboard follows the work: name a user, add; choose a key, issue; assign.
-    QWidget* order[] = {txtLastName_,   txtFirstName_,  cmbDepartment_, cmdAddUser_,
-                        lstKeyIDs_,     txtUnitID_,     cmdIssueKey_,   lstKeyHolders_,
-                        cmdAssign_,     lstUnitID_,     cmdRemove_,     lstKeyUsers_,
-                        cmdDeleteUser_, cmdDeleteUnit_, cmdHelp_,       cmdDone_};
+    QWidget* order[] = {txtLastName_, txtFirstName_, cmbDepartment_, cmdAddUser_,    lstKeyIDs_,
+                        txtUnitID_,   cmdIssueKey_,  lstKeyHolders_, cmdAssign_,     lstUnitID_,
+                        cmdRemove_,   lstKeyUsers_,  cmdDeleteUser_, cmdDeleteUnit_, cmdReceipt_,
+                        cmdHelp_,     cmdDone_};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -178,13 +185,14 @@ void frmKeyUsers::buildControls() {
     connect(lstKeyUsers_, &QListWidget::itemDoubleClicked, this, &frmKeyUsers::removeUser);
     connect(cmdDeleteUser_, &QPushButton::clicked, this, &frmKeyUsers::deleteUser);
     connect(cmdDeleteUnit_, &QPushButton::clicked, this, &frmKeyUsers::deleteUnit);
+    connect(cmdReceipt_, &QPushButton::clicked, this, &frmKeyUsers::printReceipt);
     connect(cmdHelp_, &QPushButton::clicked, this,
             [this] { services_.help.showContext(helpcontext::keyUsers); });
     connect(cmdDone_, &QPushButton::clicked, this, &QDialog::accept);
 
     const bool allowed = state_.permissions.addEditKeyUsers;
-    for (QPushButton* gated :
-         {cmdAddUser_, cmdAssign_, cmdDeleteUser_, cmdDeleteUnit_, cmdRemove_, cmdIssueKey_})
+    for (QPushButton* gated : {cmdAddUser_, cmdAssign_, cmdDeleteUser_, cmdDeleteUnit_, cmdRemove_,
+                               cmdIssueKey_, cmdReceipt_})
         gated->setEnabled(allowed);
 }
 
@@ -309,8 +317,34 @@ void frmKeyUsers::assignUser() {
     const QString user = current(lstKeyHolders_);
     const QString unit = current(lstUnitID_);
     attempt([&] {
-        if (brassmark::assignUser(db_, state_.currentSystem, selectedKey_, unit, user))
-            fillAssignments();
+        if (!brassmark::assignUser(db_, state_.currentSystem, selectedKey_, unit, user))
+            return;
+        fillAssignments();
+        // The new assignment stays chosen, ready for its receipt.
+        const QList<QListWidgetItem*> added = lstKeyUsers_->findItems(
+            unit + QStringLiteral(" - ") + user.left(kAssignedUserLength), Qt::MatchExactly);
+        if (!added.isEmpty())
+            lstKeyUsers_->setCurrentItem(added.first());
+    });
+}
+
+void frmKeyUsers::printReceipt() {
+    if (!state_.permissions.addEditKeyUsers)
+        return;
+    const QString assignment = current(lstKeyUsers_);
+    if (assignment.isEmpty()) {
+        tell(QStringLiteral("Please select a user in the Key Users list first."));
+        return;
+    }
+    attempt([&] {
+        const std::optional<UnitHolder> held =
+            unitHolderOfEntry(db_, state_.currentSystem, selectedKey_, assignment);
+        if (!held)
+            throw ReceiptRefused(QStringLiteral("\"%1\" is no longer stored.").arg(assignment));
+        const KeyReceipt receipt =
+            readKeyReceipt(db_, state_.currentSystem, selectedKey_, held->unitId, held->holder);
+        printReport(services_.printer, services_.clock, QStringLiteral("Key Receipt"),
+                    [&](ReportWriter& out) { writeKeyReceipt(out, receipt); });
     });
 }
 

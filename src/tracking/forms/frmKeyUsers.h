@@ -45,6 +45,7 @@ private:
     void removeUser();
     void deleteUser();
     void deleteUnit();
+    void printReceipt();
     void departmentLeft();
 
     // Runs a change; a refusal or a database error is told, and false returned.
@@ -73,6 +74,7 @@ private:
     QPushButton* cmdAssign_ = nullptr;
     QPushButton* cmdDeleteUnit_ = nullptr;
     QPushButton* cmdRemove_ = nullptr;
+    QPushButton* cmdReceipt_ = nullptr;
     QPushButton* cmdHelp_ = nullptr;
     QPushButton* cmdDone_ = nullptr;
 };
