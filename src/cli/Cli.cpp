@@ -43,9 +43,11 @@ const char* const kSummary =
     "  import WHAT --system N FILE    read keys, doors, users or units from a CSV file\n"
     "  accounts [add|set|delete NAME] list or change program accounts (see accounts --help)\n"
     "  print REPORT --system N (--pdf F | --text F)  print a report (see print --help)\n"
+    "  backup --to FILE               write a checked copy of the database, even while in use\n"
+    "  restore --from FILE            put a backup in place of the database (see restore --help)\n"
     "\n"
-    "Commands other than init and random-master need a log-on: --user NAME and the password\n"
-    "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
+    "Commands other than init, random-master, backup and restore need a log-on: --user NAME\n"
+    "and the password in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
     "Exit codes: 0 done, 1 refused, 2 bad usage, 3 database failure.\n";
 
 // The create dialog keeps its number boxes within their ranges; here a value the dialog would
@@ -285,6 +287,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("import"), commandImport},
         {QStringLiteral("accounts"), commandAccounts},
         {QStringLiteral("print"), commandPrint},
+        {QStringLiteral("backup"), commandBackup},
+        {QStringLiteral("restore"), commandRestore},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

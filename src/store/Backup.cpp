@@ -1,8 +1,8 @@
 #include "store/Backup.h"
 
+#include "platform/Clock.h"
 #include "store/Database.h"
 #include "store/Files.h"
-#include "store/Migrations.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +23,11 @@ const QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFi
                                       QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString stayedBusy(int waitMs) {
+    return QStringLiteral("another program kept the database busy for %1 seconds")
+        .arg(waitMs / 1000.0);
+}
 
 // Copies every page of the database behind `source` into the empty file `target` in one backup
 // step, which holds a read lock on the source for the whole copy. A program committing to the
@@ -53,10 +58,35 @@ QString copyPages(sqlite3* source, const QString& target, int waitMs) {
     }
     const int finished = sqlite3_backup_finish(backup);
     if (step == SQLITE_BUSY || step == SQLITE_LOCKED)
-        return QStringLiteral("the database stayed busy for %1 seconds").arg(waitMs / 1000);
+        return stayedBusy(waitMs);
     if (step != SQLITE_DONE || finished != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errmsg(destination));
     return {};
+}
+
+// The schema version of the database behind `source`, waiting like a copy for a program that is
+// committing; -1 with the reason when it cannot be read.
+int versionOf(sqlite3* source, int waitMs, QString& reason) {
+    QElapsedTimer waited;
+    waited.start();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(source, "PRAGMA user_version", -1, &statement, nullptr) != SQLITE_OK) {
+        reason = QString::fromUtf8(sqlite3_errmsg(source));
+        return -1;
+    }
+    const auto finalizing = qScopeGuard([&] { sqlite3_finalize(statement); });
+    for (;;) {
+        const int step = sqlite3_step(statement);
+        if (step == SQLITE_ROW)
+            return sqlite3_column_int(statement, 0);
+        const bool busy = step == SQLITE_BUSY || step == SQLITE_LOCKED;
+        if (!busy || waited.elapsed() >= waitMs) {
+            reason = busy ? stayedBusy(waitMs) : QString::fromUtf8(sqlite3_errmsg(source));
+            return -1;
+        }
+        sqlite3_reset(statement);
+        QThread::msleep(50);
+    }
 }
 
 // A hidden file beside `target` that a copy is built in, readable by its owner only. It removes
@@ -142,9 +172,26 @@ void backupDatabase(const Database& db, const QString& target, int waitMs) {
         refuse(QStringLiteral("the file already exists"));
     if (!makePrivateFolder(info.absolutePath()))
         refuse(QStringLiteral("the folder cannot be created"));
+    // The copy reads through a connection of its own, so that it works inside a write
+    // transaction of the program's (an upgrade keeps its copy there, before any change) and sees
+    // only what is committed. The version and the pages are read in one read transaction: the
+    // copy is one moment of the database. Taking its lock is where a program that is committing
+    // is waited for.
+    sqlite3* source = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(db.path()).constData(), &source,
+                                       SQLITE_OPEN_READONLY, nullptr);
+    const auto closing = qScopeGuard([&] { sqlite3_close(source); });
+    if (opened != SQLITE_OK ||
+        sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        refuse(QString::fromUtf8(source ? sqlite3_errmsg(source) : sqlite3_errstr(opened)));
+    const auto ending =
+        qScopeGuard([&] { sqlite3_exec(source, "ROLLBACK", nullptr, nullptr, nullptr); });
+    QString unreadable;
+    const int version = versionOf(source, waitMs, unreadable);
+    if (version < 0)
+        refuse(unreadable);
     BuildingFile building(target);
-    if (QString failed = buildCopy(db.handle(), building, schemaVersionOf(db), waitMs);
-        !failed.isEmpty())
+    if (QString failed = buildCopy(source, building, version, waitMs); !failed.isEmpty())
         refuse(failed);
     if (QString failed = moveIntoPlace(building.path(), target); !failed.isEmpty())
         refuse(failed);
@@ -169,11 +216,12 @@ QString keepCopyBeforeUpgrade(const Database& db, int fromVersion) {
     return target;
 }
 
-QString dailyBackup(const Database& db, const QDate& today, int keep) {
+QString dailyBackup(const Database& db, const Clock& clock, int keep) {
     const QString folder = backupsFolderOf(db.path());
     const QString stem = stemOf(db.path());
-    const QString target = QDir(folder).filePath(
-        QStringLiteral("%1-%2.mdb").arg(stem, today.toString(QStringLiteral("yyyy-MM-dd"))));
+    const QString target =
+        QDir(folder).filePath(QStringLiteral("%1-%2.mdb")
+                                  .arg(stem, clock.today().toString(QStringLiteral("yyyy-MM-dd"))));
     if (QFileInfo::exists(target))
         return {};
     if (!makeBackupsFolder(folder))

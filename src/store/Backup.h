@@ -2,12 +2,12 @@
 
 #include "store/Errors.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QString>
 
 namespace brassmark {
 
+class Clock;
 class Database;
 
 // A restore that was refused before anything changed: the file offered is not an intact
@@ -37,11 +37,11 @@ QString backupsFolderOf(const QString& databasePath);
 // Returns its path; throws DatabaseError.
 QString keepCopyBeforeUpgrade(const Database& db, int fromVersion);
 
-// The daily backup, made at the first start of a day: when backups/ has no copy for `today`,
-// writes backups/<name>-<yyyy-MM-dd>.mdb and removes the oldest daily copies beyond `keep`.
+// The daily backup, made at the first start of a day: when backups/ has no copy for the clock's
+// day, writes backups/<name>-<yyyy-MM-dd>.mdb and removes the oldest daily copies beyond `keep`.
 // Returns the file written, or an empty string when today's copy was already there. Throws
 // DatabaseError.
-QString dailyBackup(const Database& db, const QDate& today, int keep = kDailyBackupsKept);
+QString dailyBackup(const Database& db, const Clock& clock, int keep = kDailyBackupsKept);
 
 // Puts the backup at `backupPath` in place of the database file at `databasePath`. The backup
 // is checked first (intact, ours, not newer than this program); the lock beside the database is

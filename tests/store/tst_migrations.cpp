@@ -252,6 +252,28 @@ private Q_SLOTS:
         }
         QCOMPARE(copiesAt, QList<int>{1});
     }
+
+    // The copy kept before an upgrade is taken inside the upgrade's transaction: it holds the
+    // old version, without the step's changes.
+    void copyBeforeUpgradeHoldsTheOldVersion() {
+        const MigrationStep steps[] = {
+            {1, [](const Database& db) { db.exec(QStringLiteral("CREATE TABLE StepOne (A)")); }}};
+        TempDatabase temp;
+        temp.db().exec(QStringLiteral("PRAGMA user_version = 1"));
+        QString kept;
+        upgradeSchema(
+            temp.db(), [&](int from) { kept = keepCopyBeforeUpgrade(temp.db(), from); }, steps, 2);
+        QCOMPARE(QFileInfo(kept).absolutePath(), backupsFolderOf(temp.path()));
+        QVERIFY2(QFileInfo(kept).fileName().startsWith(QStringLiteral("KeySystem-v1-")),
+                 qPrintable(kept));
+        QCOMPARE(schemaVersionOf(temp.db()), 2);
+        withConnection(kept, [](QSqlDatabase& copy) {
+            QSqlQuery query(copy);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
+            QCOMPARE(query.value(0).toInt(), 1);
+            QVERIFY(!copy.tables().contains(QStringLiteral("StepOne")));
+        });
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMigrations)
