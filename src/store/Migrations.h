@@ -18,7 +18,8 @@ struct MigrationStep {
 };
 
 // The steps from every released version to the next, oldest first. A new schema version adds
-// its step here, its CREATE statements to schemaStatements(), and raises kSchemaVersion.
+// its step here, its CREATE statements to schemaStatements(), raises kSchemaVersion, and
+// records its schema (with a few rows) in tests/store/schemas/v<N>.sql.
 std::span<const MigrationStep> migrationSteps();
 
 // Brings the database up to `target` in one write transaction: it is upgraded whole or left as it
