@@ -46,9 +46,11 @@ const char* const kSummary =
     "  departments --system N [...]   list, rename or delete departments (see its --help)\n"
     "  print REPORT --system N (--pdf F | --text F)  print a report (see print --help)\n"
     "  exposure --system N --key L (--pdf F | --text F)  what a lost key opens, and a rekey\n"
+    "  backup --to FILE               write a checked copy of the database, even while in use\n"
+    "  restore --from FILE            put a backup in place of the database (see restore --help)\n"
     "\n"
-    "Commands other than init and random-master need a log-on: --user NAME and the password\n"
-    "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
+    "Commands other than init, random-master, backup and restore need a log-on: --user NAME\n"
+    "and the password in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
     "Exit codes: 0 done, 1 refused, 2 bad usage, 3 database failure.\n";
 
 // The create dialog keeps its number boxes within their ranges; here a value the dialog would
@@ -313,6 +315,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("departments"), commandDepartments},
         {QStringLiteral("print"), commandPrint},
         {QStringLiteral("exposure"), commandExposure},
+        {QStringLiteral("backup"), commandBackup},
+        {QStringLiteral("restore"), commandRestore},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

@@ -62,6 +62,8 @@ int commandAccounts(const Context& context);
 int commandDepartments(const Context& context);
 int commandPrint(const Context& context);
 int commandExposure(const Context& context);
+int commandBackup(const Context& context);
+int commandRestore(const Context& context);
 // Whether the command line prints a report (print, exposure) to PDF, which needs a GUI
 // application for its fonts.
 bool printNeedsPainting(const QStringList& arguments);

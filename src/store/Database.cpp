@@ -1,6 +1,9 @@
 #include "store/Database.h"
 
+#include "store/Backup.h"
 #include "store/Errors.h"
+#include "store/Files.h"
+#include "store/Migrations.h"
 #include "store/PasswordHash.h"
 #include "store/Schema.h"
 
@@ -8,17 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <stdio.h>
-#include <unistd.h>
 
 namespace brassmark {
 
@@ -48,53 +47,39 @@ QSqlDatabase openConnection(const QString& path, const QString& name, const char
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(sqliteUri(path, mode));
     db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1%2")
+            .arg(busyTimeoutMs)
+            .arg(qstrcmp(mode, "ro") == 0 ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     return db;
 }
 
-// Creates the missing folders of `folder` readable by their owner only. The program's own data
-// folder is made so even when it exists; any other existing folder is the user's choice and is
-// left as it is.
-bool makePrivateFolder(const QString& folder) {
-    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
-    QStringList missing;
-    for (QFileInfo at(folder); !at.exists() && !at.isRoot(); at = QFileInfo(at.absolutePath()))
-        missing.prepend(at.absoluteFilePath());
-    for (const QString& dir : std::as_const(missing))
-        if (!QDir().mkdir(dir, ownerOnly) && !QFileInfo(dir).isDir())
-            return false;
-    if (!QFileInfo(folder).isDir())
-        return false;
-    if (QFileInfo(folder) == QFileInfo(QFileInfo(defaultDatabasePath()).absolutePath()))
-        return QFile::setPermissions(folder, ownerOnly);
-    return true;
-}
-
-// Gives the finished file at `from` the name `to` in one step, never replacing a file that
-// appeared there meanwhile. Returns the reason on failure.
-QString moveIntoPlace(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    int result =
-        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the no-replace rename: a hard link is just as atomic.
-        result = ::link(source.constData(), target.constData());
-        if (result == 0)
-            ::unlink(source.constData());
+// The checks of a file before it is used, which only read: a file that fails them is left exactly
+// as it was. Returns the schema version; `refuse` throws.
+int checkContents(const QSqlDatabase& connection, qint64 size,
+                  const std::function<void(const QString&)>& refuse) {
+    auto pragma = [&](const char* name) -> QVariant {
+        QSqlQuery query(connection);
+        if (!query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)))) {
+            // A file cut short or overwritten in part is reported by SQLite as corrupt.
+            const QSqlError error = query.lastError();
+            if ((error.nativeErrorCode().toInt() & 0xff) == SQLITE_CORRUPT)
+                refuse(QStringLiteral("the file is damaged (%1)").arg(reasonOf(error)));
+            refuse(reasonOf(error));
+        }
+        return query.next() ? query.value(0) : QVariant();
+    };
+    if (pragma("application_id").toInt() != kApplicationId)
+        refuse(size == 0 ? QStringLiteral("the file is empty")
+                         : QStringLiteral("it is not a Brassmark database"));
+    const int version = pragma("user_version").toInt();
+    if (version > kSchemaVersion)
+        refuse(QStringLiteral("it was written by a newer version of Brassmark"));
+    QString check = pragma("quick_check").toString();
+    if (check != QLatin1String("ok")) {
+        check.replace(QLatin1String("*** in database main ***"), QString());
+        refuse(QStringLiteral("the file is damaged (%1)").arg(check.simplified()));
     }
-    if (result != 0)
-        return errno == EEXIST ? QStringLiteral("the file already exists")
-                               : QString::fromLocal8Bit(std::strerror(errno));
-    // The new name is only safe on disk once the folder itself is synced.
-    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
+    return version;
 }
 
 } // namespace
@@ -108,7 +93,8 @@ Database::Database(QString path, QString connectionName)
     : path_(std::move(path)), connectionName_(std::move(connectionName)) {}
 
 Database::Database(Database&& other) noexcept
-    : path_(std::move(other.path_)), connectionName_(std::move(other.connectionName_)) {
+    : path_(std::move(other.path_)), connectionName_(std::move(other.connectionName_)),
+      lock_(std::move(other.lock_)) {
     other.connectionName_.clear();
 }
 
@@ -118,6 +104,7 @@ Database& Database::operator=(Database&& other) noexcept {
         path_ = std::move(other.path_);
         connectionName_ = std::move(other.connectionName_);
         other.connectionName_.clear();
+        lock_ = std::move(other.lock_);
     }
     return *this;
 }
@@ -181,33 +168,43 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
         return refuse(QStringLiteral("it is not a file"));
 
     Database db(path, newConnectionName());
+    // Every program that has the file open holds the lock beside it; a restore takes it whole.
+    bool busy = false;
+    const QString unlocked =
+        db.lock_.lock(path, FileLock::Mode::Shared, options.busyTimeoutMs, &busy);
+    if (busy)
+        return refuse(QStringLiteral("a backup is being restored into it; try again"));
+    if (!unlocked.isEmpty() && QFileInfo(info.absolutePath()).isWritable())
+        return refuse(QStringLiteral("the lock file beside it cannot be made (%1)").arg(unlocked));
+
     QSqlDatabase connection = openConnection(path, db.connectionName_, "rw", options.busyTimeoutMs);
     if (!connection.open())
         return refuse(reasonOf(connection.lastError()));
-
-    // Checks that only read: a file that fails them is left exactly as it was.
-    auto pragma = [&](const char* name) -> QVariant {
-        QSqlQuery query(connection);
-        if (!query.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)))) {
-            // A file cut short or overwritten in part is reported by SQLite as corrupt.
-            const QSqlError error = query.lastError();
-            if ((error.nativeErrorCode().toInt() & 0xff) == SQLITE_CORRUPT)
-                refuse(QStringLiteral("the file is damaged (%1)").arg(reasonOf(error)));
-            refuse(reasonOf(error));
-        }
-        return query.next() ? query.value(0) : QVariant();
-    };
-    if (pragma("application_id").toInt() != kApplicationId)
-        return refuse(info.size() == 0 ? QStringLiteral("the file is empty")
-                                       : QStringLiteral("it is not a Brassmark database"));
-    if (pragma("user_version").toInt() > kSchemaVersion)
-        return refuse(QStringLiteral("it was written by a newer version of Brassmark"));
-    QString check = pragma("quick_check").toString();
-    if (check != QLatin1String("ok")) {
-        check.replace(QLatin1String("*** in database main ***"), QString());
-        return refuse(QStringLiteral("the file is damaged (%1)").arg(check.simplified()));
-    }
+    const int version = checkContents(connection, info.size(), refuse);
+    // An older file is brought up to date in one transaction; the file as it was is kept in
+    // backups/ first.
+    if (version < kSchemaVersion)
+        upgradeSchema(db, [&db](int from) { keepCopyBeforeUpgrade(db, from); });
     return db;
+}
+
+int inspectDatabaseFile(const QString& path, const QString& what) {
+    const QString shown = QDir::toNativeSeparators(path);
+    auto refuse = [&](const QString& reason) {
+        throw DatabaseError(QStringLiteral("%1: %2: %3").arg(shown, what, reason));
+    };
+    const QFileInfo info(path);
+    if (!info.exists())
+        refuse(QStringLiteral("the file does not exist"));
+    if (!info.isFile())
+        refuse(QStringLiteral("it is not a file"));
+    const QString name = newConnectionName();
+    const auto removing = qScopeGuard([&] { QSqlDatabase::removeDatabase(name); });
+    QSqlDatabase connection = openConnection(path, name, "ro", 3000);
+    const auto closing = qScopeGuard([&] { connection.close(); });
+    if (!connection.open())
+        refuse(reasonOf(connection.lastError()));
+    return checkContents(connection, info.size(), refuse);
 }
 
 Database createTheDatabase(const QString& path, const QString& adminPassword) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Files.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -40,6 +42,7 @@ private:
 
     QString path_;
     QString connectionName_;
+    FileLock lock_; // held shared for as long as the file is open
 };
 
 // The file name the store is kept in, and its default place (the user's data folder).
@@ -47,9 +50,15 @@ inline constexpr const char* kDatabaseFileName = "KeySystem.mdb";
 QString defaultDatabasePath();
 
 // Opens an existing database file for reading and writing. A missing, locked or damaged file,
-// or one that is not ours, throws DatabaseError naming the file and the reason; the file is
-// never created, changed or overwritten by a failed open.
+// or one that is not ours or newer than this program, throws DatabaseError naming the file and
+// the reason; the file is never created, changed or overwritten by a failed open. A file of an
+// older schema version is upgraded in one transaction, after a copy of it is kept in backups/.
+// The lock beside the file (FileLock) is held shared until the database is closed.
 Database openTheDatabase(const QString& path, OpenOptions options = {});
+
+// Checks a file without writing to it, as an open does: ours, not newer than this program, and
+// intact. Returns its schema version; throws DatabaseError "<file>: <what>: <reason>".
+int inspectDatabaseFile(const QString& path, const QString& what);
 
 // Prepares a new database file: the eleven tables, their indexes and the seed account
 // "Administrator" with every permission. Refuses (DatabaseError) when the file exists.

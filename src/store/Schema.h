@@ -5,7 +5,8 @@
 namespace brassmark {
 
 // Marks a file as ours ("BrMk") and gives the layout version, so that foreign or newer files are
-// refused instead of being misread.
+// refused instead of being misread. A new version also adds its step to migrationSteps()
+// (store/Migrations.cpp) and records its schema in tests/store/schemas/v<N>.sql.
 inline constexpr int kApplicationId = 0x42724D6B;
 inline constexpr int kSchemaVersion = 1;
 

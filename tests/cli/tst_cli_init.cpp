@@ -144,11 +144,14 @@ private Q_SLOTS:
             QCOMPARE(modeOf(fresh(folder)), 0700);
         if (!untouched.isEmpty())
             QCOMPARE(modeOf(fresh(untouched)), 0755);
-        // nothing else is left in the folder: the file was built beside it and moved in
-        QCOMPARE(QDir(QFileInfo(path).path())
-                     .entryList(QDir::Files | QDir::Hidden | QDir::System)
-                     .filter(QStringLiteral("KeySystem")),
-                 QStringList{QStringLiteral("KeySystem.mdb")});
+        // nothing else is left in the folder but the lock of an open file: the file was built
+        // beside it and moved in
+        QCOMPARE(
+            QDir(QFileInfo(path).path())
+                .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)
+                .filter(QStringLiteral("KeySystem")),
+            (QStringList{QStringLiteral(".KeySystem.mdb.lock"), QStringLiteral("KeySystem.mdb")}));
+        QCOMPARE(modeOf(FileLock::lockPathFor(path)), 0600);
     }
 
     // The target name never shows an empty or half-made database, even when init is killed: it

@@ -4,6 +4,8 @@
 #include "platform/Printer.h"
 #include "shell/forms/Shell.h"
 #include "store/Errors.h"
+#include "store/Schema.h"
+#include "support/CliRunner.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
@@ -11,6 +13,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +95,39 @@ private Q_SLOTS:
         QCOMPARE(prompter_.asked.size(), 2);
         QVERIFY(prompter_.asked[0].text.contains(missing));
         QCOMPARE(prompter_.asked[1].text, QStringLiteral("Sorry - Brassmark could not be opened."));
+    }
+
+    // The first start of a day copies the database to backups/ before anything is written; a
+    // later start that day keeps that copy; a copy that cannot be written is reported and the
+    // program goes on.
+    void dailyBackupAtTheFirstStartOfADay() {
+        const QString copy = QStringLiteral("%1/backups/KeySystem-%2.mdb")
+                                 .arg(temp_->dir(), clock_.date.toString(Qt::ISODate));
+        temp_->close();
+        startShell(temp_->path());
+        QVERIFY(waitFor("frmFirst"));
+        QCOMPARE(inspectDatabaseFile(copy, QStringLiteral("check")), kSchemaVersion);
+        const QByteArray first = fileDigest(copy);
+        shell_.reset();
+        startShell(temp_->path());
+        QVERIFY(waitFor("frmFirst"));
+        QCOMPARE(fileDigest(copy), first);
+        QCOMPARE(prompter_.asked.size(), 0);
+        shell_.reset();
+
+        clock_.date = clock_.date.addDays(1);
+        QVERIFY(QDir(QFileInfo(copy).absolutePath()).removeRecursively());
+        QFile blocker(QFileInfo(copy).absolutePath()); // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        prompter_.script = {PromptAnswer::Ok};
+        startShell(temp_->path());
+        QVERIFY(waitFor("frmFirst"));
+        QCOMPARE(prompter_.asked.size(), 1);
+        QVERIFY2(prompter_.asked[0].text.startsWith(
+                     QStringLiteral("The daily backup could not be written")),
+                 qPrintable(prompter_.asked[0].text));
+        QCOMPARE(prompter_.asked[0].icon, PromptIcon::Warning);
     }
 
     void firstRunWelcomesThenAsksForTheCompany() {

@@ -21,6 +21,7 @@
 #include "shell/forms/frmLicense.h"
 #include "shell/forms/frmOpenFile.h"
 #include "shell/forms/frmStart.h"
+#include "store/Backup.h"
 #include "store/Errors.h"
 #include "tracking/forms/frmDepartments.h"
 #include "tracking/forms/frmDoors.h"
@@ -93,6 +94,15 @@ void Shell::start() {
         services_->prompter.ask(QStringLiteral("Sorry - Brassmark could not be opened."));
         endProgram(1);
         return;
+    }
+    // The first start of a day keeps a copy before anything is written; without it the program
+    // still runs.
+    try {
+        dailyBackup(*db_, services_->clock);
+    } catch (const DatabaseError& error) {
+        services_->prompter.ask(
+            QStringLiteral("The daily backup could not be written:\n%1").arg(error.message()),
+            PromptButtons::Ok, PromptIcon::Warning);
     }
     splash->setWindowTitle(state_.applicationTitle);
     splash->play([this] { afterSplash(); });

@@ -1,0 +1,140 @@
+#include "store/Files.h"
+
+#include "store/Database.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QThread>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace brassmark {
+
+namespace {
+
+QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// A new name is only safe on disk once the folder itself is synced.
+void syncFolderOf(const QString& path) {
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace
+
+bool makePrivateFolder(const QString& folder) {
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    QStringList missing;
+    for (QFileInfo at(folder); !at.exists() && !at.isRoot(); at = QFileInfo(at.absolutePath()))
+        missing.prepend(at.absoluteFilePath());
+    for (const QString& dir : std::as_const(missing))
+        if (!QDir().mkdir(dir, ownerOnly) && !QFileInfo(dir).isDir())
+            return false;
+    if (!QFileInfo(folder).isDir())
+        return false;
+    if (QFileInfo(folder) == QFileInfo(QFileInfo(defaultDatabasePath()).absolutePath()))
+        return QFile::setPermissions(folder, ownerOnly);
+    return true;
+}
+
+QString moveIntoPlace(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    int result =
+        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace rename: a hard link is just as atomic.
+        result = ::link(source.constData(), target.constData());
+        if (result == 0)
+            ::unlink(source.constData());
+    }
+    if (result != 0)
+        return errno == EEXIST ? QStringLiteral("the file already exists") : lastError();
+    syncFolderOf(to);
+    return {};
+}
+
+QString replaceFile(const QString& from, const QString& to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return lastError();
+    syncFolderOf(to);
+    return {};
+}
+
+QString syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return lastError();
+    const bool synced = ::fsync(fd) == 0;
+    const QString reason = synced ? QString() : lastError();
+    ::close(fd);
+    return reason;
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+FileLock::~FileLock() { release(); }
+
+void FileLock::release() {
+    if (fd_ >= 0)
+        ::close(fd_); // closing the only descriptor drops the lock
+    fd_ = -1;
+}
+
+QString FileLock::lockPathFor(const QString& databasePath) {
+    const QFileInfo info(databasePath);
+    return QDir(info.absolutePath()).filePath(QStringLiteral(".%1.lock").arg(info.fileName()));
+}
+
+QString FileLock::lock(const QString& databasePath, Mode mode, int waitMs, bool* busy) {
+    release();
+    if (busy)
+        *busy = false;
+    const QByteArray path = QFile::encodeName(lockPathFor(databasePath));
+    // The side file stays: removing it would let two programs lock two different files.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return lastError();
+    const int operation = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd, operation) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || waited.elapsed() >= waitMs) {
+            const bool held = errno == EWOULDBLOCK;
+            const QString reason =
+                held ? QStringLiteral("it is in use by another program") : lastError();
+            ::close(fd);
+            if (busy)
+                *busy = held;
+            return reason;
+        }
+        QThread::msleep(20);
+    }
+    fd_ = fd;
+    return {};
+}
+
+} // namespace brassmark

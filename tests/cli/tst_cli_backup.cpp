@@ -1,0 +1,182 @@
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "support/CliRunner.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace brassmark;
+using brassmark::test::fileDigest;
+using Result = brassmark::test::CliResult;
+
+namespace {
+
+void addDepartments(const Database& db, int count) {
+    for (int i = 0; i < count; ++i)
+        db.exec(QStringLiteral("INSERT INTO Department (Department, SystemNumber) VALUES (?, 1)"),
+                {QStringLiteral("Ward %1").arg(i)});
+}
+
+int departmentsIn(const QString& path) {
+    const Database db = openTheDatabase(path);
+    return test::count(db, QStringLiteral("SELECT COUNT(*) FROM Department"));
+}
+
+} // namespace
+
+// backup and restore of the real brassmark-cli, run beside a program that has the file open.
+class TestCliBackup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString database_;
+
+    QString file(const QString& name) const { return dir_->filePath(name); }
+    QStringList where() const { return {QStringLiteral("--database"), database_}; }
+    Result cli(const QStringList& arguments) {
+        return test::runCli(where() + arguments, QString(), dir_->path());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty()); }
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        database_ = file(QStringLiteral("KeySystem.mdb"));
+        test::useTestHashLimits();
+        const Database db = createTheDatabase(database_, QStringLiteral("admin"));
+        addDepartments(db, 10);
+    }
+
+    // Another process is writing while the backup runs: the backup waits for its commit, or
+    // copies the last committed state while its transaction stays open; every transaction is
+    // whole in the copy or absent.
+    void backupWhileAnotherProcessWrites_data() {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<bool>("commitsMeanwhile");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("commits meanwhile") << "EXCLUSIVE" << true << 10 + 200;
+        QTest::newRow("transaction left open") << "IMMEDIATE" << false << 10;
+    }
+    void backupWhileAnotherProcessWrites() {
+        QFETCH(QString, lock);
+        QFETCH(bool, commitsMeanwhile);
+        QFETCH(int, expected);
+        const Database writer = openTheDatabase(database_);
+        writer.exec(QStringLiteral("BEGIN ") + lock);
+        addDepartments(writer, 200);
+
+        const QString copy = file(QStringLiteral("copies/monday.mdb"));
+        QProcess backup;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), dir_->path());
+        backup.setProcessEnvironment(environment);
+        backup.start(qEnvironmentVariable("BRASSMARK_CLI"),
+                     where() + QStringList{QStringLiteral("backup"), QStringLiteral("--to"), copy});
+        QVERIFY(backup.waitForStarted());
+        if (commitsMeanwhile) {
+            // It cannot read while the writer holds the file; it is still waiting.
+            QVERIFY(!backup.waitForFinished(1000));
+            writer.exec(QStringLiteral("COMMIT"));
+        }
+        QVERIFY(backup.waitForFinished(60000));
+        const QString err = QString::fromUtf8(backup.readAllStandardError());
+        QVERIFY2(backup.exitCode() == 0, qPrintable(err));
+        if (!commitsMeanwhile)
+            writer.exec(QStringLiteral("COMMIT"));
+        QCOMPARE(departmentsIn(copy), expected);
+        QCOMPARE(departmentsIn(database_), 10 + 200);
+    }
+
+    // A backup is put back in place; the file it replaces is kept beside the database.
+    void restoreBringsTheBackupBack() {
+        const QString copy = file(QStringLiteral("friday.mdb"));
+        const Result backedUp = cli({QStringLiteral("backup"), QStringLiteral("--to"), copy});
+        QVERIFY2(backedUp.code == 0, qPrintable(backedUp.err));
+        {
+            const Database db = openTheDatabase(database_);
+            db.exec(QStringLiteral("DELETE FROM Department"));
+        }
+        const QByteArray replaced = fileDigest(database_);
+
+        const Result restored = cli({QStringLiteral("restore"), QStringLiteral("--from"), copy});
+        QVERIFY2(restored.code == 0, qPrintable(restored.err));
+        QCOMPARE(departmentsIn(database_), 10);
+        const QStringList kept =
+            QDir(dir_->path()).entryList({QStringLiteral("KeySystem-replaced-*.mdb")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileDigest(file(kept.first())), replaced);
+        QVERIFY2(restored.out.contains(kept.first()), qPrintable(restored.out));
+    }
+
+    // Refused with exit code 1 and the database untouched: a file that is not an intact
+    // Brassmark database this version can open, and a database a program has open.
+    void restoreRefuses_data() {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("junk") << "junk"
+                              << "not a database";
+        QTest::newRow("truncated") << "truncated"
+                                   << "damaged";
+        QTest::newRow("newer schema") << "newer"
+                                      << "newer version";
+        QTest::newRow("database open in the program") << "in use"
+                                                      << "has the database open";
+    }
+    void restoreRefuses() {
+        QFETCH(QString, offered);
+        QFETCH(QString, reason);
+        const QString copy = file(QStringLiteral("offered.mdb"));
+        {
+            const Database db = openTheDatabase(database_);
+            WriteTransaction transaction(db);
+            addDepartments(db, 3000); // several pages, so that half the file is a damaged one
+            transaction.commit();
+        }
+        QCOMPARE(cli({QStringLiteral("backup"), QStringLiteral("--to"), copy}).code, 0);
+        QFile offeredFile(copy);
+        std::unique_ptr<Database> program;
+        if (offered == QLatin1String("junk")) {
+            QVERIFY(offeredFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            offeredFile.write(QByteArray(5000, '\x17'));
+            offeredFile.close();
+        } else if (offered == QLatin1String("truncated")) {
+            QVERIFY(offeredFile.resize(offeredFile.size() / 2));
+        } else if (offered == QLatin1String("newer")) {
+            const Database db = openTheDatabase(copy);
+            db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion + 1));
+        } else {
+            program = std::make_unique<Database>(openTheDatabase(database_));
+        }
+        const QByteArray before = fileDigest(database_);
+        const QStringList filesBefore = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
+
+        const Result refused = cli({QStringLiteral("restore"), QStringLiteral("--from"), copy});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(reason), qPrintable(refused.err));
+        QCOMPARE(fileDigest(database_), before);
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+
+    // Usage: both commands are in the help; each needs its file; a backup never overwrites one.
+    void usage() {
+        const Result help = test::runCli({QStringLiteral("--help")}, QString(), dir_->path());
+        QCOMPARE(help.code, 0);
+        QVERIFY(help.out.contains(QStringLiteral("backup --to FILE")));
+        QVERIFY(help.out.contains(QStringLiteral("restore --from FILE")));
+        QCOMPARE(cli({QStringLiteral("backup")}).code, 2);
+        QCOMPARE(cli({QStringLiteral("restore")}).code, 2);
+        const QByteArray before = fileDigest(database_);
+        const Result overwrite = cli({QStringLiteral("backup"), QStringLiteral("--to"), database_});
+        QCOMPARE(overwrite.code, 1);
+        QVERIFY2(overwrite.err.contains(QStringLiteral("already exists")),
+                 qPrintable(overwrite.err));
+        QCOMPARE(fileDigest(database_), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliBackup)
+#include "tst_cli_backup.moc"
