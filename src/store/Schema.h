@@ -7,9 +7,9 @@ namespace brassmark {
 // Marks a file as ours ("BrMk") and gives the layout version, so that foreign or newer files are
 // refused instead of being misread.
 inline constexpr int kApplicationId = 0x42724D6B;
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2; // 2: the key ledger
 
-// CREATE statements of the eleven tables and their indexes. Rows are read back in insertion
+// CREATE statements of the tables, their indexes and triggers. Rows are read back in insertion
 // (rowid) order, so no table declares its own key as the rowid.
 QStringList schemaStatements();
 

@@ -4,6 +4,7 @@
 #include "shell/forms/Shell.h"
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
+#include "support/LedgerStamps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyUsers.h"
@@ -91,10 +92,10 @@ class TestFrmKeyUsers : public QObject {
     void userOnUnit() {
         addKeyUser(db(), kSystem,
                    {QStringLiteral("Lee"), QStringLiteral("Al"), QStringLiteral("SALES")});
-        issueUnit(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("12"));
-        issueUnit(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("13"));
+        issueUnit(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("12"), testStamp());
+        issueUnit(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("13"), testStamp());
         assignUser(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("12"),
-                   QStringLiteral("Lee Al - SALES"));
+                   QStringLiteral("Lee Al - SALES"), testStamp());
     }
 
 private Q_SLOTS:

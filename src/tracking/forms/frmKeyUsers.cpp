@@ -293,7 +293,7 @@ void frmKeyUsers::issueUnit() {
     if (!state_.permissions.addEditKeyUsers)
         return;
     const bool done = attempt([this] {
-        brassmark::issueUnit(db_, state_.currentSystem, selectedKey_, txtUnitID_->text());
+        brassmark::issueUnit(db_, state_.currentSystem, selectedKey_, txtUnitID_->text(), stamp());
         fillUnits();
     });
     if (!done && selectedKey_.isEmpty())
@@ -309,7 +309,7 @@ void frmKeyUsers::assignUser() {
     const QString user = current(lstKeyHolders_);
     const QString unit = current(lstUnitID_);
     attempt([&] {
-        if (brassmark::assignUser(db_, state_.currentSystem, selectedKey_, unit, user))
+        if (brassmark::assignUser(db_, state_.currentSystem, selectedKey_, unit, user, stamp()))
             fillAssignments();
     });
 }
@@ -323,7 +323,7 @@ void frmKeyUsers::removeUser() {
         return;
     }
     attempt([&] {
-        removeAssignment(db_, state_.currentSystem, selectedKey_, assignment);
+        removeAssignment(db_, state_.currentSystem, selectedKey_, assignment, stamp());
         fillAssignments();
     });
 }
@@ -342,7 +342,7 @@ void frmKeyUsers::deleteUser() {
     if (!confirm(deleteUserQuestion(user, held)))
         return;
     attempt([&] {
-        deleteKeyUser(db_, state_.currentSystem, user);
+        deleteKeyUser(db_, state_.currentSystem, user, stamp());
         fillUsers();
         fillAssignments();
     });
@@ -360,11 +360,13 @@ void frmKeyUsers::deleteUnit() {
     if (!confirm(deleteUnitQuestion(unit)))
         return;
     attempt([&] {
-        brassmark::deleteUnit(db_, state_.currentSystem, selectedKey_, unit);
+        brassmark::deleteUnit(db_, state_.currentSystem, selectedKey_, unit, stamp());
         fillUnits();
         fillAssignments();
     });
 }
+
+LedgerStamp frmKeyUsers::stamp() const { return {state_.accountName, services_.clock, {}}; }
 
 template <typename Change> bool frmKeyUsers::attempt(Change&& change) {
     try {

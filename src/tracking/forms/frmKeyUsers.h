@@ -3,6 +3,7 @@
 #include "platform/AppState.h"
 #include "platform/Services.h"
 #include "store/Database.h"
+#include "tracking/KeyLedger.h"
 
 #include <QDialog>
 
@@ -47,6 +48,8 @@ private:
     void deleteUnit();
     void departmentLeft();
 
+    // The logged-on account and the clock, for the ledger events of a change.
+    LedgerStamp stamp() const;
     // Runs a change; a refusal or a database error is told, and false returned.
     template <typename Change> bool attempt(Change&& change);
     void tell(const QString& text, PromptIcon icon = PromptIcon::Information);
