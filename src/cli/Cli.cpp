@@ -43,6 +43,9 @@ const char* const kSummary =
     "  import WHAT --system N FILE    read keys, doors, users or units from a CSV file\n"
     "  accounts [add|set|delete NAME] list or change program accounts (see accounts --help)\n"
     "  print REPORT --system N (--pdf F | --text F)  print a report (see print --help)\n"
+    "  ledger --system N [filters]    the key ledger as CSV (see ledger --help)\n"
+    "  unit EVENT --system N --unit U --key L [--note T]\n"
+    "                                 record a unit's return, loss, theft, find or destruction\n"
     "\n"
     "Commands other than init and random-master need a log-on: --user NAME and the password\n"
     "in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
@@ -285,6 +288,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("import"), commandImport},
         {QStringLiteral("accounts"), commandAccounts},
         {QStringLiteral("print"), commandPrint},
+        {QStringLiteral("ledger"), commandLedger},
+        {QStringLiteral("unit"), commandUnit},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

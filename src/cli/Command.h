@@ -60,6 +60,8 @@ int commandExport(const Context& context);
 int commandImport(const Context& context);
 int commandAccounts(const Context& context);
 int commandPrint(const Context& context);
+int commandLedger(const Context& context);
+int commandUnit(const Context& context);
 // Whether the command line prints a report to PDF, which needs a GUI application for its fonts.
 bool printNeedsPainting(const QStringList& arguments);
 
