@@ -6,6 +6,7 @@
 #include "platform/forms/WindowPlacement.h"
 #include "tracking/Departments.h"
 #include "tracking/KeyUsers.h"
+#include "tracking/forms/frmKeyControl.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -99,6 +100,9 @@ void frmKeyUsers::buildControls() {
                                QStringLiteral("Delete Unit"), this);
     cmdRemove_ = newButton("cmdRemove", QStringLiteral("<&Remove User"),
                            QStringLiteral("Remove User"), this);
+    // Alt+H is Help's: History takes the T.
+    cmdHistory_ =
+        newButton("cmdHistory", QStringLiteral("His&tory"), QStringLiteral("History"), this);
     cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"), this);
     cmdDone_ = newButton("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"), this);
 
@@ -141,6 +145,7 @@ void frmKeyUsers::buildControls() {
     lists->addWidget(lstKeyUsers_, 1, 4);
     lists->addWidget(cmdDeleteUser_, 2, 0, Qt::AlignLeft);
     lists->addWidget(cmdDeleteUnit_, 2, 2, Qt::AlignLeft);
+    lists->addWidget(cmdHistory_, 2, 4, Qt::AlignLeft);
     lists->setColumnStretch(0, 3);
     lists->setColumnStretch(2, 1);
     lists->setColumnStretch(4, 3);
@@ -161,10 +166,10 @@ void frmKeyUsers::buildControls() {
     resize(920, 640);
 
     // The keyboard follows the work: name a user, add; choose a key, issue; assign.
-    QWidget* order[] = {txtLastName_,   txtFirstName_,  cmbDepartment_, cmdAddUser_,
-                        lstKeyIDs_,     txtUnitID_,     cmdIssueKey_,   lstKeyHolders_,
-                        cmdAssign_,     lstUnitID_,     cmdRemove_,     lstKeyUsers_,
-                        cmdDeleteUser_, cmdDeleteUnit_, cmdHelp_,       cmdDone_};
+    QWidget* order[] = {txtLastName_, txtFirstName_, cmbDepartment_, cmdAddUser_,    lstKeyIDs_,
+                        txtUnitID_,   cmdIssueKey_,  lstKeyHolders_, cmdAssign_,     lstUnitID_,
+                        cmdRemove_,   lstKeyUsers_,  cmdDeleteUser_, cmdDeleteUnit_, cmdHistory_,
+                        cmdHelp_,     cmdDone_};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -178,6 +183,7 @@ void frmKeyUsers::buildControls() {
     connect(lstKeyUsers_, &QListWidget::itemDoubleClicked, this, &frmKeyUsers::removeUser);
     connect(cmdDeleteUser_, &QPushButton::clicked, this, &frmKeyUsers::deleteUser);
     connect(cmdDeleteUnit_, &QPushButton::clicked, this, &frmKeyUsers::deleteUnit);
+    connect(cmdHistory_, &QPushButton::clicked, this, &frmKeyUsers::showHistory);
     connect(cmdHelp_, &QPushButton::clicked, this,
             [this] { services_.help.showContext(helpcontext::keyUsers); });
     connect(cmdDone_, &QPushButton::clicked, this, &QDialog::accept);
@@ -364,6 +370,17 @@ void frmKeyUsers::deleteUnit() {
         fillUnits();
         fillAssignments();
     });
+}
+
+void frmKeyUsers::showHistory() {
+    auto* control =
+        new frmKeyControl(db_, state_, services_, selectedKey_, current(lstUnitID_), this);
+    control->setAttribute(Qt::WA_DeleteOnClose);
+    connect(control, &QDialog::finished, this, [this, control] {
+        if (control->recorded())
+            attempt([this] { fillAssignments(); }); // a return ends assignments
+    });
+    control->open();
 }
 
 LedgerStamp frmKeyUsers::stamp() const { return {state_.accountName, services_.clock, {}}; }

@@ -46,6 +46,8 @@ private:
     void removeUser();
     void deleteUser();
     void deleteUnit();
+    // Opens key control on the chosen key and unit; what it records shows here after.
+    void showHistory();
     void departmentLeft();
 
     // The logged-on account and the clock, for the ledger events of a change.
@@ -76,6 +78,7 @@ private:
     QPushButton* cmdAssign_ = nullptr;
     QPushButton* cmdDeleteUnit_ = nullptr;
     QPushButton* cmdRemove_ = nullptr;
+    QPushButton* cmdHistory_ = nullptr;
     QPushButton* cmdHelp_ = nullptr;
     QPushButton* cmdDone_ = nullptr;
 };
