@@ -458,8 +458,9 @@ private Q_SLOTS:
         QCOMPARE(window_->result(), int(QDialog::Accepted));
     }
 
-    // Assignments > Key Users and Edit > Departments hide the main window while their window
-    // is open and bring it back after; Edit is for AddEditProgramUsers only.
+    // Assignments > Key Users, Assignments > Key Control and Edit > Departments hide the main
+    // window while their window is open and bring it back after; Edit is for AddEditProgramUsers
+    // only.
     void menuOpensTheWindow_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
@@ -471,6 +472,9 @@ private Q_SLOTS:
         QTest::newRow("key users without Edit") << "mnuAssignUsers"
                                                 << "frmKeyUsers"
                                                 << "cmdDone" << false;
+        QTest::newRow("key control") << "mnuKeyControl"
+                                     << "frmKeyControl"
+                                     << "cmdDone" << false;
         QTest::newRow("departments") << "mnuEditDepartment"
                                      << "frmDepartments"
                                      << "cmdExit" << true;
