@@ -77,10 +77,12 @@ void appendLedgerEvent(const Database& db, int system, const QString& key, const
              joined(detail, stamp.note)});
 }
 
-bool holderMatches(const QString& holder, const QString& filter) {
+bool holderMatches(const QString& holder, const QString& filter, HolderMatch match) {
     const QString wanted = filter.trimmed();
     if (wanted.isEmpty())
         return true;
+    if (match == HolderMatch::Beginning)
+        return holder.startsWith(wanted, Qt::CaseInsensitive);
     return holder.compare(wanted.left(kAssignedUserLength), Qt::CaseInsensitive) == 0 ||
            holder.startsWith(wanted + QStringLiteral(" - "), Qt::CaseInsensitive);
 }
@@ -109,7 +111,7 @@ std::vector<LedgerEvent> ledgerEvents(const Database& db, int system, const Ledg
     while (q.next()) {
         const QString holder = q.value(6).toString();
         const QString department = q.value(7).toString();
-        if (!holderMatches(holder, filter.holder))
+        if (!holderMatches(holder, filter.holder, filter.holderMatch))
             continue;
         if (!withoutTrailingBlanks(filter.department).isEmpty() &&
             !sameDepartment(department, filter.department))

@@ -53,15 +53,21 @@ void appendLedgerEvent(const Database& db, int system, const QString& key, const
                        const QString& holder, UnitEvent event, const LedgerStamp& stamp,
                        const QString& detail = {});
 
+// How the holder filter names holders: by "Last First" or their whole entry (a script), or
+// by the beginning of their entry (a window filtering as the user types).
+enum class HolderMatch { Name, Beginning };
+
 // Which events to list; an empty field does not filter.
 struct LedgerFilter {
     QString key;                // a key label, compared on its first 12 columns
     QString unitId;             // a unit ID, trailing blanks ignored
-    QString holder;             // "Last First", or a holder's whole entry; without regard to case
+    QString holder;             // compared without regard to case, as holderMatch says
     QString department;         // without regard to case or trailing blanks
     std::optional<QDate> since; // events on that day or later
+    HolderMatch holderMatch = HolderMatch::Name;
 };
-bool holderMatches(const QString& holder, const QString& filter);
+bool holderMatches(const QString& holder, const QString& filter,
+                   HolderMatch match = HolderMatch::Name);
 
 // The system's events that pass the filter, newest (last recorded) first. Throws DatabaseError.
 std::vector<LedgerEvent> ledgerEvents(const Database& db, int system, const LedgerFilter& filter);

@@ -206,8 +206,10 @@ private Q_SLOTS:
                                        << "A1" << 3;
         QTest::newRow("unit") << "txtUnit"
                               << "7" << 2;
-        QTest::newRow("holder by name") << "cmbHolder"
-                                        << "ray bo" << 1;
+        QTest::newRow("holder as far as typed") << "cmbHolder"
+                                                << "ray" << 1;
+        QTest::newRow("holder of nothing") << "cmbHolder"
+                                           << "bo" << 0;
         QTest::newRow("department") << "cmbDepartment"
                                     << "admin" << 1;
     }

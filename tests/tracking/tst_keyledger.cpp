@@ -326,6 +326,28 @@ private Q_SLOTS:
         QCOMPARE(found, events);
     }
 
+    // A script names a holder by "Last First" or the whole entry; a window filters on the
+    // beginning of the entry as it is typed.
+    void holderMatching_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("byName");
+        QTest::addColumn<bool>("byBeginning");
+        QTest::newRow("last and first") << "lee ann" << true << true;
+        QTest::newRow("whole entry") << "Lee Ann - ADMIN" << true << true;
+        QTest::newRow("last name") << "Lee" << false << true;
+        QTest::newRow("longer first name") << "Lee Annabel" << false << false;
+        QTest::newRow("first name") << "Ann" << false << false;
+        QTest::newRow("nothing") << " " << true << true;
+    }
+    void holderMatching() {
+        QFETCH(QString, filter);
+        QFETCH(bool, byName);
+        QFETCH(bool, byBeginning);
+        const QString holder = QStringLiteral("Lee Ann - ADMIN");
+        QCOMPARE(holderMatches(holder, filter, HolderMatch::Name), byName);
+        QCOMPARE(holderMatches(holder, filter, HolderMatch::Beginning), byBeginning);
+    }
+
     // The units out now, with their holders, since when and what happened to them since.
     void unitsOutNow() {
         insertUnit(db(), kSystem, 300001, QStringLiteral("1"), QStringLiteral("B2"));

@@ -207,8 +207,13 @@ bool frmKeyControl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmKeyControl::fillLedger() {
-    const LedgerFilter filter{txtKey_->text(), txtUnit_->text(), cmbHolder_->currentText(),
-                              cmbDepartment_->currentText(), std::nullopt};
+    // The holder's name is filtered on as far as it is typed.
+    const LedgerFilter filter{txtKey_->text(),
+                              txtUnit_->text(),
+                              cmbHolder_->currentText(),
+                              cmbDepartment_->currentText(),
+                              std::nullopt,
+                              HolderMatch::Beginning};
     std::vector<LedgerEvent> events;
     try {
         BusyCursor busy;
@@ -224,8 +229,9 @@ void frmKeyControl::fillLedger() {
                                                 unitEventName(e.event), e.note});
     lstLedger_->clear();
     lstLedger_->addTopLevelItems(rows);
-    for (int column : {0, 2, 3, 6})
-        lstLedger_->resizeColumnToContents(column);
+    if (!rows.isEmpty()) // an empty list keeps its columns
+        for (int column : {0, 1, 2, 3, 4, 5, 6})
+            lstLedger_->resizeColumnToContents(column);
 }
 
 void frmKeyControl::fillUnitsOut() {
@@ -241,8 +247,9 @@ void frmKeyControl::fillUnitsOut() {
         lstOut_->addTopLevelItem(new QTreeWidgetItem(QStringList{
             u.key, u.unitId, u.holder,
             u.since ? u.since->toString(kShownTime) : QStringLiteral("not recorded"), u.state}));
-    for (int column : {0, 1, 3})
-        lstOut_->resizeColumnToContents(column);
+    if (!units.empty())
+        for (int column : {0, 1, 2, 3})
+            lstOut_->resizeColumnToContents(column);
 }
 
 void frmKeyControl::unitOutChosen() {
