@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <map>
+#include <sqlite3.h>
 #include <tuple>
 
 namespace brassmark {
@@ -52,6 +53,68 @@ QString unitKey(const QString& key, const QString& unitId) {
     return withoutTrailingBlanks(key) + QChar(0) + withoutTrailingBlanks(unitId);
 }
 
+// Reads ledger rows through SQLite itself: a shop's ledger holds a hundred thousand rows, and
+// QtSql's conversions of every value would take seconds to read them.
+class LedgerReader {
+public:
+    LedgerReader(const Database& db, const QString& sql, const QVariantList& binds) : db_(db) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_.handle(), text.constData(), int(text.size()), &statement_,
+                               nullptr) != SQLITE_OK)
+            fail();
+        for (int i = 0; i < int(binds.size()); ++i) {
+            const QVariant& value = binds.at(i);
+            const int rc =
+                value.typeId() == QMetaType::Int
+                    ? sqlite3_bind_int(statement_, i + 1, value.toInt())
+                    : sqlite3_bind_text16(statement_, i + 1, value.toString().utf16(),
+                                          int(value.toString().size() * 2), SQLITE_TRANSIENT);
+            if (rc != SQLITE_OK)
+                fail();
+        }
+    }
+    ~LedgerReader() { sqlite3_finalize(statement_); }
+    LedgerReader(const LedgerReader&) = delete;
+    LedgerReader& operator=(const LedgerReader&) = delete;
+
+    bool next() {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    QString text(int column) const {
+        const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(statement_, column));
+        return data ? QString::fromUtf16(data, sqlite3_column_bytes16(statement_, column) / 2)
+                    : QString();
+    }
+    qint64 number(int column) const { return sqlite3_column_int64(statement_, column); }
+
+private:
+    [[noreturn]] void fail() {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+        db_.fail(QStringLiteral("cannot read the key ledger"), reason);
+    }
+
+    const Database& db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// A stored time, "yyyy-MM-dd HH:mm:ss", read without the cost of a format parser per row.
+QDateTime storedTime(const QString& text) {
+    if (text.size() != 19)
+        return QDateTime::fromString(text, kTimeFormat);
+    const auto part = [&](int from, int length) {
+        return QStringView(text).mid(from, length).toInt();
+    };
+    return QDateTime(QDate(part(0, 4), part(5, 2), part(8, 2)),
+                     QTime(part(11, 2), part(14, 2), part(17, 2)));
+}
+
 } // namespace
 
 QString unitEventName(UnitEvent event) {
@@ -90,10 +153,14 @@ bool holderMatches(const QString& holder, const QString& filter, HolderMatch mat
 std::vector<LedgerEvent> ledgerEvents(const Database& db, int system, const LedgerFilter& filter) {
     QString sql = QStringLiteral("SELECT EventTime, Account, SystemNumber, SystemName, KeyLabel, "
                                  "UnitID, Holder, Department, Event, Note FROM KeyLedger "
-                                 "WHERE SystemNumber = ?");
+                                 "WHERE %1SystemNumber = ?");
     QVariantList binds{system};
     // Labels and unit IDs are stored without trailing blanks, and a label has 12 columns.
-    if (!withoutTrailingBlanks(filter.key).isEmpty()) {
+    const bool oneKey = !withoutTrailingBlanks(filter.key).isEmpty();
+    // A key's events come by the index; the rest by reading the table backwards, which
+    // gives them newest first without sorting a shop's whole ledger.
+    sql = sql.arg(oneKey ? QString() : QStringLiteral("+"));
+    if (oneKey) {
         sql += QStringLiteral(" AND KeyLabel = ?");
         binds << withoutTrailingBlanks(filter.key.left(kLabelWidth));
     }
@@ -107,20 +174,18 @@ std::vector<LedgerEvent> ledgerEvents(const Database& db, int system, const Ledg
     }
     sql += QStringLiteral(" ORDER BY rowid DESC");
     std::vector<LedgerEvent> events;
-    QSqlQuery q = db.exec(sql, binds);
+    LedgerReader q(db, sql, binds);
     while (q.next()) {
-        const QString holder = q.value(6).toString();
-        const QString department = q.value(7).toString();
+        const QString holder = q.text(6);
         if (!holderMatches(holder, filter.holder, filter.holderMatch))
             continue;
+        const QString department = q.text(7);
         if (!withoutTrailingBlanks(filter.department).isEmpty() &&
             !sameDepartment(department, filter.department))
             continue;
-        events.push_back({QDateTime::fromString(q.value(0).toString(), kTimeFormat),
-                          q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
-                          q.value(4).toString(), q.value(5).toString(), holder, department,
-                          unitEventNamed(q.value(8).toString()).value_or(UnitEvent::Issued),
-                          q.value(9).toString()});
+        events.push_back({q.text(0), q.text(1), int(q.number(2)), q.text(3), q.text(4), q.text(5),
+                          holder, department, unitEventNamed(q.text(8)).value_or(UnitEvent::Issued),
+                          q.text(9)});
     }
     return events;
 }
@@ -135,9 +200,8 @@ QStringList ledgerHeader() {
 QString ledgerCsv(const std::vector<LedgerEvent>& events) {
     QString text = csvLine(ledgerHeader());
     for (const LedgerEvent& e : events)
-        text += csvLine({e.when.toString(kTimeFormat), e.account, QString::number(e.system),
-                         e.systemName, e.key, e.unitId, e.holder, e.department,
-                         unitEventName(e.event), e.note});
+        text += csvLine({e.when, e.account, QString::number(e.system), e.systemName, e.key,
+                         e.unitId, e.holder, e.department, unitEventName(e.event), e.note});
     return text;
 }
 
@@ -145,25 +209,25 @@ std::vector<UnitOut> unitsOut(const Database& db, int system) {
     // The ledger in the order it was written: for each unit, the last issue to each holder and
     // the last event of the unit's own state after it.
     struct Seen {
-        QHash<QString, std::pair<qint64, QDateTime>> issuedTo; // holder -> row, when
-        std::vector<std::pair<qint64, QString>> states;        // row, event
+        QHash<QString, std::pair<qint64, QString>> issuedTo; // holder -> row, when
+        std::vector<std::pair<qint64, QString>> states;      // row, event
     };
     QHash<QString, Seen> seen;
-    QSqlQuery events = db.exec(QStringLiteral("SELECT rowid, EventTime, KeyLabel, UnitID, Holder, "
-                                              "Event FROM KeyLedger WHERE SystemNumber = ? "
-                                              "ORDER BY rowid"),
-                               {system});
+    LedgerReader events(db,
+                        QStringLiteral("SELECT rowid, EventTime, KeyLabel, UnitID, Holder, Event "
+                                       "FROM KeyLedger WHERE +SystemNumber = ? ORDER BY rowid"),
+                        {system});
     while (events.next()) {
-        Seen& unit = seen[unitKey(events.value(2).toString(), events.value(3).toString())];
-        const std::optional<UnitEvent> event = unitEventNamed(events.value(5).toString());
-        const qint64 row = events.value(0).toLongLong();
-        if (event == UnitEvent::Issued && !events.value(4).toString().isEmpty())
-            unit.issuedTo.insert(
-                events.value(4).toString(),
-                {row, QDateTime::fromString(events.value(1).toString(), kTimeFormat)});
+        Seen& unit = seen[unitKey(events.text(2), events.text(3))];
+        const QString name = events.text(5);
+        const std::optional<UnitEvent> event = unitEventNamed(name);
+        const qint64 row = events.number(0);
+        const QString holder = events.text(4);
+        if (event == UnitEvent::Issued && !holder.isEmpty())
+            unit.issuedTo.insert(holder, {row, events.text(1)});
         else if (event == UnitEvent::Lost || event == UnitEvent::Stolen ||
                  event == UnitEvent::Found || event == UnitEvent::Destroyed)
-            unit.states.push_back({row, events.value(5).toString()});
+            unit.states.push_back({row, name});
     }
 
     std::map<std::tuple<QString, QString, QString>, UnitOut> out;
@@ -179,7 +243,7 @@ std::vector<UnitOut> unitsOut(const Database& db, int system) {
         if (const auto issued = record.issuedTo.constFind(unit.holder);
             issued != record.issuedTo.constEnd()) {
             after = issued->first;
-            unit.since = issued->second;
+            unit.since = storedTime(issued->second);
         }
         for (const auto& [row, state] : record.states)
             if (row > after)

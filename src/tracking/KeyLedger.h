@@ -33,7 +33,7 @@ struct LedgerStamp {
 
 // A row of the ledger, with the copies it keeps of the system, key, unit and holder.
 struct LedgerEvent {
-    QDateTime when;
+    QString when; // the local date and time as stored: "yyyy-MM-dd HH:mm:ss"
     QString account;
     int system = 0;
     QString systemName;

@@ -29,13 +29,9 @@ QStringList lines(std::initializer_list<const char*> texts) {
 }
 
 QString shown(const LedgerEvent& e) {
-    return QStringList{e.when.toString(QStringLiteral("HH:mm")),
-                       e.account,
-                       unitEventName(e.event),
-                       e.key + u'/' + e.unitId,
-                       e.holder,
-                       e.department,
-                       e.note}
+    return QStringList{
+        e.when.mid(11, 5), e.account, unitEventName(e.event), e.key + u'/' + e.unitId, e.holder,
+        e.department,      e.note}
         .join(u'|');
 }
 QStringList shown(const std::vector<LedgerEvent>& events) {
@@ -131,7 +127,7 @@ private Q_SLOTS:
                         })));
         const std::vector<LedgerEvent> events = ledgerEvents(db(), kSystem, {});
         QCOMPARE(events.front().systemName, QStringLiteral("Harbour Works"));
-        QCOMPARE(events.front().when, QDateTime(QDate(2026, 12, 12), QTime(12, 10)));
+        QCOMPARE(events.front().when, QStringLiteral("2026-12-12 12:10:00"));
         QCOMPARE(events.front().system, kSystem);
     }
 
@@ -322,7 +318,7 @@ private Q_SLOTS:
             filter.since = since;
         QStringList found;
         for (const LedgerEvent& e : ledgerEvents(db(), kSystem, filter))
-            found << e.when.toString(QStringLiteral("HH:mm ")) + e.key + u'/' + e.unitId;
+            found << e.when.mid(11, 5) + u' ' + e.key + u'/' + e.unitId;
         QCOMPARE(found, events);
     }
 

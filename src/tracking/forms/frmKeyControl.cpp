@@ -224,9 +224,9 @@ void frmKeyControl::fillLedger() {
     QList<QTreeWidgetItem*> rows;
     rows.reserve(qsizetype(events.size()));
     for (const LedgerEvent& e : events)
-        rows << new QTreeWidgetItem(QStringList{e.when.toString(kShownTime), e.account, e.key,
-                                                e.unitId, e.holder, e.department,
-                                                unitEventName(e.event), e.note});
+        rows << new QTreeWidgetItem(QStringList{e.when.left(16), e.account, e.key, e.unitId,
+                                                e.holder, e.department, unitEventName(e.event),
+                                                e.note});
     lstLedger_->clear();
     lstLedger_->addTopLevelItems(rows);
     if (!rows.isEmpty()) // an empty list keeps its columns
