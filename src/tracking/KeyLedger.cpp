@@ -31,9 +31,14 @@ QString systemName(const Database& db, int system) {
 QString holderDepartment(const Database& db, int system, const QString& holder) {
     if (holder.isEmpty())
         return {};
+    // Only users whose last name and a blank begin the holder's text can be named by it;
+    // SQLite sets the others aside, so that deleting a system of thousands of units does not
+    // read every user once per unit.
     QSqlQuery q = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM KeyUsers "
-                                         "WHERE SystemNumber = ? ORDER BY rowid"),
-                          {system});
+                                         "WHERE SystemNumber = ? AND substr(?, 1, "
+                                         "length(ifnull(Lastname, '')) + 1) = "
+                                         "ifnull(Lastname, '') || ' ' ORDER BY rowid"),
+                          {system, holder});
     while (q.next()) {
         const QString department = q.value(2).toString();
         if (userEntry(q.value(0).toString(), q.value(1).toString(), department)
