@@ -2,6 +2,7 @@
 // importing 5,000 doors keyed to labelled keys. Prints the figures; exits 1 when a target is
 // missed.
 #include "create/GenerateSystem.h"
+#include "platform/Clock.h"
 #include "store/Csv.h"
 #include "store/Database.h"
 #include "store/PasswordHash.h"
@@ -83,7 +84,8 @@ int main(int argc, char* argv[]) {
     QElapsedTimer timer;
     timer.start();
     const ImportSummary summary =
-        importSchedule(db, system, Schedule::Doors, table, Permissions::all(), false);
+        importSchedule(db, system, Schedule::Doors, table, Permissions::all(), false,
+                       {QStringLiteral("bench"), systemClock(), {}});
     const double imported = msSince(timer);
     std::printf("imported %d doors\n", summary.added);
     met = report("import 5,000 keyed doors", imported, 1000) && met;

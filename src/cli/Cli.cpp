@@ -48,6 +48,9 @@ const char* const kSummary =
     "  exposure --system N --key L (--pdf F | --text F)  what a lost key opens, and a rekey\n"
     "  backup --to FILE               write a checked copy of the database, even while in use\n"
     "  restore --from FILE            put a backup in place of the database (see restore --help)\n"
+    "  ledger --system N [filters]    the key ledger as CSV (see ledger --help)\n"
+    "  unit EVENT --system N --unit U --key L [--note T]\n"
+    "                                 record a unit's return, loss, theft, find or destruction\n"
     "\n"
     "Commands other than init, random-master, backup and restore need a log-on: --user NAME\n"
     "and the password in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
@@ -317,6 +320,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("exposure"), commandExposure},
         {QStringLiteral("backup"), commandBackup},
         {QStringLiteral("restore"), commandRestore},
+        {QStringLiteral("ledger"), commandLedger},
+        {QStringLiteral("unit"), commandUnit},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

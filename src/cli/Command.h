@@ -61,6 +61,8 @@ int commandImport(const Context& context);
 int commandAccounts(const Context& context);
 int commandDepartments(const Context& context);
 int commandPrint(const Context& context);
+int commandLedger(const Context& context);
+int commandUnit(const Context& context);
 int commandExposure(const Context& context);
 int commandBackup(const Context& context);
 int commandRestore(const Context& context);

@@ -1,4 +1,5 @@
 #include "cli/Command.h"
+#include "platform/Clock.h"
 #include "store/Csv.h"
 #include "tracking/Schedules.h"
 
@@ -78,8 +79,8 @@ int commandImport(const Context& context) {
     requireSystem(db, system);
     ImportSummary summary;
     try {
-        summary =
-            importSchedule(db, system, schedule, table, account.permissions, parser.isSet(dryRun));
+        summary = importSchedule(db, system, schedule, table, account.permissions,
+                                 parser.isSet(dryRun), {account.userName, systemClock(), {}});
     } catch (const ImportRefusal& refusal) {
         throw Refusal{QStringLiteral("%1: %2; nothing was imported.").arg(path, refusal.message())};
     }

@@ -5,6 +5,7 @@
 #include "store/Scramble.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace brassmark {
@@ -62,7 +63,13 @@ private:
 int nextSystemNumber(const Database& db) {
     QSqlQuery last =
         db.exec(QStringLiteral("SELECT SystemId FROM KeySystem ORDER BY rowid DESC LIMIT 1"));
-    return last.next() ? last.value(0).toInt() + 1 : 1;
+    const int next = last.next() ? last.value(0).toInt() + 1 : 1;
+    // The key ledger keeps the events of deleted systems under their numbers: a new system
+    // never takes such a number, or it would show their history as its own.
+    QSqlQuery recorded = db.exec(QStringLiteral("SELECT MAX(SystemNumber) FROM KeyLedger"));
+    return recorded.next() && !recorded.value(0).isNull()
+               ? std::max(next, recorded.value(0).toInt() + 1)
+               : next;
 }
 
 } // namespace

@@ -13,6 +13,7 @@ struct AppState {
     int currentCell = 0;
     int numberOfPins = 0;
     Permissions permissions; // all false until a log-on
+    QString accountName;     // the account logged on, as stored; empty until a log-on
     QString applicationTitle = QStringLiteral("Brassmark");
     QString currentLockBrand;
     bool autoLogoff = false;

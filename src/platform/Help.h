@@ -21,6 +21,7 @@ inline constexpr int contents = 1;
 inline constexpr int startingAndLogOn = 2;
 inline constexpr int doors = 10;
 inline constexpr int keyUsers = 20;
+inline constexpr int keyControl = 25;
 inline constexpr int openingSystems = 30;
 inline constexpr int createSystem = 70;
 inline constexpr int departments = 80;

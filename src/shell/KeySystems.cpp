@@ -1,5 +1,8 @@
 #include "shell/KeySystems.h"
 
+#include "pageview/LabelText.h"
+
+#include <QHash>
 #include <QSqlQuery>
 
 namespace brassmark {
@@ -13,12 +16,41 @@ std::vector<KeySystemEntry> listKeySystems(const Database& db) {
     return systems;
 }
 
-void deleteKeySystem(const Database& db, int systemNumber) {
+namespace {
+
+// Each unit goes with the system: one "deleted" event per holder, or one without a holder.
+void recordUnitsDeleted(const Database& db, int system, const LedgerStamp& by) {
+    QHash<QString, QStringList> holders; // padded key + unit ID without trailing blanks
+    QSqlQuery held = db.exec(QStringLiteral("SELECT KeyID, UnitID, UserID FROM UsertoUnit WHERE "
+                                            "SystemNumber = ? ORDER BY rowid"),
+                             {system});
+    while (held.next())
+        holders[paddedLabel(held.value(0).toString()) +
+                withoutTrailingBlanks(held.value(1).toString())]
+            << held.value(2).toString();
+    QSqlQuery units = db.exec(QStringLiteral("SELECT KeyID, UnitID FROM KeyUnit WHERE "
+                                             "SystemNumber = ? ORDER BY rowid"),
+                              {system});
+    const QString detail = QStringLiteral("key system deleted");
+    while (units.next()) {
+        const QString key = units.value(0).toString();
+        const QString unit = units.value(1).toString();
+        const QStringList named =
+            holders.value(paddedLabel(key) + withoutTrailingBlanks(unit), {QString()});
+        for (const QString& holder : named)
+            appendLedgerEvent(db, system, key, unit, holder, UnitEvent::Deleted, by, detail);
+    }
+}
+
+} // namespace
+
+void deleteKeySystem(const Database& db, int systemNumber, const LedgerStamp& by) {
     // The rows that hang off the system, then the system itself; one transaction, so that a
     // failure anywhere leaves the system whole rather than listed with half its rows gone.
     static const char* const kSystemTables[] = {"Doors",      "KeyUnit",    "KeyUsers", "Patterns",
                                                 "UsertoUnit", "Department", "AllKeys"};
     WriteTransaction transaction(db);
+    recordUnitsDeleted(db, systemNumber, by);
     for (const char* table : kSystemTables)
         db.exec(QStringLiteral("DELETE FROM %1 WHERE SystemNumber = ?").arg(QLatin1String(table)),
                 {systemNumber});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Database.h"
+#include "tracking/KeyLedger.h"
 
 #include <QString>
 #include <vector>
@@ -20,7 +21,8 @@ std::vector<KeySystemEntry> listKeySystems(const Database& db);
 // Removes a key system with all its rows (Doors, KeyUnit, KeyUsers, Patterns, UsertoUnit,
 // Department, AllKeys, then KeySystem) in one write transaction: on any error nothing is removed
 // and DatabaseError is thrown. Accounts, company details and pin sizes are not touched. A number
-// without rows removes nothing.
-void deleteKeySystem(const Database& db, int systemNumber);
+// without rows removes nothing. Every unit of the system is recorded "deleted" in the key
+// ledger, stamped `by`, in the same transaction; the ledger's rows of the system stay.
+void deleteKeySystem(const Database& db, int systemNumber, const LedgerStamp& by);
 
 } // namespace brassmark

@@ -1,6 +1,7 @@
 #include "store/Migrations.h"
 
 #include "store/Database.h"
+#include "store/KeyLedgerTable.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -10,7 +11,9 @@ namespace brassmark {
 
 std::span<const MigrationStep> migrationSteps() {
     // One line per step, oldest first: {from version, function that makes the next version}.
-    static const std::vector<MigrationStep> steps = {};
+    static const std::vector<MigrationStep> steps = {
+        {1, migrateToKeyLedger}, // the key ledger
+    };
     return steps;
 }
 

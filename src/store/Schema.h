@@ -8,9 +8,9 @@ namespace brassmark {
 // refused instead of being misread. A new version also adds its step to migrationSteps()
 // (store/Migrations.cpp) and records its schema in tests/store/schemas/v<N>.sql.
 inline constexpr int kApplicationId = 0x42724D6B;
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2; // 2: the key ledger
 
-// CREATE statements of the eleven tables and their indexes. Rows are read back in insertion
+// CREATE statements of the tables, their indexes and triggers. Rows are read back in insertion
 // (rowid) order, so no table declares its own key as the rowid.
 QStringList schemaStatements();
 

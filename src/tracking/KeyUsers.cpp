@@ -165,7 +165,8 @@ QStringList assignmentEntries(const Database& db, int system, const QString& key
 
 QString selectKeyFirstMessage() { return QStringLiteral("You Must Select a Key ID First!"); }
 
-IssueOutcome issueUnit(const Database& db, int system, const QString& key, const QString& unitId) {
+IssueOutcome issueUnit(const Database& db, int system, const QString& key, const QString& unitId,
+                       const LedgerStamp& by) {
     requireKey(key);
     if (unitId.trimmed().isEmpty())
         throw KeyUserRefused(QStringLiteral("Please type the Unit ID of the unit to issue."));
@@ -193,12 +194,14 @@ IssueOutcome issueUnit(const Database& db, int system, const QString& key, const
     db.exec(QStringLiteral("INSERT INTO KeyUnit (UnitIDNumber, UnitID, KeyID, SystemNumber) "
                            "VALUES (?, ?, ?, ?)"),
             {number, unitId, paddedLabel(key), system});
+    appendLedgerEvent(db, system, key, unitId, QString(), UnitEvent::Issued, by,
+                      QStringLiteral("new unit"));
     transaction.commit();
     return IssueOutcome::Issued;
 }
 
 bool assignUser(const Database& db, int system, const QString& key, const QString& unitId,
-                const QString& user) {
+                const QString& user, const LedgerStamp& by) {
     requireKey(key);
     if (user.isEmpty())
         throw KeyUserRefused(selectUserMessage());
@@ -214,43 +217,52 @@ bool assignUser(const Database& db, int system, const QString& key, const QStrin
         QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, SystemNumber) "
                        "VALUES (?, ?, ?, ?, ?)"),
         {nextNumber(db, "UsertoUnit", "UTUID", system), paddedLabel(key), unitId, named, system});
+    appendLedgerEvent(db, system, key, unitId, named, UnitEvent::Issued, by);
     transaction.commit();
     return true;
 }
 
-int removeAssignment(const Database& db, int system, const QString& key,
-                     const QString& assignment) {
+int removeAssignment(const Database& db, int system, const QString& key, const QString& assignment,
+                     const LedgerStamp& by) {
     if (assignment.isEmpty())
         return 0;
+    WriteTransaction transaction(db);
     // The rows the entry shows; only when none shows it exactly, the rows whose text begins
     // it. Taking every row that begins the entry would also remove the assignment of a user
     // whose entry begins this one's ("LEE AL - ADMIN" within "LEE AL - ADMINISTRATION").
-    std::vector<qint64> exact, beginning;
-    for (const Assignment& a : assignments(db, system)) {
+    std::vector<Assignment> exact, beginning;
+    for (Assignment& a : assignments(db, system)) {
         if (!sameLabel(a.key, key))
             continue;
         const QString shown = assignmentEntry(a);
         if (shown == assignment)
-            exact.push_back(a.rowId);
+            exact.push_back(std::move(a));
         else if (assignment.startsWith(shown))
-            beginning.push_back(a.rowId);
+            beginning.push_back(std::move(a));
     }
-    const std::vector<qint64>& removed = exact.empty() ? beginning : exact;
-    WriteTransaction transaction(db);
-    for (qint64 rowId : removed)
-        db.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {rowId});
+    const std::vector<Assignment>& removed = exact.empty() ? beginning : exact;
+    for (const Assignment& a : removed) {
+        db.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {a.rowId});
+        appendLedgerEvent(db, system, a.key, a.unitId, a.user, UnitEvent::Returned, by);
+    }
     transaction.commit();
     return int(removed.size());
 }
 
-void deleteUnit(const Database& db, int system, const QString& key, const QString& unitId) {
+void deleteUnit(const Database& db, int system, const QString& key, const QString& unitId,
+                const LedgerStamp& by) {
     requireKey(key);
     if (unitId.isEmpty())
         throw KeyUserRefused(QStringLiteral("Please select the unit to delete first."));
+    const QString deleted = QStringLiteral("unit deleted");
     WriteTransaction transaction(db);
+    bool held = false;
     for (const Assignment& a : assignments(db, system))
-        if (sameLabel(a.key, key) && sameLabel(a.unitId, unitId))
+        if (sameLabel(a.key, key) && sameLabel(a.unitId, unitId)) {
             db.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {a.rowId});
+            appendLedgerEvent(db, system, key, unitId, a.user, UnitEvent::Deleted, by, deleted);
+            held = true;
+        }
     std::vector<qint64> units;
     QSqlQuery q =
         db.exec(QStringLiteral("SELECT rowid, KeyID, UnitID FROM KeyUnit WHERE SystemNumber = ?"),
@@ -260,6 +272,8 @@ void deleteUnit(const Database& db, int system, const QString& key, const QStrin
             units.push_back(q.value(0).toLongLong());
     for (qint64 rowId : units)
         db.exec(QStringLiteral("DELETE FROM KeyUnit WHERE rowid = ?"), {rowId});
+    if (!held && !units.empty())
+        appendLedgerEvent(db, system, key, unitId, QString(), UnitEvent::Deleted, by, deleted);
     transaction.commit();
 }
 
@@ -295,12 +309,15 @@ QString deleteUserQuestion(const QString& user, const std::vector<HeldUnit>& hel
     return question;
 }
 
-void deleteKeyUser(const Database& db, int system, const QString& user) {
+void deleteKeyUser(const Database& db, int system, const QString& user, const LedgerStamp& by) {
     if (user.isEmpty())
         throw KeyUserRefused(selectUserMessage());
     WriteTransaction transaction(db);
-    for (const Assignment& a : assignmentsOnlyOf(db, system, user))
+    for (const Assignment& a : assignmentsOnlyOf(db, system, user)) {
         db.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {a.rowId});
+        appendLedgerEvent(db, system, a.key, a.unitId, a.user, UnitEvent::Deleted, by,
+                          QStringLiteral("key user deleted"));
+    }
     for (const StoredUser& stored : storedUsers(db, system))
         if (stored.entry == user)
             db.exec(QStringLiteral("DELETE FROM KeyUsers WHERE rowid = ?"), {stored.rowId});

@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 #include "store/Errors.h"
+#include "tracking/KeyLedger.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,20 +56,27 @@ enum class IssueOutcome { Issued, AlreadyIssued };
 // unit ID the key already has (compared on 12 columns, so trailing blanks do not count) adds
 // nothing. Throws KeyUserRefused without a key ("You Must Select a Key ID First!"), with an
 // empty unit ID, or when the system's unit numbers are used up.
-IssueOutcome issueUnit(const Database& db, int system, const QString& key, const QString& unitId);
+//
+// Every change to a unit below appends its events to the key ledger in the same transaction,
+// stamped with `by`: a new unit and an assignment are "issued", a removed assignment
+// "returned", a deleted unit, and the assignments of a deleted user, "deleted".
+IssueOutcome issueUnit(const Database& db, int system, const QString& key, const QString& unitId,
+                       const LedgerStamp& by);
 QString selectKeyFirstMessage();
 
 // Assigns a user (by their entry) to a unit of a key; false when that assignment exists.
 // Throws KeyUserRefused without a user or a unit.
 bool assignUser(const Database& db, int system, const QString& key, const QString& unitId,
-                const QString& user);
+                const QString& user, const LedgerStamp& by);
 // Removes the assignments of a key that an entry of the key's assignment list shows: the rows
 // whose UnitID + " - " + user is the entry, or, when none is, every row whose text begins the
 // entry. Returns how many were removed.
-int removeAssignment(const Database& db, int system, const QString& key, const QString& assignment);
+int removeAssignment(const Database& db, int system, const QString& key, const QString& assignment,
+                     const LedgerStamp& by);
 
 // Deletes a unit of a key with its assignments. One transaction.
-void deleteUnit(const Database& db, int system, const QString& key, const QString& unitId);
+void deleteUnit(const Database& db, int system, const QString& key, const QString& unitId,
+                const LedgerStamp& by);
 QString deleteUnitQuestion(const QString& unitId);
 
 // A unit held by a user, as the question before deleting the user names it.
@@ -84,7 +92,7 @@ QString deleteUserQuestion(const QString& user, const std::vector<HeldUnit>& hel
 // Deletes every key user whose entry is `user`, and their assignments, in one transaction, so
 // that no assignment is left naming a user who no longer exists. Assignments that another
 // remaining user's entry could also be named by (the same first 49 characters) stay.
-void deleteKeyUser(const Database& db, int system, const QString& user);
+void deleteKeyUser(const Database& db, int system, const QString& user, const LedgerStamp& by);
 
 // An issued unit of a key and its holder: the user's entry as the assignment stored it.
 struct UnitHolder {

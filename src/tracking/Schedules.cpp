@@ -295,7 +295,7 @@ QString exportUnits(const Database& db, int system) {
 }
 
 ImportSummary importUnits(const Database& db, int system, const CsvTable& table,
-                          const Permissions& permissions, bool dryRun) {
+                          const Permissions& permissions, bool dryRun, const LedgerStamp& by) {
     require(permissions.addEditKeyUsers, QStringLiteral("AddEditKeyUsers"),
             QStringLiteral("Importing issued units"));
     QSet<QString> keys;
@@ -304,6 +304,10 @@ ImportSummary importUnits(const Database& db, int system, const CsvTable& table,
     QSet<QString> users;
     for (const QString& entry : userEntries(db, system))
         users.insert(entry.left(kAssignedUserLength));
+    const QString imported = QStringLiteral("imported");
+    const LedgerStamp stamp{by.account, by.clock,
+                            by.note.isEmpty() ? imported
+                                              : imported + QStringLiteral("; ") + by.note};
     ImportSummary summary;
     ImportRun run(db);
     for (const CsvRow& row : table.rows) {
@@ -319,9 +323,9 @@ ImportSummary importUnits(const Database& db, int system, const CsvTable& table,
                                               .arg(holder));
         bool changed = false;
         try {
-            changed = issueUnit(db, system, key, f[1]) == IssueOutcome::Issued;
+            changed = issueUnit(db, system, key, f[1], stamp) == IssueOutcome::Issued;
             if (!holder.isEmpty())
-                changed = assignUser(db, system, key, f[1], holder) || changed;
+                changed = assignUser(db, system, key, f[1], holder, stamp) || changed;
         } catch (const KeyUserRefused& refusal) {
             throw ImportRefusal(row.line, refusal.message());
         }
@@ -384,7 +388,8 @@ QString exportSchedule(const Database& db, int system, Schedule schedule,
 }
 
 ImportSummary importSchedule(const Database& db, int system, Schedule schedule,
-                             const CsvTable& table, const Permissions& permissions, bool dryRun) {
+                             const CsvTable& table, const Permissions& permissions, bool dryRun,
+                             const LedgerStamp& by) {
     // The header names the columns; a file with other columns is some other file.
     Permissions withCuts = permissions;
     withCuts.readPrintPinning = true;
@@ -400,7 +405,7 @@ ImportSummary importSchedule(const Database& db, int system, Schedule schedule,
     case Schedule::Keys: return importKeys(db, system, table, permissions, dryRun);
     case Schedule::Doors: return importDoors(db, system, table, permissions, dryRun);
     case Schedule::Users: return importUsers(db, system, table, permissions, dryRun);
-    case Schedule::Units: return importUnits(db, system, table, permissions, dryRun);
+    case Schedule::Units: return importUnits(db, system, table, permissions, dryRun, by);
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "store/Csv.h"
 #include "store/Database.h"
 #include "store/Errors.h"
+#include "tracking/KeyLedger.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,8 +48,11 @@ private:
 
 // Stores every row of the file in one transaction: any bad row refuses the whole file
 // (ImportRefusal) and nothing is stored. A dry run checks and counts everything and then
-// stores nothing. The account needs the permissions the windows ask for the same edits.
+// stores nothing. The account needs the permissions the windows ask for the same edits. Units
+// issued and assigned are recorded in the key ledger, stamped `by` and noted as imported, in
+// the same transaction.
 ImportSummary importSchedule(const Database& db, int system, Schedule schedule,
-                             const CsvTable& table, const Permissions& permissions, bool dryRun);
+                             const CsvTable& table, const Permissions& permissions, bool dryRun,
+                             const LedgerStamp& by);
 
 } // namespace brassmark

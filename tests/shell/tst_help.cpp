@@ -15,6 +15,7 @@
 #include "tracking/forms/frmDepartments.h"
 #include "tracking/forms/frmDoors.h"
 #include "tracking/forms/frmFindKey.h"
+#include "tracking/forms/frmKeyControl.h"
 #include "tracking/forms/frmKeyUsers.h"
 #include "users/forms/frmLogon.h"
 
@@ -148,6 +149,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("context");
         QTest::newRow("main window Contents and Index; doors") << 10;
         QTest::newRow("key users") << 20;
+        QTest::newRow("key control") << 25;
         QTest::newRow("create dialog") << 70;
         QTest::newRow("departments") << 80;
         QTest::newRow("find key or user") << 110;
@@ -209,6 +211,7 @@ private Q_SLOTS:
                                   helpcontext::startingAndLogOn,
                                   helpcontext::doors,
                                   helpcontext::keyUsers,
+                                  helpcontext::keyControl,
                                   helpcontext::openingSystems,
                                   helpcontext::createSystem,
                                   helpcontext::departments,
@@ -467,6 +470,7 @@ private Q_SLOTS:
         QTest::newRow("licence") << "frmLicense" << helpcontext::exitAboutLicense;
         QTest::newRow("doors") << "frmDoors" << helpcontext::doors;
         QTest::newRow("key users") << "frmKeyUsers" << helpcontext::keyUsers;
+        QTest::newRow("key control") << "frmKeyControl" << helpcontext::keyControl;
         QTest::newRow("departments") << "frmDepartments" << helpcontext::departments;
         QTest::newRow("find") << "frmFindKey" << helpcontext::findKeyOrUser;
     }
@@ -510,6 +514,8 @@ private Q_SLOTS:
             shown = std::make_unique<frmDoors>(temp.db(), state_, prompter, help);
         else if (window == QLatin1String("frmKeyUsers"))
             shown = std::make_unique<frmKeyUsers>(temp.db(), state_, services);
+        else if (window == QLatin1String("frmKeyControl"))
+            shown = std::make_unique<frmKeyControl>(temp.db(), state_, services);
         else if (window == QLatin1String("frmDepartments"))
             shown = std::make_unique<frmDepartments>(temp.db(), state_, services);
         else if (window == QLatin1String("frmFindKey"))

@@ -1,6 +1,7 @@
 #include "create/GenerateSystem.h"
 #include "shell/KeySystems.h"
 #include "store/Errors.h"
+#include "support/LedgerStamps.h"
 #include "support/TestSupport.h"
 
 #include <QMap>
@@ -153,14 +154,22 @@ private Q_SLOTS:
             QVERIFY2(rowsOf(db(), table, system) > 0, qPrintable(table)); // something to delete
         const QMap<QString, QStringList> remaining = snapshot(db(), system);
 
-        deleteKeySystem(db(), system);
+        deleteKeySystem(db(), system, test::testStamp());
 
         for (const QString& table : kSystemTables + QStringList{QStringLiteral("KeySystem")})
             QVERIFY2(rowsOf(db(), table, system) == 0, qPrintable(table));
         const QMap<QString, QStringList> after = snapshot(db());
         QCOMPARE(after.keys(), remaining.keys());
+        // The key ledger only gains the deletion of the system's two units.
         for (auto it = remaining.cbegin(); it != remaining.cend(); ++it)
-            QCOMPARE(after.value(it.key()), it.value());
+            if (it.key() != QLatin1String("KeyLedger"))
+                QCOMPARE(after.value(it.key()), it.value());
+        QCOMPARE(test::count(db(),
+                             QStringLiteral("SELECT COUNT(*) FROM KeyLedger WHERE SystemNumber = ? "
+                                            "AND Event = 'deleted' AND Holder = 'Smith'"),
+                             {system}),
+                 2);
+        QCOMPARE(after.value(QStringLiteral("KeyLedger")).size(), 2);
         QVERIFY(!after.value(QStringLiteral("ProgramUsers")).isEmpty());
         QVERIFY(!after.value(QStringLiteral("CompanyInfo")).isEmpty());
         QVERIFY(!after.value(QStringLiteral("Manufacturer")).isEmpty());
@@ -180,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(kept > 100);
         QCOMPARE(rowsOf(temp.db(), QStringLiteral("Patterns"), second), kept);
 
-        deleteKeySystem(temp.db(), second);
+        deleteKeySystem(temp.db(), second, test::testStamp());
 
         QCOMPARE(rowsOf(temp.db(), QStringLiteral("Patterns"), second), 0);
         QCOMPARE(rowsOf(temp.db(), QStringLiteral("KeySystem"), second), 0);
@@ -190,7 +199,7 @@ private Q_SLOTS:
 
     void unknownNumberRemovesNothing() {
         const QMap<QString, QStringList> before = snapshot(db());
-        deleteKeySystem(db(), 99);
+        deleteKeySystem(db(), 99, test::testStamp());
         QCOMPARE(snapshot(db()), before);
     }
 
@@ -218,11 +227,11 @@ private Q_SLOTS:
         db().exec(sabotage);
         const QMap<QString, QStringList> before = snapshot(db());
 
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, deleteKeySystem(db(), 1));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, deleteKeySystem(db(), 1, test::testStamp()));
 
         QCOMPARE(snapshot(db()), before);
         db().exec(repair);
-        deleteKeySystem(db(), 1);
+        deleteKeySystem(db(), 1, test::testStamp());
         QCOMPARE(rowsOf(db(), QStringLiteral("KeySystem"), 1), 0);
         QCOMPARE(rowsOf(db(), QStringLiteral("Patterns"), 1), 0);
         QCOMPARE(rowsOf(db(), QStringLiteral("Patterns"), 2), 2);

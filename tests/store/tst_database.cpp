@@ -38,7 +38,7 @@ class TestDatabase : public QObject {
 private Q_SLOTS:
     void initTestCase() { test::useTestHashLimits(); }
 
-    void newFileHasElevenTablesAndSeedAccount() {
+    void newFileHasItsTablesAndSeedAccount() {
         TempDatabase temp;
         temp.reopen();
         const QStringList tables = temp.db().connection().tables();
@@ -47,7 +47,7 @@ private Q_SLOTS:
                                       QStringLiteral("Department"),   QStringLiteral("KeyUsers"),
                                       QStringLiteral("KeyUnit"),      QStringLiteral("UsertoUnit"),
                                       QStringLiteral("ProgramUsers"), QStringLiteral("CompanyInfo"),
-                                      QStringLiteral("Manufacturer")};
+                                      QStringLiteral("Manufacturer"), QStringLiteral("KeyLedger")};
         QCOMPARE(tables.size(), expected.size());
         for (const QString& table : expected)
             QVERIFY2(tables.contains(table), qPrintable(table));

@@ -4,6 +4,7 @@
 #include "shell/forms/Shell.h"
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
+#include "support/LedgerStamps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyUsers.h"
@@ -91,10 +92,10 @@ class TestFrmKeyUsers : public QObject {
     void userOnUnit() {
         addKeyUser(db(), kSystem,
                    {QStringLiteral("Lee"), QStringLiteral("Al"), QStringLiteral("SALES")});
-        issueUnit(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("12"));
-        issueUnit(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("13"));
+        issueUnit(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("12"), testStamp());
+        issueUnit(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("13"), testStamp());
         assignUser(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("12"),
-                   QStringLiteral("Lee Al - SALES"));
+                   QStringLiteral("Lee Al - SALES"), testStamp());
     }
 
 private Q_SLOTS:
@@ -457,8 +458,9 @@ private Q_SLOTS:
         QCOMPARE(window_->result(), int(QDialog::Accepted));
     }
 
-    // Assignments > Key Users and Edit > Departments hide the main window while their window
-    // is open and bring it back after; Edit is for AddEditProgramUsers only.
+    // Assignments > Key Users, Assignments > Key Control and Edit > Departments hide the main
+    // window while their window is open and bring it back after; Edit is for AddEditProgramUsers
+    // only.
     void menuOpensTheWindow_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
@@ -470,6 +472,9 @@ private Q_SLOTS:
         QTest::newRow("key users without Edit") << "mnuAssignUsers"
                                                 << "frmKeyUsers"
                                                 << "cmdDone" << false;
+        QTest::newRow("key control") << "mnuKeyControl"
+                                     << "frmKeyControl"
+                                     << "cmdDone" << false;
         QTest::newRow("departments") << "mnuEditDepartment"
                                      << "frmDepartments"
                                      << "cmdExit" << true;

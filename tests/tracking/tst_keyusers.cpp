@@ -1,6 +1,7 @@
 #include "platform/Prompt.h"
 #include "store/Errors.h"
 #include "support/KeyUserRows.h"
+#include "support/LedgerStamps.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyUsers.h"
 
@@ -107,9 +108,11 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 2);
         const QString key = keyOfEntry(entries.first());
         QCOMPARE(key, label.leftJustified(12));
-        QCOMPARE(issueUnit(db(), kSystem, key, QStringLiteral("7")), IssueOutcome::Issued);
+        QCOMPARE(issueUnit(db(), kSystem, key, QStringLiteral("7"), testStamp()),
+                 IssueOutcome::Issued);
         QVERIFY(assignUser(db(), kSystem, key, QStringLiteral("7"),
-                           userEntry(QStringLiteral("Lee"), QStringLiteral("Al"), {})));
+                           userEntry(QStringLiteral("Lee"), QStringLiteral("Al"), {}),
+                           testStamp()));
         QCOMPARE(unitIds(db(), kSystem, key), texts(QStringLiteral("7")));
         QCOMPARE(assignmentEntries(db(), kSystem, key), texts(QStringLiteral("7 - Lee Al - ")));
     }
@@ -208,7 +211,8 @@ private Q_SLOTS:
         QStringList expected = units();
         for (int i = 0; i < issued.size(); ++i) {
             const QString unit = QString::number(i + 1);
-            QCOMPARE(issueUnit(db(), kSystem, QStringLiteral("A1"), unit), IssueOutcome::Issued);
+            QCOMPARE(issueUnit(db(), kSystem, QStringLiteral("A1"), unit, testStamp()),
+                     IssueOutcome::Issued);
             expected << QStringLiteral("%1:%2:A1          ").arg(issued[i]).arg(unit);
         }
         QCOMPARE(units(), expected);
@@ -245,8 +249,9 @@ private Q_SLOTS:
         QFETCH(QString, again);
         QFETCH(QString, key);
         QFETCH(bool, added);
-        QCOMPARE(issueUnit(db(), kSystem, QStringLiteral("A1"), first), IssueOutcome::Issued);
-        QCOMPARE(issueUnit(db(), kSystem, key, again),
+        QCOMPARE(issueUnit(db(), kSystem, QStringLiteral("A1"), first, testStamp()),
+                 IssueOutcome::Issued);
+        QCOMPARE(issueUnit(db(), kSystem, key, again, testStamp()),
                  added ? IssueOutcome::Issued : IssueOutcome::AlreadyIssued);
         QCOMPARE(units().size(), added ? 2 : 1);
     }
@@ -272,7 +277,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, unit);
         QFETCH(QString, message);
-        QCOMPARE(refusal([&] { issueUnit(db(), kSystem, key, unit); }), message);
+        QCOMPARE(refusal([&] { issueUnit(db(), kSystem, key, unit, testStamp()); }), message);
         QVERIFY(units().isEmpty());
     }
 
@@ -280,7 +285,8 @@ private Q_SLOTS:
     void unitNumbersRunOut() {
         insertUnit(db(), kSystem, 399999, QStringLiteral("last"), QStringLiteral("A1"));
         QVERIFY(refusal([&] {
-                    issueUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("1"));
+                    issueUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("1"),
+                              testStamp());
                 }).startsWith(QStringLiteral("No more units can be issued")));
         QCOMPARE(units().size(), 1);
     }
@@ -290,11 +296,16 @@ private Q_SLOTS:
         const QString longUser =
             userEntry(QString(30, u'L'), QString(20, u'F'), QStringLiteral("SALES"));
         const QString shortUser = userEntry(QStringLiteral("Lee"), QStringLiteral("Al"), {});
-        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), longUser));
-        QVERIFY(!assignUser(db(), kSystem, QStringLiteral("A1  "), QStringLiteral("12"), longUser));
-        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), shortUser));
-        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("13"), shortUser));
-        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A10"), QStringLiteral("12"), shortUser));
+        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), longUser,
+                           testStamp()));
+        QVERIFY(!assignUser(db(), kSystem, QStringLiteral("A1  "), QStringLiteral("12"), longUser,
+                            testStamp()));
+        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), shortUser,
+                           testStamp()));
+        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("13"), shortUser,
+                           testStamp()));
+        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A10"), QStringLiteral("12"), shortUser,
+                           testStamp()));
         QCOMPARE(assignments(), (texts(QStringLiteral("1:A1          :12:") + longUser.left(49),
                                        QStringLiteral("2:A1          :12:Lee Al - "),
                                        QStringLiteral("3:A1          :13:Lee Al - "),
@@ -328,7 +339,8 @@ private Q_SLOTS:
         QFETCH(QString, unit);
         QFETCH(QString, user);
         QFETCH(QString, message);
-        QCOMPARE(refusal([&] { assignUser(db(), kSystem, key, unit, user); }), message);
+        QCOMPARE(refusal([&] { assignUser(db(), kSystem, key, unit, user, testStamp()); }),
+                 message);
         QVERIFY(assignments().isEmpty());
     }
 
@@ -339,19 +351,22 @@ private Q_SLOTS:
             userEntry(QStringLiteral("Lee"), QStringLiteral("Al"), QStringLiteral("ADMIN"));
         const QString administration = userEntry(QStringLiteral("Lee"), QStringLiteral("Al"),
                                                  QStringLiteral("ADMINISTRATION"));
-        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), admin);
-        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), administration);
-        assignUser(db(), kSystem, QStringLiteral("B2"), QStringLiteral("12"), administration);
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), admin, testStamp());
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), administration,
+                   testStamp());
+        assignUser(db(), kSystem, QStringLiteral("B2"), QStringLiteral("12"), administration,
+                   testStamp());
         QCOMPARE(removeAssignment(db(), kSystem, QStringLiteral("A1"),
-                                  QStringLiteral("12 - ") + administration),
+                                  QStringLiteral("12 - ") + administration, testStamp()),
                  1);
         QCOMPARE(assignmentEntries(db(), kSystem, QStringLiteral("A1")),
                  texts(QStringLiteral("12 - ") + admin));
         QCOMPARE(assignmentEntries(db(), kSystem, QStringLiteral("B2")).size(), 1);
-        QCOMPARE(removeAssignment(db(), kSystem, QStringLiteral("A1"), QString()), 0);
+        QCOMPARE(removeAssignment(db(), kSystem, QStringLiteral("A1"), QString(), testStamp()), 0);
         // An entry longer than the stored text still removes the row it begins with.
         QCOMPARE(removeAssignment(db(), kSystem, QStringLiteral("A1"),
-                                  QStringLiteral("12 - ") + admin + QStringLiteral(" (left)")),
+                                  QStringLiteral("12 - ") + admin + QStringLiteral(" (left)"),
+                                  testStamp()),
                  1);
         QVERIFY(assignmentEntries(db(), kSystem, QStringLiteral("A1")).isEmpty());
     }
@@ -360,12 +375,12 @@ private Q_SLOTS:
     void deleteUnitWithItsUsers() {
         const QString user = userEntry(QStringLiteral("Lee"), QStringLiteral("Al"), {});
         for (const char* key : {"A1", "A10"}) {
-            issueUnit(db(), kSystem, QLatin1String(key), QStringLiteral("12"));
-            assignUser(db(), kSystem, QLatin1String(key), QStringLiteral("12"), user);
+            issueUnit(db(), kSystem, QLatin1String(key), QStringLiteral("12"), testStamp());
+            assignUser(db(), kSystem, QLatin1String(key), QStringLiteral("12"), user, testStamp());
         }
-        issueUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("13"));
-        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("13"), user);
-        deleteUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12  "));
+        issueUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("13"), testStamp());
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("13"), user, testStamp());
+        deleteUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12  "), testStamp());
         QCOMPARE(unitIds(db(), kSystem, QStringLiteral("A1")), texts(QStringLiteral("13")));
         QCOMPARE(assignmentEntries(db(), kSystem, QStringLiteral("A1")),
                  texts(QStringLiteral("13 - ") + user));
@@ -381,9 +396,9 @@ private Q_SLOTS:
         addKeyUser(db(), kSystem, {QStringLiteral("Ray"), QStringLiteral("Bo"), {}});
         const QString lee = userEntry(QStringLiteral("Lee"), QStringLiteral("Al"), {});
         const QString ray = userEntry(QStringLiteral("Ray"), QStringLiteral("Bo"), {});
-        assignUser(db(), kSystem, QStringLiteral("B2"), QStringLiteral("7"), lee);
-        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), lee);
-        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), ray);
+        assignUser(db(), kSystem, QStringLiteral("B2"), QStringLiteral("7"), lee, testStamp());
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), lee, testStamp());
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), ray, testStamp());
 
         const std::vector<HeldUnit> held = unitsHeldBy(db(), kSystem, lee);
         QCOMPARE(held.size(), size_t(2));
@@ -391,7 +406,7 @@ private Q_SLOTS:
                  QStringLiteral("Are you sure you want to delete Lee Al - ?\n\nThis user still "
                                 "holds 2 units: Unit # 12 of key A1, Unit # 7 of key B2. "
                                 "Deleting the user removes these assignments too."));
-        deleteKeyUser(db(), kSystem, lee);
+        deleteKeyUser(db(), kSystem, lee, testStamp());
         QCOMPARE(brassmark::userEntries(db(), kSystem), texts(ray));
         QCOMPARE(assignments(), texts(QStringLiteral("3:A1          :12:Ray Bo - ")));
 
@@ -407,9 +422,9 @@ private Q_SLOTS:
         addKeyUser(db(), kSystem, {last, QStringLiteral("Anne"), {}});
         addKeyUser(db(), kSystem, {last, QStringLiteral("Annette"), {}});
         const QString anne = userEntry(last, QStringLiteral("Anne"), {});
-        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("1"), anne);
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("1"), anne, testStamp());
         QVERIFY(unitsHeldBy(db(), kSystem, anne).empty());
-        deleteKeyUser(db(), kSystem, anne);
+        deleteKeyUser(db(), kSystem, anne, testStamp());
         QCOMPARE(users().size(), 1);
         QCOMPARE(assignments().size(), 1);
     }
@@ -418,10 +433,10 @@ private Q_SLOTS:
     void failedDeleteChangesNothing() {
         addKeyUser(db(), kSystem, {QStringLiteral("Lee"), QStringLiteral("Al"), {}});
         const QString lee = userEntry(QStringLiteral("Lee"), QStringLiteral("Al"), {});
-        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), lee);
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), lee, testStamp());
         db().exec(QStringLiteral("CREATE TRIGGER keep_users BEFORE DELETE ON KeyUsers "
                                  "BEGIN SELECT RAISE(ABORT, 'users are kept'); END"));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, deleteKeyUser(db(), kSystem, lee));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, deleteKeyUser(db(), kSystem, lee, testStamp()));
         QCOMPARE(users().size(), 1);
         QCOMPARE(assignments().size(), 1);
     }

@@ -4,6 +4,7 @@
 #include "store/Csv.h"
 #include "store/Scramble.h"
 #include "support/DoorFixtures.h"
+#include "support/LedgerStamps.h"
 #include "support/TestSupport.h"
 #include "tracking/Schedules.h"
 
@@ -69,7 +70,7 @@ class TestSchedules : public QObject {
         return importSchedule(
             db(), system_, Schedule::Keys,
             table(QList<QStringList>{scheduleHeader(Schedule::Keys, Permissions::all())} + rows),
-            permissions, dryRun);
+            permissions, dryRun, testStamp());
     }
 
 private Q_SLOTS:
@@ -107,8 +108,8 @@ private Q_SLOTS:
         QCOMPARE(back.rows[2].fields,
                  QStringList({QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("Ключ-7"),
                               QStringLiteral("ZÜRICH"), QString(60, u'x'), cuts}));
-        const ImportSummary again =
-            importSchedule(db(), system_, Schedule::Keys, back, Permissions::all(), false);
+        const ImportSummary again = importSchedule(db(), system_, Schedule::Keys, back,
+                                                   Permissions::all(), false, testStamp());
         QCOMPARE(again.unchanged, 3);
         QCOMPARE(again.added + again.updated, 0);
         QCOMPARE(exportSchedule(db(), system_, Schedule::Keys, Permissions::all()), exported);
@@ -125,10 +126,10 @@ private Q_SLOTS:
                                           "1,0,A1,,\r\n"));
         QVERIFY(!exported.contains(cutsAt(1, 0)));
         // The clerk's own file comes back; a file with cuts is refused.
-        QCOMPARE(
-            importSchedule(db(), system_, Schedule::Keys, readCsv(exported.toUtf8()), clerk, false)
-                .unchanged,
-            1);
+        QCOMPARE(importSchedule(db(), system_, Schedule::Keys, readCsv(exported.toUtf8()), clerk,
+                                false, testStamp())
+                     .unchanged,
+                 1);
         QVERIFY_THROWS_EXCEPTION(
             Error, importKeys({{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("B"),
                                 QString(), QString(), QString()}},
@@ -201,7 +202,7 @@ private Q_SLOTS:
             return importSchedule(
                 db(), system_, schedule,
                 table(QList<QStringList>{scheduleHeader(schedule, Permissions::all())} + rows),
-                Permissions::all(), false);
+                Permissions::all(), false, testStamp());
         };
         const ImportSummary doors =
             import(Schedule::Doors, {texts({"D1", "Hall", "Front", "A1"}),
@@ -234,8 +235,8 @@ private Q_SLOTS:
             const QString exported = exportSchedule(db(), system_, schedule, Permissions::all());
             const CsvTable back = readCsv(exported.toUtf8());
             QCOMPARE(back.header, scheduleHeader(schedule, Permissions::all()));
-            const ImportSummary again =
-                importSchedule(db(), system_, schedule, back, Permissions::all(), false);
+            const ImportSummary again = importSchedule(db(), system_, schedule, back,
+                                                       Permissions::all(), false, testStamp());
             QCOMPARE(again.added + again.updated, 0);
             QCOMPARE(exportSchedule(db(), system_, schedule, Permissions::all()), exported);
         }
@@ -289,7 +290,7 @@ private Q_SLOTS:
         try {
             importSchedule(db(), system_, kind,
                            table({scheduleHeader(kind, Permissions::all()), good, bad}),
-                           Permissions::all(), false);
+                           Permissions::all(), false, testStamp());
             QFAIL("the file was imported");
         } catch (const ImportRefusal& refusal) {
             QCOMPARE(refusal.line(), 3);
@@ -325,7 +326,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(
             Error, importSchedule(db(), system_, kind,
                                   table({scheduleHeader(kind, Permissions::all()), row}),
-                                  without(member), false));
+                                  without(member), false, testStamp()));
         QCOMPARE(exportSchedule(db(), system_, kind, Permissions::all()), before);
     }
 
@@ -333,7 +334,7 @@ private Q_SLOTS:
         try {
             importSchedule(db(), system_, Schedule::Keys,
                            table({{QStringLiteral("Label"), QStringLiteral("Page")}}),
-                           Permissions::all(), false);
+                           Permissions::all(), false, testStamp());
             QFAIL("the file was imported");
         } catch (const ImportRefusal& refusal) {
             QCOMPARE(refusal.line(), 1);

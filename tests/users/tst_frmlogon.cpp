@@ -99,9 +99,14 @@ private Q_SLOTS:
         QCOMPARE(logon.outcome(), frmLogon::Outcome::Open);
         QCOMPARE(state_.permissions, Permissions{});
 
+        QCOMPARE(state_.accountName, QString());
+
+        // The account is known by its stored name, however the name was typed: the key ledger
+        // records it with every change.
         temp_->db().exec(QStringLiteral("ALTER TABLE Hidden RENAME TO ProgramUsers"));
-        attempt(logon, QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        attempt(logon, QStringLiteral("administrator"), QStringLiteral("Secret"));
         QCOMPARE(logon.outcome(), frmLogon::Outcome::LoggedOn);
+        QCOMPARE(state_.accountName, QStringLiteral("Administrator"));
     }
 };
 

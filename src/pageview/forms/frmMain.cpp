@@ -114,6 +114,7 @@ void frmMain::buildMenus() {
     assignments->setObjectName(QStringLiteral("mnuAssign"));
     QAction* doors = addItem(assignments, "mnuAssignDoors", QStringLiteral("&Doors"));
     QAction* keyUsers = addItem(assignments, "mnuAssignUsers", QStringLiteral("&Key Users"));
+    QAction* keyControl = addItem(assignments, "mnuKeyControl", QStringLiteral("Key &Control"));
     QAction* pinSizes = addItem(assignments, "mnuPinSizes", QStringLiteral("&Pin Sizes"));
     QAction* find = menuBar()->addAction(QStringLiteral("&Search"));
     find->setObjectName(QStringLiteral("mnuFind"));
@@ -153,6 +154,8 @@ void frmMain::buildMenus() {
     // The doors window lists labelled keys: a label still being typed is stored first.
     connect(doors, &QAction::triggered, this, [this] { leave(&frmMain::doorsRequested); });
     connect(keyUsers, &QAction::triggered, this, [this] { leave(&frmMain::keyUsersRequested); });
+    connect(keyControl, &QAction::triggered, this,
+            [this] { leave(&frmMain::keyControlRequested); });
     // A rename there carries over to the key shown here: what is typed for it is stored first.
     connect(departments, &QAction::triggered, this, [this] {
         if (state_.permissions.addEditProgramUsers)

@@ -68,6 +68,7 @@ Q_SIGNALS:
     void keyIssueChartRequested();
     void doorsRequested();
     void keyUsersRequested();
+    void keyControlRequested();
     void departmentsRequested();
     void findRequested();
     void permissionsRequested();

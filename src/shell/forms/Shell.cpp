@@ -26,6 +26,7 @@
 #include "tracking/forms/frmDepartments.h"
 #include "tracking/forms/frmDoors.h"
 #include "tracking/forms/frmFindKey.h"
+#include "tracking/forms/frmKeyControl.h"
 #include "tracking/forms/frmKeyUsers.h"
 #include "users/Inactivity.h"
 #include "users/forms/frmLogoff.h"
@@ -237,6 +238,7 @@ void Shell::showMain() {
     connect(main, &frmMain::keyIssueChartRequested, this, &Shell::showKeyIssueCharts);
     connect(main, &frmMain::doorsRequested, this, &Shell::showDoors);
     connect(main, &frmMain::keyUsersRequested, this, &Shell::showKeyUsers);
+    connect(main, &frmMain::keyControlRequested, this, &Shell::showKeyControl);
     connect(main, &frmMain::departmentsRequested, this, &Shell::showDepartments);
     connect(main, &frmMain::findRequested, this, &Shell::showFindKey);
     connect(main, &frmMain::permissionsRequested, this, &Shell::showPermissions);
@@ -338,6 +340,14 @@ void Shell::showKeyUsers() {
         returnToMain();
     });
     users->show();
+}
+
+void Shell::showKeyControl() {
+    auto* control = new frmKeyControl(*db_, state_, *services_);
+    main_->hide();
+    replaceCurrent(control);
+    connect(control, &QDialog::finished, this, &Shell::returnToMain);
+    control->show();
 }
 
 void Shell::showDepartments() {

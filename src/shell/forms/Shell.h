@@ -60,6 +60,7 @@ private:
     void showKeyIssueCharts();
     void showDoors();
     void showKeyUsers();
+    void showKeyControl();
     void showDepartments();
     void showReportWindow(QDialog* window);
     // The find window stays, hidden, between searches, until Exit or the close box ends it.

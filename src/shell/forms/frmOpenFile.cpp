@@ -180,7 +180,7 @@ void frmOpenFile::deleteSelected() {
 
     try {
         BusyCursor busy;
-        deleteKeySystem(db_, system);
+        deleteKeySystem(db_, system, {state_.accountName, services_.clock, {}});
     } catch (const Error& error) {
         // The deletion is one transaction: the system is still whole, and the user is told why.
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);

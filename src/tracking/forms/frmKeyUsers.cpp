@@ -8,6 +8,7 @@
 #include "reports/PrintReport.h"
 #include "tracking/Departments.h"
 #include "tracking/KeyUsers.h"
+#include "tracking/forms/frmKeyControl.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -105,6 +106,9 @@ void frmKeyUsers::buildControls() {
     // key is handed over, or later; a new assignment is chosen there at once.
     cmdReceipt_ =
         newButton("cmdReceipt", QStringLiteral("Re&ceipt"), QStringLiteral("Print Receipt"), this);
+    // Alt+H is Help's: History takes the T.
+    cmdHistory_ =
+        newButton("cmdHistory", QStringLiteral("His&tory"), QStringLiteral("History"), this);
     cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"), this);
     cmdDone_ = newButton("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"), this);
 
@@ -148,6 +152,7 @@ void frmKeyUsers::buildControls() {
     lists->addWidget(cmdDeleteUser_, 2, 0, Qt::AlignLeft);
     lists->addWidget(cmdDeleteUnit_, 2, 2, Qt::AlignLeft);
     lists->addWidget(cmdReceipt_, 2, 4, Qt::AlignLeft);
+    lists->addWidget(cmdHistory_, 2, 4, Qt::AlignRight);
     lists->setColumnStretch(0, 3);
     lists->setColumnStretch(2, 1);
     lists->setColumnStretch(4, 3);
@@ -171,7 +176,7 @@ void frmKeyUsers::buildControls() {
     QWidget* order[] = {txtLastName_, txtFirstName_, cmbDepartment_, cmdAddUser_,    lstKeyIDs_,
                         txtUnitID_,   cmdIssueKey_,  lstKeyHolders_, cmdAssign_,     lstUnitID_,
                         cmdRemove_,   lstKeyUsers_,  cmdDeleteUser_, cmdDeleteUnit_, cmdReceipt_,
-                        cmdHelp_,     cmdDone_};
+                        cmdHistory_,  cmdHelp_,      cmdDone_};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -186,6 +191,7 @@ void frmKeyUsers::buildControls() {
     connect(cmdDeleteUser_, &QPushButton::clicked, this, &frmKeyUsers::deleteUser);
     connect(cmdDeleteUnit_, &QPushButton::clicked, this, &frmKeyUsers::deleteUnit);
     connect(cmdReceipt_, &QPushButton::clicked, this, &frmKeyUsers::printReceipt);
+    connect(cmdHistory_, &QPushButton::clicked, this, &frmKeyUsers::showHistory);
     connect(cmdHelp_, &QPushButton::clicked, this,
             [this] { services_.help.showContext(helpcontext::keyUsers); });
     connect(cmdDone_, &QPushButton::clicked, this, &QDialog::accept);
@@ -301,7 +307,7 @@ void frmKeyUsers::issueUnit() {
     if (!state_.permissions.addEditKeyUsers)
         return;
     const bool done = attempt([this] {
-        brassmark::issueUnit(db_, state_.currentSystem, selectedKey_, txtUnitID_->text());
+        brassmark::issueUnit(db_, state_.currentSystem, selectedKey_, txtUnitID_->text(), stamp());
         fillUnits();
     });
     if (!done && selectedKey_.isEmpty())
@@ -317,7 +323,7 @@ void frmKeyUsers::assignUser() {
     const QString user = current(lstKeyHolders_);
     const QString unit = current(lstUnitID_);
     attempt([&] {
-        if (!brassmark::assignUser(db_, state_.currentSystem, selectedKey_, unit, user))
+        if (!brassmark::assignUser(db_, state_.currentSystem, selectedKey_, unit, user, stamp()))
             return;
         fillAssignments();
         // The new assignment stays chosen, ready for its receipt.
@@ -357,7 +363,7 @@ void frmKeyUsers::removeUser() {
         return;
     }
     attempt([&] {
-        removeAssignment(db_, state_.currentSystem, selectedKey_, assignment);
+        removeAssignment(db_, state_.currentSystem, selectedKey_, assignment, stamp());
         fillAssignments();
     });
 }
@@ -376,7 +382,7 @@ void frmKeyUsers::deleteUser() {
     if (!confirm(deleteUserQuestion(user, held)))
         return;
     attempt([&] {
-        deleteKeyUser(db_, state_.currentSystem, user);
+        deleteKeyUser(db_, state_.currentSystem, user, stamp());
         fillUsers();
         fillAssignments();
     });
@@ -394,11 +400,24 @@ void frmKeyUsers::deleteUnit() {
     if (!confirm(deleteUnitQuestion(unit)))
         return;
     attempt([&] {
-        brassmark::deleteUnit(db_, state_.currentSystem, selectedKey_, unit);
+        brassmark::deleteUnit(db_, state_.currentSystem, selectedKey_, unit, stamp());
         fillUnits();
         fillAssignments();
     });
 }
+
+void frmKeyUsers::showHistory() {
+    auto* control =
+        new frmKeyControl(db_, state_, services_, selectedKey_, current(lstUnitID_), this);
+    control->setAttribute(Qt::WA_DeleteOnClose);
+    connect(control, &QDialog::finished, this, [this, control] {
+        if (control->recorded())
+            attempt([this] { fillAssignments(); }); // a return ends assignments
+    });
+    control->open();
+}
+
+LedgerStamp frmKeyUsers::stamp() const { return {state_.accountName, services_.clock, {}}; }
 
 template <typename Change> bool frmKeyUsers::attempt(Change&& change) {
     try {

@@ -3,6 +3,7 @@
 #include "platform/AppState.h"
 #include "platform/Services.h"
 #include "store/Database.h"
+#include "tracking/KeyLedger.h"
 
 #include <QDialog>
 
@@ -46,8 +47,12 @@ private:
     void deleteUser();
     void deleteUnit();
     void printReceipt();
+    // Opens key control on the chosen key and unit; what it records shows here after.
+    void showHistory();
     void departmentLeft();
 
+    // The logged-on account and the clock, for the ledger events of a change.
+    LedgerStamp stamp() const;
     // Runs a change; a refusal or a database error is told, and false returned.
     template <typename Change> bool attempt(Change&& change);
     void tell(const QString& text, PromptIcon icon = PromptIcon::Information);
@@ -75,6 +80,7 @@ private:
     QPushButton* cmdDeleteUnit_ = nullptr;
     QPushButton* cmdRemove_ = nullptr;
     QPushButton* cmdReceipt_ = nullptr;
+    QPushButton* cmdHistory_ = nullptr;
     QPushButton* cmdHelp_ = nullptr;
     QPushButton* cmdDone_ = nullptr;
 };

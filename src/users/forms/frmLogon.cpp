@@ -126,10 +126,12 @@ void frmLogon::logOn() {
     } catch (const Error& error) {
         // The file failed, not the user: one message, and the attempt does not count.
         state_.permissions = Permissions{};
+        state_.accountName.clear();
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
         return;
     }
     state_.permissions = account ? account->permissions : Permissions{};
+    state_.accountName = account ? account->userName : QString();
     if (account) {
         state_.failedLogons = 0;
         outcome_ = Outcome::LoggedOn;

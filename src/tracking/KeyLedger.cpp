@@ -1,0 +1,304 @@
+#include "tracking/KeyLedger.h"
+
+#include "pageview/LabelText.h"
+#include "store/Csv.h"
+#include "tracking/Departments.h"
+#include "tracking/KeyUsers.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <algorithm>
+#include <map>
+#include <sqlite3.h>
+#include <tuple>
+
+namespace brassmark {
+
+namespace {
+
+constexpr const char* kEventNames[] = {"issued", "returned",  "lost",   "stolen",
+                                       "found",  "destroyed", "deleted"};
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString systemName(const Database& db, int system) {
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT SystemName FROM KeySystem WHERE SystemId = ?"), {system});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+// The department of the key user an assignment names: the first user whose entry, cut as an
+// assignment cuts it, is the holder's text.
+QString holderDepartment(const Database& db, int system, const QString& holder) {
+    if (holder.isEmpty())
+        return {};
+    // Only users whose last name and a blank begin the holder's text can be named by it;
+    // SQLite sets the others aside, so that deleting a system of thousands of units does not
+    // read every user once per unit.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM KeyUsers "
+                                         "WHERE SystemNumber = ? AND substr(?, 1, "
+                                         "length(ifnull(Lastname, '')) + 1) = "
+                                         "ifnull(Lastname, '') || ' ' ORDER BY rowid"),
+                          {system, holder});
+    while (q.next()) {
+        const QString department = q.value(2).toString();
+        if (userEntry(q.value(0).toString(), q.value(1).toString(), department)
+                .left(kAssignedUserLength) == holder)
+            return withoutTrailingBlanks(department);
+    }
+    return {};
+}
+
+QString joined(const QString& detail, const QString& note) {
+    if (detail.isEmpty() || note.isEmpty())
+        return detail + note;
+    return detail + QStringLiteral("; ") + note;
+}
+
+QString unitKey(const QString& key, const QString& unitId) {
+    return withoutTrailingBlanks(key) + QChar(0) + withoutTrailingBlanks(unitId);
+}
+
+// Reads ledger rows through SQLite itself: a shop's ledger holds a hundred thousand rows, and
+// QtSql's conversions of every value would take seconds to read them.
+class LedgerReader {
+public:
+    LedgerReader(const Database& db, const QString& sql, const QVariantList& binds) : db_(db) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_.handle(), text.constData(), int(text.size()), &statement_,
+                               nullptr) != SQLITE_OK)
+            fail();
+        for (int i = 0; i < int(binds.size()); ++i) {
+            const QVariant& value = binds.at(i);
+            const int rc =
+                value.typeId() == QMetaType::Int
+                    ? sqlite3_bind_int(statement_, i + 1, value.toInt())
+                    : sqlite3_bind_text16(statement_, i + 1, value.toString().utf16(),
+                                          int(value.toString().size() * 2), SQLITE_TRANSIENT);
+            if (rc != SQLITE_OK)
+                fail();
+        }
+    }
+    ~LedgerReader() { sqlite3_finalize(statement_); }
+    LedgerReader(const LedgerReader&) = delete;
+    LedgerReader& operator=(const LedgerReader&) = delete;
+
+    bool next() {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    QString text(int column) const {
+        const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(statement_, column));
+        return data ? QString::fromUtf16(data, sqlite3_column_bytes16(statement_, column) / 2)
+                    : QString();
+    }
+    qint64 number(int column) const { return sqlite3_column_int64(statement_, column); }
+
+private:
+    [[noreturn]] void fail() {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+        db_.fail(QStringLiteral("cannot read the key ledger"), reason);
+    }
+
+    const Database& db_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// A stored time, "yyyy-MM-dd HH:mm:ss", read without the cost of a format parser per row.
+QDateTime storedTime(const QString& text) {
+    if (text.size() != 19)
+        return QDateTime::fromString(text, kTimeFormat);
+    const auto part = [&](int from, int length) {
+        return QStringView(text).mid(from, length).toInt();
+    };
+    return QDateTime(QDate(part(0, 4), part(5, 2), part(8, 2)),
+                     QTime(part(11, 2), part(14, 2), part(17, 2)));
+}
+
+} // namespace
+
+QString unitEventName(UnitEvent event) {
+    return QLatin1String(kEventNames[static_cast<int>(event)]);
+}
+
+std::optional<UnitEvent> unitEventNamed(const QString& name) {
+    for (int i = 0; i < int(std::size(kEventNames)); ++i)
+        if (name == QLatin1String(kEventNames[i]))
+            return static_cast<UnitEvent>(i);
+    return std::nullopt;
+}
+
+void appendLedgerEvent(const Database& db, int system, const QString& key, const QString& unitId,
+                       const QString& holder, UnitEvent event, const LedgerStamp& stamp,
+                       const QString& detail) {
+    db.exec(QStringLiteral("INSERT INTO KeyLedger (EventTime, Account, SystemNumber, SystemName, "
+                           "KeyLabel, UnitID, Holder, Department, Event, Note) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {stamp.clock.now().toString(kTimeFormat), stamp.account, system, systemName(db, system),
+             withoutTrailingBlanks(key), withoutTrailingBlanks(unitId), holder,
+             holderDepartment(db, system, holder), unitEventName(event),
+             joined(detail, stamp.note)});
+}
+
+bool holderMatches(const QString& holder, const QString& filter, HolderMatch match) {
+    const QString wanted = filter.trimmed();
+    if (wanted.isEmpty())
+        return true;
+    if (match == HolderMatch::Beginning)
+        return holder.startsWith(wanted, Qt::CaseInsensitive);
+    return holder.compare(wanted.left(kAssignedUserLength), Qt::CaseInsensitive) == 0 ||
+           holder.startsWith(wanted + QStringLiteral(" - "), Qt::CaseInsensitive);
+}
+
+std::vector<LedgerEvent> ledgerEvents(const Database& db, int system, const LedgerFilter& filter) {
+    QString sql = QStringLiteral("SELECT EventTime, Account, SystemNumber, SystemName, KeyLabel, "
+                                 "UnitID, Holder, Department, Event, Note FROM KeyLedger "
+                                 "WHERE %1SystemNumber = ?");
+    QVariantList binds{system};
+    // Labels and unit IDs are stored without trailing blanks, and a label has 12 columns.
+    const bool oneKey = !withoutTrailingBlanks(filter.key).isEmpty();
+    // A key's events come by the index; the rest by reading the table backwards, which
+    // gives them newest first without sorting a shop's whole ledger.
+    sql = sql.arg(oneKey ? QString() : QStringLiteral("+"));
+    if (oneKey) {
+        sql += QStringLiteral(" AND KeyLabel = ?");
+        binds << withoutTrailingBlanks(filter.key.left(kLabelWidth));
+    }
+    if (!withoutTrailingBlanks(filter.unitId).isEmpty()) {
+        sql += QStringLiteral(" AND UnitID = ?");
+        binds << withoutTrailingBlanks(filter.unitId);
+    }
+    if (filter.since) {
+        sql += QStringLiteral(" AND EventTime >= ?");
+        binds << filter.since->toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    sql += QStringLiteral(" ORDER BY rowid DESC");
+    std::vector<LedgerEvent> events;
+    LedgerReader q(db, sql, binds);
+    while (q.next()) {
+        const QString holder = q.text(6);
+        if (!holderMatches(holder, filter.holder, filter.holderMatch))
+            continue;
+        const QString department = q.text(7);
+        if (!withoutTrailingBlanks(filter.department).isEmpty() &&
+            !sameDepartment(department, filter.department))
+            continue;
+        events.push_back({q.text(0), q.text(1), int(q.number(2)), q.text(3), q.text(4), q.text(5),
+                          holder, department, unitEventNamed(q.text(8)).value_or(UnitEvent::Issued),
+                          q.text(9)});
+    }
+    return events;
+}
+
+QStringList ledgerHeader() {
+    return {QStringLiteral("When"),       QStringLiteral("Account"),    QStringLiteral("System"),
+            QStringLiteral("SystemName"), QStringLiteral("KeyLabel"),   QStringLiteral("UnitID"),
+            QStringLiteral("Holder"),     QStringLiteral("Department"), QStringLiteral("Event"),
+            QStringLiteral("Note")};
+}
+
+QString ledgerCsv(const std::vector<LedgerEvent>& events) {
+    QString text = csvLine(ledgerHeader());
+    for (const LedgerEvent& e : events)
+        text += csvLine({e.when, e.account, QString::number(e.system), e.systemName, e.key,
+                         e.unitId, e.holder, e.department, unitEventName(e.event), e.note});
+    return text;
+}
+
+std::vector<UnitOut> unitsOut(const Database& db, int system) {
+    // The ledger in the order it was written: for each unit, the last issue to each holder and
+    // the last event of the unit's own state after it.
+    struct Seen {
+        QHash<QString, std::pair<qint64, QString>> issuedTo; // holder -> row, when
+        std::vector<std::pair<qint64, QString>> states;      // row, event
+    };
+    QHash<QString, Seen> seen;
+    LedgerReader events(db,
+                        QStringLiteral("SELECT rowid, EventTime, KeyLabel, UnitID, Holder, Event "
+                                       "FROM KeyLedger WHERE +SystemNumber = ? ORDER BY rowid"),
+                        {system});
+    while (events.next()) {
+        Seen& unit = seen[unitKey(events.text(2), events.text(3))];
+        const QString name = events.text(5);
+        const std::optional<UnitEvent> event = unitEventNamed(name);
+        const qint64 row = events.number(0);
+        const QString holder = events.text(4);
+        if (event == UnitEvent::Issued && !holder.isEmpty())
+            unit.issuedTo.insert(holder, {row, events.text(1)});
+        else if (event == UnitEvent::Lost || event == UnitEvent::Stolen ||
+                 event == UnitEvent::Found || event == UnitEvent::Destroyed)
+            unit.states.push_back({row, name});
+    }
+
+    std::map<std::tuple<QString, QString, QString>, UnitOut> out;
+    QSqlQuery held = db.exec(QStringLiteral("SELECT KeyID, UnitID, UserID FROM UsertoUnit WHERE "
+                                            "SystemNumber = ? ORDER BY rowid"),
+                             {system});
+    while (held.next()) {
+        UnitOut unit{withoutTrailingBlanks(held.value(0).toString()),
+                     withoutTrailingBlanks(held.value(1).toString()), held.value(2).toString(),
+                     std::nullopt, QString()};
+        const Seen record = seen.value(unitKey(unit.key, unit.unitId));
+        qint64 after = 0;
+        if (const auto issued = record.issuedTo.constFind(unit.holder);
+            issued != record.issuedTo.constEnd()) {
+            after = issued->first;
+            unit.since = storedTime(issued->second);
+        }
+        for (const auto& [row, state] : record.states)
+            if (row > after)
+                unit.state = state;
+        out.emplace(std::tuple{unit.key, unit.unitId, unit.holder}, std::move(unit));
+    }
+    std::vector<UnitOut> units;
+    for (auto& [where, unit] : out)
+        units.push_back(std::move(unit));
+    return units;
+}
+
+void recordUnitEvent(const Database& db, int system, const QString& key, const QString& unitId,
+                     UnitEvent event, const Permissions& permissions, const LedgerStamp& stamp) {
+    if (!permissions.issueKeys)
+        throw LedgerRefused(QStringLiteral("Recording what happened to a unit needs the "
+                                           "IssueKeys permission."));
+    if (std::find(std::begin(kRecordableEvents), std::end(kRecordableEvents), event) ==
+        std::end(kRecordableEvents))
+        throw LedgerRefused(
+            QStringLiteral("A unit is %1 only in the key users window.").arg(unitEventName(event)));
+    if (withoutTrailingBlanks(key).isEmpty() || withoutTrailingBlanks(unitId).isEmpty())
+        throw LedgerRefused(QStringLiteral("Please select a unit of a key first."));
+
+    WriteTransaction transaction(db);
+    const QStringList units = unitIds(db, system, key);
+    if (std::none_of(units.cbegin(), units.cend(),
+                     [&](const QString& id) { return sameLabel(id, unitId); }))
+        throw LedgerRefused(QStringLiteral("Key %1 has no unit %2.")
+                                .arg(withoutTrailingBlanks(key), withoutTrailingBlanks(unitId)));
+    std::vector<std::pair<qint64, QString>> holders; // rowid, holder
+    QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, KeyID, UnitID, UserID FROM UsertoUnit "
+                                         "WHERE SystemNumber = ? ORDER BY rowid"),
+                          {system});
+    while (q.next())
+        if (sameLabel(q.value(1).toString(), key) && sameLabel(q.value(2).toString(), unitId))
+            holders.push_back({q.value(0).toLongLong(), q.value(3).toString()});
+
+    if (event == UnitEvent::Returned && !holders.empty()) {
+        if (!permissions.addEditKeyUsers)
+            throw LedgerRefused(QStringLiteral("A return that ends an assignment needs the "
+                                               "AddEditKeyUsers permission."));
+        for (const auto& [rowId, holder] : holders)
+            db.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {rowId});
+    }
+    if (holders.empty())
+        appendLedgerEvent(db, system, key, unitId, QString(), event, stamp);
+    for (const auto& [rowId, holder] : holders)
+        appendLedgerEvent(db, system, key, unitId, holder, event, stamp);
+    transaction.commit();
+}
+
+} // namespace brassmark

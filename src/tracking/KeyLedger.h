@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Permissions.h"
+#include "store/Database.h"
+#include "store/Errors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace brassmark {
+
+// What happened to an issued unit (a stamped copy of a key). Issued: the unit was stamped, or
+// handed to a holder; Deleted: the unit, or the holder it was assigned to, was deleted.
+enum class UnitEvent { Issued, Returned, Lost, Stolen, Found, Destroyed, Deleted };
+
+// "issued", "returned", "lost", "stolen", "found", "destroyed", "deleted".
+QString unitEventName(UnitEvent event);
+std::optional<UnitEvent> unitEventNamed(const QString& name);
+
+// Who makes a change, the clock that dates it and a note for every event the change records.
+// Every function that changes a unit takes one and appends its events to the key ledger in the
+// same transaction as the change: the change and its events are stored together or not at all.
+struct LedgerStamp {
+    QString account;
+    const Clock& clock;
+    QString note;
+};
+
+// A row of the ledger, with the copies it keeps of the system, key, unit and holder.
+struct LedgerEvent {
+    QString when; // the local date and time as stored: "yyyy-MM-dd HH:mm:ss"
+    QString account;
+    int system = 0;
+    QString systemName;
+    QString key;    // the label without its trailing blanks
+    QString unitId; // without trailing blanks
+    QString holder; // the holder's entry as the assignment named them; empty for none
+    QString department;
+    UnitEvent event = UnitEvent::Issued;
+    QString note;
+};
+
+// Appends one event of a unit of a key; its note is the detail (what the change was, when the
+// event alone does not say) and the stamp's note. The holder's department and the system's
+// name are copied from their records as they stand. Throws DatabaseError. The program never
+// changes or deletes a ledger row.
+void appendLedgerEvent(const Database& db, int system, const QString& key, const QString& unitId,
+                       const QString& holder, UnitEvent event, const LedgerStamp& stamp,
+                       const QString& detail = {});
+
+// How the holder filter names holders: by "Last First" or their whole entry (a script), or
+// by the beginning of their entry (a window filtering as the user types).
+enum class HolderMatch { Name, Beginning };
+
+// Which events to list; an empty field does not filter.
+struct LedgerFilter {
+    QString key;                // a key label, compared on its first 12 columns
+    QString unitId;             // a unit ID, trailing blanks ignored
+    QString holder;             // compared without regard to case, as holderMatch says
+    QString department;         // without regard to case or trailing blanks
+    std::optional<QDate> since; // events on that day or later
+    HolderMatch holderMatch = HolderMatch::Name;
+};
+bool holderMatches(const QString& holder, const QString& filter,
+                   HolderMatch match = HolderMatch::Name);
+
+// The system's events that pass the filter, newest (last recorded) first. Throws DatabaseError.
+std::vector<LedgerEvent> ledgerEvents(const Database& db, int system, const LedgerFilter& filter);
+
+// The ledger as CSV: a header row, then one line per event in the order given.
+QStringList ledgerHeader();
+QString ledgerCsv(const std::vector<LedgerEvent>& events);
+
+// A unit out now: assigned to a holder. Since: when the ledger last recorded it issued to that
+// holder (nothing for assignments older than the ledger). State: the last event recorded for
+// the unit after that, such as "lost", or empty.
+struct UnitOut {
+    QString key; // without trailing blanks
+    QString unitId;
+    QString holder;
+    std::optional<QDateTime> since;
+    QString state;
+};
+// Every unit of the system out now, by key and unit ID. Throws DatabaseError.
+std::vector<UnitOut> unitsOut(const Database& db, int system);
+
+// An event that cannot be recorded (no unit chosen, a unit the key does not have, a missing
+// permission); the message says why. Nothing was stored.
+class LedgerRefused : public Error {
+public:
+    using Error::Error;
+};
+
+// Records a return, a loss, a theft, a find or a destruction of a unit of a key, with the
+// stamp's note; one event per holder of the unit (one without a holder when nobody holds it).
+// A return also ends the unit's assignments. Needs IssueKeys, and AddEditKeyUsers for a return
+// that ends an assignment; refuses (LedgerRefused) otherwise and for Issued and Deleted, which
+// only the key users' changes record. One transaction.
+void recordUnitEvent(const Database& db, int system, const QString& key, const QString& unitId,
+                     UnitEvent event, const Permissions& permissions, const LedgerStamp& stamp);
+
+// The events a person may record by hand, in the order the window and the command line offer
+// them.
+inline constexpr UnitEvent kRecordableEvents[] = {UnitEvent::Returned, UnitEvent::Lost,
+                                                  UnitEvent::Stolen, UnitEvent::Found,
+                                                  UnitEvent::Destroyed};
+
+} // namespace brassmark

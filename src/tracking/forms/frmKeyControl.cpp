@@ -1,0 +1,295 @@
+#include "tracking/forms/frmKeyControl.h"
+
+#include "pageview/LabelText.h"
+#include "platform/BusyCursor.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/HelpWindow.h"
+#include "platform/forms/WindowPlacement.h"
+#include "tracking/Departments.h"
+#include "tracking/KeyUsers.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace brassmark {
+
+namespace {
+
+const QString kShownTime = QStringLiteral("yyyy-MM-dd HH:mm");
+
+QTreeWidget* table(const char* name, const QString& accessible, const QStringList& columns,
+                   QWidget* parent) {
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(QLatin1String(name));
+    tree->setAccessibleName(accessible);
+    tree->setHeaderLabels(columns);
+    tree->setRootIsDecorated(false);
+    tree->setUniformRowHeights(true); // a shop's whole ledger lays out at once
+    tree->setAllColumnsShowFocus(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    return tree;
+}
+
+QLabel* caption(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+struct EventButton {
+    UnitEvent event;
+    const char* name;
+    const char* caption;
+    const char* accessible;
+};
+constexpr EventButton kEventButtons[] = {
+    {UnitEvent::Returned, "cmdReturned", "&Returned", "Record Return"},
+    {UnitEvent::Lost, "cmdLost", "&Lost", "Record Loss"},
+    {UnitEvent::Stolen, "cmdStolen", "&Stolen", "Record Theft"},
+    {UnitEvent::Found, "cmdFound", "&Found", "Record Find"},
+    {UnitEvent::Destroyed, "cmdDestroyed", "D&estroyed", "Record Destruction"},
+};
+
+} // namespace
+
+frmKeyControl::frmKeyControl(const Database& db, AppState& state, Services services,
+                             const QString& key, const QString& unit, QWidget* parent)
+    : QDialog(parent), db_(db), state_(state), services_(services) {
+    setObjectName(QStringLiteral("frmKeyControl"));
+    setWindowTitle(QStringLiteral("Brassmark - Key Control"));
+    setHelpContext(*this, helpcontext::keyControl);
+    buildControls();
+    txtKey_->setText(withoutTrailingBlanks(key));
+    txtUnit_->setText(withoutTrailingBlanks(unit));
+    BusyCursor busy;
+    try {
+        cmbHolder_->addItems(userEntries(db_, state_.currentSystem));
+        cmbDepartment_->addItems(offeredDepartments(db_, state_.currentSystem));
+    } catch (const Error& error) {
+        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+    }
+    cmbHolder_->setCurrentText(QString());
+    cmbDepartment_->setCurrentText(QString());
+    fillLedger();
+    fillUnitsOut();
+    // Filters apply as they are typed or chosen.
+    for (QLineEdit* box : {txtKey_, txtUnit_, cmbHolder_->lineEdit(), cmbDepartment_->lineEdit()})
+        connect(box, &QLineEdit::textChanged, this, &frmKeyControl::fillLedger);
+}
+
+void frmKeyControl::buildControls() {
+    auto lineEdit = [this](const char* name, const QString& accessible, int maxLength) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QLatin1String(name));
+        box->setAccessibleName(accessible);
+        box->setMaxLength(maxLength);
+        return box;
+    };
+    txtKey_ = lineEdit("txtKey", QStringLiteral("Key"), kLabelWidth);
+    txtUnit_ = lineEdit("txtUnit", QStringLiteral("Unit"), kUnitIdLength);
+    cmbHolder_ = newTypedComboBox("cmbHolder", this);
+    cmbHolder_->setAccessibleName(QStringLiteral("Holder"));
+    cmbHolder_->setMinimumContentsLength(24);
+    cmbHolder_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbDepartment_ = newTypedComboBox("cmbDepartment", this);
+    cmbDepartment_->setAccessibleName(QStringLiteral("Department"));
+    cmbDepartment_->setMinimumContentsLength(16);
+    cmbDepartment_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+
+    lstLedger_ =
+        table("lstLedger", QStringLiteral("Ledger"),
+              {QStringLiteral("When"), QStringLiteral("Account"), QStringLiteral("Key"),
+               QStringLiteral("Unit"), QStringLiteral("Holder"), QStringLiteral("Department"),
+               QStringLiteral("Event"), QStringLiteral("Note")},
+              this);
+    lstOut_ = table("lstOut", QStringLiteral("Units Out Now"),
+                    {QStringLiteral("Key"), QStringLiteral("Unit"), QStringLiteral("Holder"),
+                     QStringLiteral("Since"), QStringLiteral("State")},
+                    this);
+    lstOut_->installEventFilter(this);
+    txtNote_ = lineEdit("txtNote", QStringLiteral("Note"), 200);
+
+    for (const EventButton& b : kEventButtons)
+        cmdRecord_[b.event] =
+            newButton(b.name, QLatin1String(b.caption), QLatin1String(b.accessible), this);
+    cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"), this);
+    cmdDone_ = newButton("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"), this);
+
+    auto* filters = new QGridLayout;
+    filters->setHorizontalSpacing(10);
+    filters->addWidget(caption(QStringLiteral("&Key"), txtKey_, this), 0, 0);
+    filters->addWidget(caption(QStringLiteral("U&nit"), txtUnit_, this), 0, 1);
+    filters->addWidget(caption(QStringLiteral("H&older"), cmbHolder_, this), 0, 2);
+    filters->addWidget(caption(QStringLiteral("De&partment"), cmbDepartment_, this), 0, 3);
+    filters->addWidget(txtKey_, 1, 0);
+    filters->addWidget(txtUnit_, 1, 1);
+    filters->addWidget(cmbHolder_, 1, 2);
+    filters->addWidget(cmbDepartment_, 1, 3);
+    filters->setColumnStretch(2, 2);
+    filters->setColumnStretch(3, 1);
+
+    auto* recordRow = new QHBoxLayout;
+    recordRow->addWidget(caption(QStringLiteral("No&te"), txtNote_, this));
+    recordRow->addWidget(txtNote_, 1);
+    for (const EventButton& b : kEventButtons)
+        recordRow->addWidget(cmdRecord_[b.event]);
+
+    auto* closing = new QHBoxLayout;
+    closing->addStretch(1);
+    closing->addWidget(cmdHelp_);
+    closing->addWidget(cmdDone_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(8);
+    layout->addLayout(filters);
+    layout->addWidget(caption(QStringLiteral("Led&ger, newest first"), lstLedger_, this));
+    layout->addWidget(lstLedger_, 3);
+    layout->addWidget(caption(QStringLiteral("Units O&ut Now"), lstOut_, this));
+    layout->addWidget(lstOut_, 2);
+    layout->addLayout(recordRow);
+    layout->addLayout(closing);
+    resize(980, 640);
+
+    QWidget* order[] = {txtKey_,
+                        txtUnit_,
+                        cmbHolder_,
+                        cmbDepartment_,
+                        lstLedger_,
+                        lstOut_,
+                        txtNote_,
+                        cmdRecord_[UnitEvent::Returned],
+                        cmdRecord_[UnitEvent::Lost],
+                        cmdRecord_[UnitEvent::Stolen],
+                        cmdRecord_[UnitEvent::Found],
+                        cmdRecord_[UnitEvent::Destroyed],
+                        cmdHelp_,
+                        cmdDone_};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(lstOut_, &QTreeWidget::itemSelectionChanged, this, &frmKeyControl::unitOutChosen);
+    for (const auto& [event, button] : cmdRecord_)
+        connect(button, &QPushButton::clicked, this, [this, e = event] { record(e); });
+    connect(cmdHelp_, &QPushButton::clicked, this,
+            [this] { services_.help.showContext(helpcontext::keyControl); });
+    connect(cmdDone_, &QPushButton::clicked, this, &QDialog::accept);
+
+    for (const auto& [event, button] : cmdRecord_)
+        button->setEnabled(state_.permissions.issueKeys);
+}
+
+void frmKeyControl::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        placeAtQuarter(*this);
+        txtKey_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool frmKeyControl::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a unit out now chooses it, as a click does, and goes on to the note.
+    if (watched == lstOut_ && isEnterPress(event)) {
+        unitOutChosen();
+        txtNote_->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmKeyControl::fillLedger() {
+    // The holder's name is filtered on as far as it is typed.
+    const LedgerFilter filter{txtKey_->text(),
+                              txtUnit_->text(),
+                              cmbHolder_->currentText(),
+                              cmbDepartment_->currentText(),
+                              std::nullopt,
+                              HolderMatch::Beginning};
+    std::vector<LedgerEvent> events;
+    try {
+        BusyCursor busy;
+        events = ledgerEvents(db_, state_.currentSystem, filter);
+    } catch (const Error& error) {
+        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+    }
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(events.size()));
+    for (const LedgerEvent& e : events)
+        rows << new QTreeWidgetItem(QStringList{e.when.left(16), e.account, e.key, e.unitId,
+                                                e.holder, e.department, unitEventName(e.event),
+                                                e.note});
+    lstLedger_->clear();
+    lstLedger_->addTopLevelItems(rows);
+    if (!rows.isEmpty()) // an empty list keeps its columns
+        for (int column : {0, 1, 2, 3, 4, 5, 6})
+            lstLedger_->resizeColumnToContents(column);
+}
+
+void frmKeyControl::fillUnitsOut() {
+    std::vector<UnitOut> units;
+    try {
+        units = unitsOut(db_, state_.currentSystem);
+    } catch (const Error& error) {
+        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+    }
+    const QSignalBlocker quiet(lstOut_); // refilling chooses nothing
+    lstOut_->clear();
+    for (const UnitOut& u : units)
+        lstOut_->addTopLevelItem(new QTreeWidgetItem(QStringList{
+            u.key, u.unitId, u.holder,
+            u.since ? u.since->toString(kShownTime) : QStringLiteral("not recorded"), u.state}));
+    if (!units.empty())
+        for (int column : {0, 1, 2, 3})
+            lstOut_->resizeColumnToContents(column);
+}
+
+void frmKeyControl::unitOutChosen() {
+    const QList<QTreeWidgetItem*> chosen = lstOut_->selectedItems();
+    if (chosen.isEmpty())
+        return;
+    txtKey_->setText(chosen.first()->text(0));
+    txtUnit_->setText(chosen.first()->text(1));
+}
+
+void frmKeyControl::record(UnitEvent event) {
+    if (!state_.permissions.issueKeys)
+        return;
+    const QString key = txtKey_->text().trimmed();
+    const QString unit = txtUnit_->text().trimmed();
+    if (key.isEmpty() || unit.isEmpty()) {
+        services_.prompter.ask(QStringLiteral("Please type or choose the key and the unit "
+                                              "first."),
+                               PromptButtons::Ok, PromptIcon::Information);
+        txtKey_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (services_.prompter.ask(
+            QStringLiteral("Record unit %1 of key %2 as %3?").arg(unit, key, unitEventName(event)),
+            PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
+        return;
+    try {
+        recordUnitEvent(db_, state_.currentSystem, key, unit, event, state_.permissions,
+                        {state_.accountName, services_.clock, txtNote_->text().trimmed()});
+    } catch (const LedgerRefused& refused) {
+        services_.prompter.ask(refused.message(), PromptButtons::Ok, PromptIcon::Information);
+        return;
+    } catch (const Error& error) {
+        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        return;
+    }
+    recorded_ = true;
+    txtNote_->clear();
+    fillLedger();
+    fillUnitsOut();
+}
+
+} // namespace brassmark

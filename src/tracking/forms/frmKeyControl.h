@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/AppState.h"
+#include "platform/Services.h"
+#include "store/Database.h"
+#include "tracking/KeyLedger.h"
+
+#include <QDialog>
+#include <map>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace brassmark {
+
+// Key control for the open key system: the key ledger, newest first, filtered by key, unit,
+// holder or department; the units out now with their holders and since when; and the
+// recording of a unit's return, loss, theft, find or destruction. The unit acted on is the one
+// the Key and Unit boxes name; choosing a unit out now fills them.
+class frmKeyControl : public QDialog {
+    Q_OBJECT
+
+public:
+    // `key` and `unit` fill the Key and Unit boxes (the key users window's History).
+    frmKeyControl(const Database& db, AppState& state, Services services, const QString& key = {},
+                  const QString& unit = {}, QWidget* parent = nullptr);
+
+    // Whether an event was recorded while the window was open (assignments may have ended).
+    bool recorded() const { return recorded_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void fillLedger();
+    void fillUnitsOut();
+    void unitOutChosen();
+    void record(UnitEvent event);
+
+    const Database& db_;
+    AppState& state_;
+    Services services_;
+    bool recorded_ = false;
+
+    QLineEdit* txtKey_ = nullptr;
+    QLineEdit* txtUnit_ = nullptr;
+    QComboBox* cmbHolder_ = nullptr;
+    QComboBox* cmbDepartment_ = nullptr;
+    QTreeWidget* lstLedger_ = nullptr;
+    QTreeWidget* lstOut_ = nullptr;
+    QLineEdit* txtNote_ = nullptr;
+    std::map<UnitEvent, QPushButton*> cmdRecord_;
+    QPushButton* cmdHelp_ = nullptr;
+    QPushButton* cmdDone_ = nullptr;
+};
+
+} // namespace brassmark
