@@ -197,7 +197,7 @@ int commandSystems(const Context& context) {
         requireSystem(db, doomed);
         if (!parser.isSet(yes))
             throw Refusal{QStringLiteral("Nothing was deleted: confirm with --yes.")};
-        deleteKeySystem(db, doomed);
+        deleteKeySystem(db, doomed, {account.userName, systemClock(), {}});
         return Ok;
     }
     RecordSet systems = RecordSet::table(db, QStringLiteral("KeySystem"));

@@ -1,6 +1,7 @@
 #include "reports/KeyReceipt.h"
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
+#include "support/LedgerStamps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyUsers.h"
@@ -57,7 +58,7 @@ private Q_SLOTS:
         insertKey(db(), kSystem, 1, 1, QStringLiteral("A-1"), QStringLiteral("X-ray room"));
         addKeyUser(db(), kSystem,
                    {QStringLiteral("Lee"), QStringLiteral("Al"), QStringLiteral("SALES")});
-        issueUnit(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("12"));
+        issueUnit(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("12"), test::testStamp());
         state_ = AppState{};
         state_.currentSystem = kSystem;
         state_.permissions = Permissions::all();
@@ -102,7 +103,7 @@ private Q_SLOTS:
     // Without a chosen assignment the window says so and prints nothing.
     void nothingChosen() {
         assignUser(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("12"),
-                   QStringLiteral("Lee Al - SALES"));
+                   QStringLiteral("Lee Al - SALES"), test::testStamp());
         open();
         choose("lstKeyIDs", QStringLiteral("A-1"));
         prompter_.script = {PromptAnswer::Ok};
