@@ -7,7 +7,9 @@ namespace brassmark {
 QString csvField(const QString& value) {
     const bool quoted = value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) ||
                         value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
-                        (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+                        (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace())) ||
+                        // a byte-order mark that starts a file is passed over when it is read
+                        value.startsWith(QChar(0xFEFF));
     if (!quoted)
         return value;
     QString text = value;

@@ -19,6 +19,8 @@ private Q_SLOTS:
         QTest::newRow("blanks at both ends") << QStringLiteral("  MAINT  ");
         QTest::newRow("non-Latin") << QStringLiteral("Zürich – Кладовая 倉庫 😀");
         QTest::newRow("longest description") << QString(60, QLatin1Char('x'));
+        QTest::newRow("starts with a byte-order mark")
+            << QString(QChar(0xFEFF)) + QStringLiteral("x");
     }
     void awkwardTextSurvivesTheFile() {
         QFETCH(QString, text);
@@ -44,6 +46,10 @@ private Q_SLOTS:
         QCOMPARE(int(table.rows.size()), 2);
         QCOMPARE(table.rows[0].fields, QStringList(QStringLiteral("x")));
         QCOMPARE(table.rows[1].fields, QStringList(QString()));
+
+        // A first field that starts with a byte-order mark keeps it.
+        const QString marked = QString(QChar(0xFEFF)) + QStringLiteral("Label");
+        QCOMPARE(readCsv(csvLine({marked}).toUtf8()).header, QStringList(marked));
     }
 
     void spreadsheetFilesAreRead() {
