@@ -1,8 +1,6 @@
 #include "cli/Command.h"
 #include "tracking/Departments.h"
 
-#include <algorithm>
-
 namespace brassmark::cli {
 
 namespace {
@@ -46,13 +44,6 @@ int commandDepartments(const Context& context) {
     if (!account.permissions.alterKeyInformation)
         throw Refusal{QStringLiteral("%1 may not change departments (Alter Key Information).")
                           .arg(account.userName)};
-    // The window picks from its list; here a name typed wrong must not make a new department.
-    const QStringList listed = departmentList(db, system);
-    if (std::none_of(listed.begin(), listed.end(),
-                     [&](const QString& name) { return sameDepartment(name, arguments[1]); }))
-        throw Refusal{QStringLiteral("There is no department %1 in key system %2.")
-                          .arg(arguments[1])
-                          .arg(system)};
     if (action == QLatin1String("rename")) {
         renameDepartment(db, system, arguments[1], arguments[2]);
         return Ok;

@@ -4,6 +4,7 @@
 #include "platform/ListOrder.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <vector>
 
 namespace brassmark {
@@ -54,6 +55,16 @@ void carryOver(const Database& db, const char* table, int system, const QString&
 void requireChosen(const QString& oldName, DepartmentChange change) {
     if (blank(oldName))
         throw DepartmentRefused(selectDepartmentMessage(change));
+}
+
+// A name typed rather than chosen from the list (the command line) must name a listed
+// department: a typing slip must not rename nothing into a new department.
+void requireListed(const Database& db, int system, const QString& oldName) {
+    const QStringList listed = departmentList(db, system);
+    if (std::none_of(listed.begin(), listed.end(),
+                     [&](const QString& name) { return sameDepartment(name, oldName); }))
+        throw DepartmentRefused(
+            QStringLiteral("There is no department %1.").arg(oldName.trimmed()));
 }
 
 } // namespace
@@ -121,6 +132,7 @@ void renameDepartment(const Database& db, int system, const QString& oldName,
     const QString name = departmentName(newName);
 
     WriteTransaction transaction(db);
+    requireListed(db, system, oldName);
     // The old name goes, and the new one is left as exactly one row: a rename to a listed
     // name merges the two, a rename to the same name keeps one.
     std::vector<qint64> replaced;
@@ -144,6 +156,7 @@ void renameDepartment(const Database& db, int system, const QString& oldName,
 void deleteDepartment(const Database& db, int system, const QString& oldName) {
     requireChosen(oldName, DepartmentChange::Delete);
     WriteTransaction transaction(db);
+    requireListed(db, system, oldName);
     carryOver(db, "Patterns", system, oldName, QString(kDepartmentWidth, u' '), false);
     std::vector<qint64> deleted;
     QSqlQuery rows =

@@ -273,6 +273,14 @@ private Q_SLOTS:
             << ""
             << ""
             << "Please select the department to delete in the list first.";
+        QTest::newRow("rename a name not listed") << "rename"
+                                                  << "NOPE"
+                                                  << "STAFF"
+                                                  << "There is no department NOPE.";
+        QTest::newRow("delete a hidden name") << "delete"
+                                              << "  HIDDEN"
+                                              << ""
+                                              << "There is no department HIDDEN.";
     }
     void refusals() {
         QFETCH(QString, action);
