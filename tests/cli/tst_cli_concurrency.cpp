@@ -47,14 +47,7 @@ class TestCliConcurrency : public QObject {
     }
 
     std::unique_ptr<QProcess> start(const QStringList& arguments) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("BRASSMARK_PASSWORD"), kPassword);
-        env.insert(QStringLiteral("HOME"), dir_.path());
-        process->setProcessEnvironment(env);
-        process->setStandardInputFile(QProcess::nullDevice());
-        process->start(qEnvironmentVariable("BRASSMARK_CLI"), withLogOn(arguments));
-        return process;
+        return test::startCli(withLogOn(arguments), kPassword, dir_.path());
     }
 
 private Q_SLOTS:

@@ -73,16 +73,12 @@ class TestCrashSafety : public QObject {
     // command still ran. `writingMs`, when given, gets how long it wrote before it ended.
     bool runAndKill(const QString& database, const QStringList& arguments, double afterMs,
                     double* writingMs = nullptr) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("BRASSMARK_PASSWORD"), kPassword);
-        env.insert(QStringLiteral("HOME"), dir_.path());
-        process.setProcessEnvironment(env);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(qEnvironmentVariable("BRASSMARK_CLI"),
-                      QStringList{QStringLiteral("--database"), database, QStringLiteral("--user"),
-                                  QStringLiteral("Administrator")} +
-                          arguments);
+        const std::unique_ptr<QProcess> started =
+            test::startCli(QStringList{QStringLiteral("--database"), database,
+                                       QStringLiteral("--user"), QStringLiteral("Administrator")} +
+                               arguments,
+                           kPassword, dir_.path());
+        QProcess& process = *started;
         if (!process.waitForStarted())
             return false;
         const QString journal = journalOf(database);

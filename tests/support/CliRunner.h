@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QProcess;
 
 namespace brassmark::test {
 
@@ -18,6 +21,11 @@ struct CliResult {
 // NAME=value settings.
 CliResult runCli(const QStringList& arguments, const QString& password, const QString& home,
                  const QStringList& environment = {});
+
+// Starts brassmark-cli as runCli does and returns without waiting (to kill it, or to run
+// several at once).
+std::unique_ptr<QProcess> startCli(const QStringList& arguments, const QString& password,
+                                   const QString& home, const QStringList& environment = {});
 
 // The SHA-256 of a file's bytes (empty when it cannot be read): "the file was not touched".
 QByteArray fileDigest(const QString& path);
