@@ -5,7 +5,9 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
+#include "reports/forms/frmExposure.h"
 #include "tracking/Departments.h"
+#include "tracking/Exposure.h"
 #include "tracking/KeyUsers.h"
 
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace brassmark {
 
@@ -121,6 +124,8 @@ void frmKeyControl::buildControls() {
     for (const EventButton& b : kEventButtons)
         cmdRecord_[b.event] =
             newButton(b.name, QLatin1String(b.caption), QLatin1String(b.accessible), this);
+    cmdExposure_ = newButton("cmdExposure", QStringLiteral("E&xposure"),
+                             QStringLiteral("Lost Key Exposure"), this);
     cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"), this);
     cmdDone_ = newButton("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"), this);
 
@@ -144,6 +149,7 @@ void frmKeyControl::buildControls() {
         recordRow->addWidget(cmdRecord_[b.event]);
 
     auto* closing = new QHBoxLayout;
+    closing->addWidget(cmdExposure_);
     closing->addStretch(1);
     closing->addWidget(cmdHelp_);
     closing->addWidget(cmdDone_);
@@ -172,6 +178,7 @@ void frmKeyControl::buildControls() {
                         cmdRecord_[UnitEvent::Stolen],
                         cmdRecord_[UnitEvent::Found],
                         cmdRecord_[UnitEvent::Destroyed],
+                        cmdExposure_,
                         cmdHelp_,
                         cmdDone_};
     for (size_t i = 1; i < std::size(order); ++i)
@@ -180,12 +187,14 @@ void frmKeyControl::buildControls() {
     connect(lstOut_, &QTreeWidget::itemSelectionChanged, this, &frmKeyControl::unitOutChosen);
     for (const auto& [event, button] : cmdRecord_)
         connect(button, &QPushButton::clicked, this, [this, e = event] { record(e); });
+    connect(cmdExposure_, &QPushButton::clicked, this, &frmKeyControl::showExposure);
     connect(cmdHelp_, &QPushButton::clicked, this,
             [this] { services_.help.showContext(helpcontext::keyControl); });
     connect(cmdDone_, &QPushButton::clicked, this, &QDialog::accept);
 
     for (const auto& [event, button] : cmdRecord_)
         button->setEnabled(state_.permissions.issueKeys);
+    cmdExposure_->setEnabled(state_.permissions.runReports);
 }
 
 void frmKeyControl::showEvent(QShowEvent* event) {
@@ -290,6 +299,32 @@ void frmKeyControl::record(UnitEvent event) {
     txtNote_->clear();
     fillLedger();
     fillUnitsOut();
+}
+
+void frmKeyControl::showExposure() {
+    if (!state_.permissions.runReports)
+        return;
+    const QString key = txtKey_->text().trimmed();
+    if (key.isEmpty()) {
+        services_.prompter.ask(QStringLiteral("Please type or choose the lost key first."),
+                               PromptButtons::Ok, PromptIcon::Information);
+        txtKey_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    std::optional<Exposure> exposure;
+    try {
+        const BusyCursor busy;
+        exposure = findExposure(db_, state_.currentSystem, key, txtUnit_->text().trimmed());
+    } catch (const ExposureRefused& refused) {
+        services_.prompter.ask(refused.message(), PromptButtons::Ok, PromptIcon::Information);
+        return;
+    } catch (const Error& error) {
+        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        return;
+    }
+    frmExposure view(std::move(*exposure), state_.applicationTitle,
+                     state_.permissions.readPrintPinning, services_, this);
+    view.exec();
 }
 
 } // namespace brassmark

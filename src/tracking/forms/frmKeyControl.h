@@ -17,8 +17,8 @@ namespace brassmark {
 
 // Key control for the open key system: the key ledger, newest first, filtered by key, unit,
 // holder or department; the units out now with their holders and since when; and the
-// recording of a unit's return, loss, theft, find or destruction. The unit acted on is the one
-// the Key and Unit boxes name; choosing a unit out now fills them.
+// recording of a unit's return, loss, theft, find or destruction; and what a lost key exposes. The
+// unit acted on is the one the Key and Unit boxes name; choosing a unit out now fills them.
 class frmKeyControl : public QDialog {
     Q_OBJECT
 
@@ -40,6 +40,8 @@ private:
     void fillUnitsOut();
     void unitOutChosen();
     void record(UnitEvent event);
+    // The lost key report of the key (and unit) in the boxes, on screen with Print.
+    void showExposure();
 
     const Database& db_;
     AppState& state_;
@@ -54,6 +56,7 @@ private:
     QTreeWidget* lstOut_ = nullptr;
     QLineEdit* txtNote_ = nullptr;
     std::map<UnitEvent, QPushButton*> cmdRecord_;
+    QPushButton* cmdExposure_ = nullptr;
     QPushButton* cmdHelp_ = nullptr;
     QPushButton* cmdDone_ = nullptr;
 };
