@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -208,14 +209,19 @@ private Q_SLOTS:
         QVERIFY(writeMs > 0);
 
         std::mt19937 draw(seed_ + quint32(qHash(QString::fromLatin1(QTest::currentDataTag()))));
-        std::uniform_real_distribution<double> moment(0, writeMs);
         int kills = 0, leftUntouched = 0, leftWhole = 0, attempts = 0;
-        while (kills < kills_ && attempts < kills_ * 4) {
+        while (kills < kills_ && attempts < kills_ * 10) {
             ++attempts;
             QVERIFY(copyFile(before, work));
-            const double afterMs = moment(draw);
-            if (!runAndKill(work, arguments, afterMs))
+            // Within the shortest write seen so far: how long a write lasts varies with the
+            // machine's load, and a moment after the command's end is no kill.
+            const double afterMs = std::uniform_real_distribution<double>(0, writeMs)(draw);
+            double ended = 0;
+            if (!runAndKill(work, arguments, afterMs, &ended)) {
+                if (ended > 0)
+                    writeMs = std::min(writeMs, ended);
                 continue;
+            }
             ++kills;
             const bool hotJournal = QFileInfo::exists(journalOf(work));
             Database db = openTheDatabase(work); // rolls a hot journal back
@@ -232,7 +238,7 @@ private Q_SLOTS:
                                     .arg(hotJournal)));
             (now == untouched ? leftUntouched : leftWhole)++;
         }
-        qInfo("%s: write lasts about %.0f ms; %d kills in %d runs: %d left the file as before, "
+        qInfo("%s: write lasts at least %.0f ms; %d kills in %d runs: %d left the file as before, "
               "%d with the command done",
               QTest::currentDataTag(), writeMs, kills, attempts, leftUntouched, leftWhole);
         QVERIFY2(kills >= kills_, "too few kills landed while the command was writing");
