@@ -3,6 +3,7 @@
 #include "create/SystemLayout.h"
 #include "pageview/LabelText.h"
 #include "store/Errors.h"
+#include "store/ReadTransaction.h"
 #include "store/Scramble.h"
 #include "tracking/Departments.h"
 
@@ -22,49 +23,83 @@ constexpr int kLevel = kPageMasterCell;
 } // namespace
 
 std::unique_ptr<OpenKeySystem> OpenKeySystem::load(const Database& db, int system) {
+    // Noted before anything is read: a change made while the rows are read is read again
+    // before the next store.
+    DataVersion seen(db);
     std::optional<OpenSystemHeader> header = loadOpenSystemHeader(db, system);
     if (!header)
         return nullptr;
-    std::unique_ptr<OpenKeySystem> open(new OpenKeySystem(db, std::move(*header)));
+    std::unique_ptr<OpenKeySystem> open(new OpenKeySystem(db, std::move(*header), seen));
     open->loadRows();
     open->index();
     return open;
 }
 
-OpenKeySystem::OpenKeySystem(const Database& db, OpenSystemHeader header)
-    : db_(db), header_(std::move(header)) {}
+OpenKeySystem::OpenKeySystem(const Database& db, OpenSystemHeader header, DataVersion seen)
+    : db_(db), seen_(seen), header_(std::move(header)) {}
 
 void OpenKeySystem::loadRows() {
     const int system = header_.systemId;
-    QSqlQuery patterns = db_.exec(
+    QSqlQuery rows = db_.exec(
         QStringLiteral("SELECT rowid, PageNumber, Position, Cuts, Label, Department, Description "
                        "FROM Patterns WHERE SystemNumber = ? ORDER BY Label, rowid"),
         {system});
-    patterns_.reserve(30000);
-    while (patterns.next())
-        patterns_.push_back(
-            {patterns.value(0).toLongLong(), patterns.value(1).toInt(), patterns.value(2).toInt(),
-             unscrambleText(patterns.value(3).toByteArray()), patterns.value(4).toString(),
-             patterns.value(5).toString(), patterns.value(6).toString()});
+    std::vector<Pattern> patterns;
+    patterns.reserve(30000);
+    while (rows.next())
+        patterns.push_back({rows.value(0).toLongLong(), rows.value(1).toInt(),
+                            rows.value(2).toInt(), unscrambleText(rows.value(3).toByteArray()),
+                            rows.value(4).toString(), rows.value(5).toString(),
+                            rows.value(6).toString()});
 
-    QSqlQuery labels = db_.exec(QStringLiteral("SELECT rowid, KeyID, Cuts FROM AllKeys WHERE "
-                                               "SystemNumber = ? ORDER BY rowid"),
-                                {system});
-    while (labels.next())
-        labels_.push_back({labels.value(0).toLongLong(), labels.value(1).toString(),
-                           unscrambleText(labels.value(2).toByteArray())});
+    QSqlQuery registered = db_.exec(QStringLiteral("SELECT rowid, KeyID, Cuts FROM AllKeys WHERE "
+                                                   "SystemNumber = ? ORDER BY rowid"),
+                                    {system});
+    std::vector<LabelRecord> labels;
+    while (registered.next())
+        labels.push_back({registered.value(0).toLongLong(), registered.value(1).toString(),
+                          unscrambleText(registered.value(2).toByteArray())});
 
     readDepartments();
+    // Taken over whole once everything is read: a failed read leaves the rows held before.
+    patterns_ = std::move(patterns);
+    labels_ = std::move(labels);
 }
 
 void OpenKeySystem::readDepartments() {
-    departments_.clear();
+    std::vector<DepartmentRecord> listed;
     QSqlQuery departments = db_.exec(QStringLiteral("SELECT rowid, Department FROM Department "
                                                     "WHERE SystemNumber = ? ORDER BY rowid"),
                                      {header_.systemId});
     while (departments.next())
-        departments_.push_back(
-            {departments.value(0).toLongLong(), departments.value(1).toString()});
+        listed.push_back({departments.value(0).toLongLong(), departments.value(1).toString()});
+    departments_ = std::move(listed);
+}
+
+bool OpenKeySystem::reloadIfChanged(int page, bool readPrintPinning) {
+    if (!seen_.changed())
+        return false;
+    const ReadTransaction snapshot(db_);
+    const DataVersion seen(db_);
+    std::optional<OpenSystemHeader> header = loadOpenSystemHeader(db_, header_.systemId);
+    // Another system under the same number is not the one shown: its keys differ.
+    if (!header || header->pins != header_.pins || header->masterKey != header_.masterKey ||
+        header->type != header_.type)
+        gone();
+    loadRows();
+    header_ = std::move(*header);
+    index();
+    clearCells();
+    fillPage(page, readPrintPinning);
+    seen_ = seen;
+    return true;
+}
+
+void OpenKeySystem::gone() const {
+    throw SystemGone(QStringLiteral("The key system \"%1\" is no longer in the file: another "
+                                    "program has deleted it. Nothing was changed; choose a key "
+                                    "system to open.")
+                         .arg(header_.name));
 }
 
 void OpenKeySystem::reloadDepartments() {
@@ -295,6 +330,11 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
     std::vector<std::function<void()>> afterCommit; // memory follows the file only once stored
 
     WriteTransaction transaction(db_);
+    // What another program wrote since the rows were read is read first (nobody can write
+    // now until the commit), and the rules below judge the file as it is. The key must still
+    // be where the user edited it.
+    if (reloadIfChanged(page, readPrintPinning) && cell.cuts != keyCuts)
+        gone();
 
     // The register of labels: a label belongs to one key; the same key may store it again.
     if (!noLabel) {

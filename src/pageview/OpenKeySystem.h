@@ -2,7 +2,9 @@
 
 #include "pageview/OpenSystem.h"
 #include "pageview/PageTypes.h"
+#include "store/DataVersion.h"
 #include "store/Database.h"
+#include "store/Errors.h"
 
 #include <QHash>
 #include <QStringList>
@@ -12,10 +14,18 @@
 
 namespace brassmark {
 
+// The open system is no longer in the file: another program deleted it (or put another system
+// under its number). Nothing was stored; the window that showed it lets it go.
+class SystemGone : public Error {
+public:
+    using Error::Error;
+};
+
 // The open key system as the main window works with it: every pattern, label and department of
 // the system held in memory (indexed by page and by cuts, so a page fills without reading the
 // whole system), the 109 cells of the page shown, and the storing of a key's label, department
-// and description. Every change is written to the file at once.
+// and description. Every change is written to the file at once; what another program wrote to
+// the file meanwhile is read again first, so that it is never overwritten unseen.
 class OpenKeySystem {
 public:
     // Nothing when the system does not exist; DatabaseError when the file cannot be read.
@@ -40,6 +50,10 @@ public:
     // Reads the department list and every key's department again, after another window has
     // renamed or deleted departments; fillPage then shows them.
     void reloadDepartments();
+    // Reads the whole system again when another program has written to the file since it was
+    // read, and fills the cells of the page anew. True when it was read again; SystemGone when
+    // the system is no longer in the file.
+    bool reloadIfChanged(int page, bool readPrintPinning);
 
     struct KeyEdits {
         QString keyId;
@@ -51,7 +65,9 @@ public:
     // description go to every pattern with the key's cuts, the label to the register of labels
     // and a new department to the department list, all in one transaction. LabelTaken: another
     // key holds the label and nothing was stored. addedDepartment receives a department that
-    // was added.
+    // was added. When another program has written to the file since it was read, the system
+    // is read again inside the transaction (the cells of the page filled anew) and the rules
+    // judge what the file holds now; SystemGone when the system has gone: nothing is stored.
     SaveOutcome saveKeyInfo(int cell, int page, const KeyEdits& edits, bool readPrintPinning,
                             QString* addedDepartment = nullptr);
 
@@ -95,8 +111,9 @@ private:
         QString name;
     };
 
-    OpenKeySystem(const Database& db, OpenSystemHeader header);
+    OpenKeySystem(const Database& db, OpenSystemHeader header, DataVersion seen);
     void loadRows();
+    [[noreturn]] void gone() const;
     void readDepartments();
     void index();
     QString toolTipFor(const Pattern& pattern, bool readPrintPinning) const;
@@ -104,6 +121,7 @@ private:
     bool sameKey(const QString& a, const QString& b) const;
 
     const Database& db_;
+    DataVersion seen_; // the file as it was when the rows were read
     OpenSystemHeader header_;
     std::vector<Pattern> patterns_;             // ordered by label, as read at load
     QHash<int, std::vector<int>> pageRows_;     // page -> rows of cells 0..108

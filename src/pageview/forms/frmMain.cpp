@@ -523,7 +523,8 @@ bool frmMain::storePendingKeyDetails() {
     if (!keyDetailsPending() || !state_.permissions.alterKeyInformation)
         return true;
     saveKeyInfo();
-    return !edited_; // still edited: the store failed and the user was told why
+    // Still edited: the store failed and the user was told why; no system: it has gone.
+    return open_ && !edited_;
 }
 
 bool frmMain::storePendingKeyDetailsUnattended() {
@@ -610,14 +611,7 @@ bool frmMain::loadSystem() {
         return false;
     const OpenSystemHeader& h = open_->header();
     state_.numberOfPins = h.pins;
-    lblSystem_->setText(h.name);
-    lblAddress_->setText(h.address);
-    lblBrand_->setText(h.lockBrand);
-    lblNumofPins_->setText(QString::number(h.pins));
-    lblIncrement_->setText(h.increment);
-    lblSafety_->setText(h.safetyFactor);
-    lblAngle_->setText(h.type == SystemType::AngledCut ? h.specialCuts : QString());
-    lblControlKey_->setText(h.type == SystemType::IcCore ? h.specialCuts : QString());
+    showHeader();
     applyPermissions();
     loadDepartments();
     edited_ = false;
@@ -647,10 +641,53 @@ bool frmMain::loadSystem() {
     return true;
 }
 
+void frmMain::showHeader() {
+    const OpenSystemHeader& h = header();
+    lblSystem_->setText(h.name);
+    lblAddress_->setText(h.address);
+    lblBrand_->setText(h.lockBrand);
+    lblNumofPins_->setText(QString::number(h.pins));
+    lblIncrement_->setText(h.increment);
+    lblSafety_->setText(h.safetyFactor);
+    lblAngle_->setText(h.type == SystemType::AngledCut ? h.specialCuts : QString());
+    lblControlKey_->setText(h.type == SystemType::IcCore ? h.specialCuts : QString());
+}
+
+bool frmMain::showWrittenElsewhere() {
+    try {
+        if (open_->reloadIfChanged(state_.currentPage, state_.permissions.readPrintPinning)) {
+            showHeader();
+            page_->setCells(open_->cells());
+        }
+    } catch (const SystemGone& error) {
+        letSystemGo(error.message());
+        return false;
+    } catch (const Error& error) {
+        // The page stays as it was read; the next store reads the file again.
+        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+    }
+    return true;
+}
+
+void frmMain::letSystemGo(const QString& message) {
+    services_.prompter.ask(message, PromptButtons::Ok, PromptIcon::Critical);
+    open_.reset();
+    edited_ = false;
+    state_.currentSystem = 0;
+    page_->resetCells();
+    lstAllIDs_->clear();
+    lstActiveDoors_->clear();
+    lstKeyUsers_->clear();
+    // Back to the choice of a system, as when none is open, once the caller has returned.
+    QTimer::singleShot(0, this, [this] { Q_EMIT openRequested(); });
+}
+
 void frmMain::reactivate() {
     if (!open_)
         return;
     BusyCursor busy;
+    if (!showWrittenElsewhere())
+        return;
     selectKey(state_.currentCell);
     showPageNumber();
     if (scrlPage_->value() != state_.currentPage)
@@ -694,6 +731,8 @@ void frmMain::selectKey(int cell, bool warn) {
     BusyCursor busy;
     if (keyDetailsPending())
         saveKeyInfo();
+    if (!open_)
+        return; // the system has gone
     state_.currentCell = cell;
 
     const CellData& held = open_->cell(cell);
@@ -733,6 +772,9 @@ void frmMain::saveKeyInfo() {
             state_.currentCell, state_.currentPage,
             {typedKeyId(), cmbDepartment_->currentText(), txtDescription_->toPlainText()},
             state_.permissions.readPrintPinning, &added);
+    } catch (const SystemGone& error) {
+        letSystemGo(error.message());
+        return;
     } catch (const Error& error) {
         // Nothing was stored; the typed values stay in the fields for another try.
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
@@ -741,11 +783,16 @@ void frmMain::saveKeyInfo() {
     if (outcome == OpenKeySystem::SaveOutcome::LabelTaken) {
         services_.prompter.ask(QStringLiteral("That Key Label is unavailable, Choose another one"));
         edited_ = false;
+        // The page as the file holds it, with what another program may have written.
+        showHeader();
+        page_->setCells(open_->cells());
+        loadDepartments();
         selectKey(state_.currentCell);
         scrlPage_->setValue(state_.currentPage);
         return;
     }
     edited_ = false;
+    showHeader();
     page_->setCells(open_->cells());
     if (!added.isEmpty()) {
         filling_ = true;
@@ -761,6 +808,8 @@ void frmMain::changePage(int page) {
     BusyCursor busy;
     if (keyDetailsPending())
         saveKeyInfo();
+    if (!open_)
+        return; // the system has gone
     state_.currentPage = page;
     showPageNumber();
     scrlPage_->setEnabled(false);
@@ -789,6 +838,8 @@ void frmMain::chooseListedKey(QListWidgetItem* item) {
     BusyCursor busy;
     if (keyDetailsPending())
         saveKeyInfo();
+    if (!open_)
+        return; // the system has gone
     state_.currentPage = place->page;
     showPageNumber();
     scrlPage_->setValue(place->page); // fills the page when it changes
@@ -805,6 +856,8 @@ void frmMain::showPinning() {
         return;
     if (keyDetailsPending())
         saveKeyInfo();
+    if (!open_)
+        return; // the system has gone
     edited_ = false;
     const PinningRequest request{typedKeyId(), open_->cell(state_.currentCell).cuts,
                                  cmbDepartment_->currentText(), txtDescription_->toPlainText()};

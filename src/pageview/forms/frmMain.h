@@ -88,6 +88,13 @@ private:
     void buildWindow();
     void applyPermissions();
     void loadDepartments();
+    void showHeader();
+    // Shows what another program has written to the file since the system was read; false
+    // when the system has gone from the file (the window has let it go).
+    bool showWrittenElsewhere();
+    // The open system is no longer in the file: the user is told why, nothing more is stored
+    // and the window asks to go back to the choice of a system.
+    void letSystemGo(const QString& message);
     void changePage(int page);
     void showPageNumber();
     void chooseListedKey(QListWidgetItem* item);

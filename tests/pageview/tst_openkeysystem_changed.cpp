@@ -1,0 +1,176 @@
+#include "create/GenerateSystem.h"
+#include "pageview/OpenKeySystem.h"
+#include "shell/KeySystems.h"
+#include "store/Errors.h"
+#include "support/LedgerStamps.h"
+#include "support/TestSupport.h"
+#include "tracking/Departments.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace brassmark;
+using namespace brassmark::test;
+
+namespace {
+
+int generate(const Database& db, const QString& master) {
+    CreateEntries entries;
+    entries.systemName = QStringLiteral("Depot");
+    entries.numberOfPins = QStringLiteral("6");
+    entries.masterKey = master;
+    return generateSystem(db, entries);
+}
+
+} // namespace
+
+// The open system of the main window while another program (a second connection to the same
+// file) writes to it: what it wrote is read again before a store, never overwritten unseen.
+class TestOpenKeySystemChanged : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDatabase> temp_;
+    std::unique_ptr<Database> other_; // the other program's connection
+    int system_ = 0;
+    std::unique_ptr<OpenKeySystem> open_;
+
+    Database& db() { return temp_->db(); }
+    // Stores a key's details on page 1 as the other program does: its own open system, read now.
+    void otherSaves(int cell, const QString& id, const QString& department = {}) {
+        const std::unique_ptr<OpenKeySystem> open = OpenKeySystem::load(*other_, system_);
+        QVERIFY(open);
+        open->fillPage(1, true);
+        QCOMPARE(open->saveKeyInfo(cell, 1, {id, department, {}}, true),
+                 OpenKeySystem::SaveOutcome::Saved);
+    }
+    OpenKeySystem::SaveOutcome save(int cell, const QString& id, const QString& department = {}) {
+        return open_->saveKeyInfo(cell, 1, {id, department, {}}, true);
+    }
+    // The register of labels as "LABEL@position", sorted.
+    QStringList labelRegister() {
+        QStringList rows;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT KeyID, Position FROM AllKeys"));
+        while (q.next())
+            rows << q.value(0).toString().trimmed() + u'@' + q.value(1).toString();
+        rows.sort();
+        return rows;
+    }
+    QString storedLabel(int position) {
+        QSqlQuery q = db().exec(QStringLiteral("SELECT Label FROM Patterns WHERE SystemNumber = ? "
+                                               "AND PageNumber = 1 AND Position = ?"),
+                                {system_, position});
+        return q.next() ? q.value(0).toString().trimmed() : QStringLiteral("<none>");
+    }
+
+private Q_SLOTS:
+    void init() {
+        temp_ = std::make_unique<TempDatabase>();
+        system_ = generate(db(), QStringLiteral("654321"));
+        other_ = std::make_unique<Database>(openTheDatabase(temp_->path()));
+        open_ = OpenKeySystem::load(db(), system_);
+        QVERIFY(open_);
+        open_->fillPage(1, true);
+    }
+    void cleanup() {
+        open_.reset();
+        other_.reset();
+        temp_.reset();
+    }
+
+    // Only another connection's commits count as changes; each is read once.
+    void onlyOtherProgramsWritesAreRead() {
+        QCOMPARE(save(0, QStringLiteral("A1")), OpenKeySystem::SaveOutcome::Saved);
+        QVERIFY(!open_->reloadIfChanged(1, true));
+        otherSaves(1, QStringLiteral("B1"));
+        QVERIFY(open_->reloadIfChanged(1, true));
+        QCOMPARE(open_->cell(1).label.trimmed(), QStringLiteral("B1"));
+        QVERIFY(!open_->reloadIfChanged(1, true));
+    }
+
+    // The label rule judges the file as the other program left it, and the register keeps one
+    // row per label and key.
+    void labelRuleJudgesTheCurrentFile_data() {
+        QTest::addColumn<QString>("ourBefore"); // stored by us on cell 0 before the other writes
+        QTest::addColumn<int>("otherCell");
+        QTest::addColumn<QString>("otherLabel");
+        QTest::addColumn<int>("ourCell");
+        QTest::addColumn<QString>("ourLabel");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("taken by another key")
+            << "" << 1 << "A1" << 0 << "A1" << false << QStringList{QStringLiteral("A1@1")};
+        QTest::newRow("same label on the same key")
+            << "" << 0 << "B2" << 0 << "B2" << true << QStringList{QStringLiteral("B2@0")};
+        QTest::newRow("same key labelled otherwise")
+            << "" << 0 << "B2" << 0 << "C3" << true
+            << QStringList{QStringLiteral("B2@0"), QStringLiteral("C3@0")};
+        QTest::newRow("cleared there, stored again here")
+            << "A1" << 0 << " " << 0 << "A1" << true << QStringList{QStringLiteral("A1@0")};
+        QTest::newRow("freed there, taken here")
+            << "A1" << 0 << " " << 1 << "A1" << true << QStringList{QStringLiteral("A1@1")};
+    }
+    void labelRuleJudgesTheCurrentFile() {
+        QFETCH(QString, ourBefore);
+        QFETCH(int, otherCell);
+        QFETCH(QString, otherLabel);
+        QFETCH(int, ourCell);
+        QFETCH(QString, ourLabel);
+        QFETCH(bool, saved);
+        QFETCH(QStringList, labels);
+        if (!ourBefore.isEmpty())
+            QCOMPARE(save(0, ourBefore), OpenKeySystem::SaveOutcome::Saved);
+        otherSaves(otherCell, otherLabel);
+
+        QCOMPARE(save(ourCell, ourLabel), saved ? OpenKeySystem::SaveOutcome::Saved
+                                                : OpenKeySystem::SaveOutcome::LabelTaken);
+        QCOMPARE(labelRegister(), labels);
+        QCOMPARE(storedLabel(ourCell), saved ? ourLabel : QString());
+        // The page held shows the file: the other program's label, or ours where it was saved.
+        if (otherCell != ourCell)
+            QCOMPARE(open_->cell(otherCell).label.trimmed(), otherLabel.trimmed());
+        QCOMPARE(open_->cell(ourCell).label.trimmed(), saved ? ourLabel : QString());
+        QCOMPARE(open_->labelRecords().size(), size_t(labels.size()));
+    }
+
+    // A department the other program added is not added twice, one it renamed shows renamed.
+    void departmentsOfTheOtherProgram() {
+        otherSaves(1, QStringLiteral("B1"), QStringLiteral("Stores"));
+        QCOMPARE(save(0, QStringLiteral("A1"), QStringLiteral("stores")),
+                 OpenKeySystem::SaveOutcome::Saved);
+        QCOMPARE(open_->departments(), QStringList{QStringLiteral("STORES")});
+        QCOMPARE(count(db(), QStringLiteral("SELECT COUNT(*) FROM Department")), 1);
+
+        renameDepartment(*other_, system_, QStringLiteral("STORES"), QStringLiteral("Works"));
+        QCOMPARE(save(2, QStringLiteral("C1")), OpenKeySystem::SaveOutcome::Saved);
+        QCOMPARE(open_->departments(), QStringList{QStringLiteral("WORKS")});
+        QCOMPARE(open_->cell(1).department.trimmed(), QStringLiteral("WORKS"));
+        QCOMPARE(open_->cell(0).department.trimmed(), QStringLiteral("WORKS"));
+    }
+
+    // A system the other program deleted (and maybe replaced under its number) gets nothing.
+    void deletedSystemTakesNothing_data() {
+        QTest::addColumn<QString>("replacedBy"); // master key of a new system, or none
+        QTest::newRow("deleted") << QString();
+        QTest::newRow("replaced under its number") << QStringLiteral("123456");
+    }
+    void deletedSystemTakesNothing() {
+        QFETCH(QString, replacedBy);
+        deleteKeySystem(*other_, system_, testStamp());
+        if (!replacedBy.isEmpty())
+            QCOMPARE(generate(*other_, replacedBy), system_);
+        const QByteArray before = fingerprint(db());
+        try {
+            save(0, QStringLiteral("A1"), QStringLiteral("Office"));
+            QFAIL("the key was stored");
+        } catch (const SystemGone& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("The key system \"Depot\" is no longer in the file: another "
+                                    "program has deleted it. Nothing was changed; choose a key "
+                                    "system to open."));
+        }
+        QCOMPARE(fingerprint(db()), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOpenKeySystemChanged)
+#include "tst_openkeysystem_changed.moc"
