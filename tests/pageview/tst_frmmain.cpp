@@ -2,7 +2,9 @@
 #include "pageview/forms/PageView.h"
 #include "pageview/forms/frmMain.h"
 #include "platform/forms/HelpWindow.h"
+#include "shell/KeySystems.h"
 #include "support/Fakes.h"
+#include "support/LedgerStamps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
 
@@ -82,6 +84,17 @@ class TestMainWindow : public QObject {
             QStringLiteral("SELECT Label FROM Patterns WHERE PageNumber = ? AND Position = ?"),
             {page, position});
         return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+    }
+
+    // Another program (its own connection to the file) labels a key of page 1, and runs more.
+    void labelElsewhere(int number, int cell, const QString& label, const QString& more = {}) {
+        const Database other = openTheDatabase(temp_->path());
+        const std::unique_ptr<OpenKeySystem> theirs = OpenKeySystem::load(other, number);
+        theirs->fillPage(1, true);
+        QCOMPARE(theirs->saveKeyInfo(cell, 1, {label, {}, {}}, true),
+                 OpenKeySystem::SaveOutcome::Saved);
+        if (!more.isEmpty())
+            other.exec(more);
     }
 
 private Q_SLOTS:
@@ -613,6 +626,64 @@ private Q_SLOTS:
         QCOMPARE(state_.currentPage, 7);
         QCOMPARE(state_.currentCell, 9);
         QCOMPARE(find<QScrollBar>("scrlPage")->value(), 7);
+    }
+
+    // Another program (a second connection to the file) labels a key while the window is open:
+    // the next store reads the file again, the label rule refuses that label for another key,
+    // and the page shows the other program's label.
+    void labelsOfAnotherProgramAreSeen() {
+        const int number = system();
+        open(number);
+        labelElsewhere(number, 5, QStringLiteral("B5"),
+                       QStringLiteral("UPDATE KeySystem SET SystemName = 'Civic Hall'"));
+        QVERIFY(!page()->cell(5)->toolTip().startsWith(QLatin1String("B5")));
+        type(QStringLiteral("B5"));
+        prompter_.script = {PromptAnswer::Ok};
+        click(1);
+        QCOMPARE(prompter_.texts(),
+                 QStringList{QStringLiteral("That Key Label is unavailable, Choose another one")});
+        QCOMPARE(storedLabel(1, 0), QString(20, u' '));
+        QCOMPARE(storedLabel(1, 5), QStringLiteral("B5").leftJustified(12));
+        QVERIFY(page()->cell(5)->toolTip().startsWith(QLatin1String("B5")));
+        QCOMPARE(page()->stateOf(5) % 20, 10); // labelled
+        QCOMPARE(find<QLineEdit>("lblSystem")->text(), QStringLiteral("Civic Hall"));
+    }
+
+    // Coming back from another window, the page shows what another program wrote meanwhile.
+    void returningShowsWhatAnotherProgramWrote() {
+        const int number = system();
+        open(number);
+        labelElsewhere(number, 5, QStringLiteral("B5"));
+        main_->reactivate();
+        QVERIFY(page()->cell(5)->toolTip().startsWith(QLatin1String("B5")));
+        click(5);
+        QCOMPARE(find<QLineEdit>("txtKeyID")->text(), QStringLiteral("B5"));
+    }
+
+    // A system another program deleted takes nothing more: the user is told, and the window
+    // asks to go back to the choice of a system.
+    void systemDeletedByAnotherProgram() {
+        const int number = system();
+        open(number);
+        QSignalSpy backToOpen(main_.get(), &frmMain::openRequested);
+        {
+            const Database other = openTheDatabase(temp_->path());
+            deleteKeySystem(other, number, testStamp());
+        }
+        const QByteArray before = fingerprint(temp_->db());
+        type(QStringLiteral("A1"), QStringLiteral("Office"));
+        prompter_.script = {PromptAnswer::Ok};
+        click(1);
+        QCOMPARE(prompter_.texts(),
+                 QStringList{QStringLiteral("The key system \"Town Hall\" is no longer in the "
+                                            "file: another program has deleted it. Nothing was "
+                                            "changed; choose a key system to open.")});
+        QCOMPARE(prompter_.asked.first().icon, PromptIcon::Critical);
+        QVERIFY(!main_->openSystem());
+        QCOMPARE(state_.currentSystem, 0);
+        QVERIFY(backToOpen.wait());
+        QCOMPARE(backToOpen.count(), 1);
+        QCOMPARE(fingerprint(temp_->db()), before);
     }
 };
 
