@@ -427,6 +427,29 @@ private Q_SLOTS:
                 QCOMPARE(asked.buttons, PromptButtons::YesNo);
     }
 
+    // Another program adds an account while a new one is typed here: the new one takes the
+    // next number free in the file, and the other program's account stays as it was stored.
+    void newAccountTakesTheNumberFreeInTheFile() {
+        prompter_.script = {PromptAnswer::Ok};
+        click("cmdAdd");
+        QCOMPARE(find<QLineEdit>(QStringLiteral("txtUserID"))->text(), QStringLiteral("4"));
+        {
+            const Database other = openTheDatabase(temp_->path());
+            QCOMPARE(
+                saveProgramUser(other, {0, QStringLiteral("Guard"), QStringLiteral("gate"),
+                                        QStringLiteral("gate"), only({&Permissions::runReports})}),
+                4);
+        }
+        userBox()->setEditText(QStringLiteral("Cashier"));
+        password()->setText(QStringLiteral("till"));
+        confirmation()->setText(QStringLiteral("till"));
+        box(QStringLiteral("ckIK"))->click();
+        click("cmdSave");
+        QCOMPARE(accounts(db()).mid(3),
+                 (QStringList{QStringLiteral("4 Guard RR"), QStringLiteral("5 Cashier IK")}));
+        QVERIFY(brassmark::logOn(db(), QStringLiteral("Guard"), QStringLiteral("gate")));
+    }
+
     // The last account that may manage accounts can neither lose that nor go: no one could
     // manage accounts again. (Account 1 lost the flag behind the window's back.)
     void lastManagerStays_data() {

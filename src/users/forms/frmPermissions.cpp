@@ -211,6 +211,7 @@ void frmPermissions::fillAccountList() {
     BusyCursor busy;
     cmbUser_->clear(); // the name box too
     txtUserID_->clear();
+    adding_ = false;
     users_.clear();
     largestId_ = 1;
     try {
@@ -244,6 +245,7 @@ void frmPermissions::clearAccount() {
 void frmPermissions::accountChosen(int index) {
     const QString name = cmbUser_->itemText(index);
     clearAccount();
+    adding_ = false;
     const auto user = std::find_if(users_.begin(), users_.end(),
                                    [&name](const ProgramUser& u) { return u.userName == name; });
     if (user == users_.end())
@@ -277,7 +279,7 @@ Permissions frmPermissions::tickedPermissions() const {
     return permissions;
 }
 
-int frmPermissions::editedAccount() const { return txtUserID_->text().toInt(); }
+int frmPermissions::editedAccount() const { return adding_ ? 0 : txtUserID_->text().toInt(); }
 
 void frmPermissions::addAccount() {
     if (!state_.permissions.addEditProgramUsers)
@@ -286,6 +288,7 @@ void frmPermissions::addAccount() {
     fillAccountList();
     cmbUser_->setEditText(newAccountPlaceholder());
     txtUserID_->setText(QString::number(largestId_ + 1));
+    adding_ = true;
     tell(addInstruction(), PromptIcon::Information);
     cmbUser_->setFocus(Qt::OtherFocusReason);
     cmbUser_->lineEdit()->selectAll();

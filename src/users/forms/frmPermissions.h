@@ -41,7 +41,7 @@ private:
     void accountChosen(int index);
     void showPermissions(const Permissions& permissions, bool isProtected);
     Permissions tickedPermissions() const;
-    int editedAccount() const; // txtUserID, 0 when empty
+    int editedAccount() const; // txtUserID, 0 when empty or a new account
 
     void addAccount();
     void saveAccount();
@@ -57,6 +57,9 @@ private:
     HelpViewer& help_;
     std::vector<ProgramUser> users_; // as the list was last filled, in table order
     int largestId_ = 1;
+    // After Add: the number shown is only the likely one; the file gives the new account its
+    // number when it is stored, as another program may have added one meanwhile.
+    bool adding_ = false;
     bool placed_ = false;
 
     QComboBox* cmbUser_ = nullptr;
