@@ -74,12 +74,14 @@ ImportSummary importKeys(const Database& db, int system, const CsvTable& table,
     if (withCuts)
         require(permissions.readPrintPinning, QStringLiteral("ReadPrintPinning"),
                 QStringLiteral("Placing keys by their cuts"));
+    // The keys are read inside the import's transaction: what they are judged on is what the
+    // import writes to.
+    ImportRun run(db);
     const std::unique_ptr<OpenKeySystem> open = OpenKeySystem::load(db, system);
     if (!open)
         throw Error(QStringLiteral("There is no key system %1.").arg(system));
 
     ImportSummary summary;
-    ImportRun run(db);
     int shownPage = 0;
     for (const CsvRow& row : table.rows) {
         const QStringList& f = row.fields;
