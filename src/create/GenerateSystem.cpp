@@ -118,6 +118,8 @@ int generateSystem(const Database& db, const CreateEntries& entries,
         return system;
     } catch (const GenerationError&) {
         throw;
+    } catch (const DatabaseError& error) {
+        throw GenerationError(error.cause()); // told with the file's name by the caller
     } catch (const Error& error) {
         throw GenerationError(error.message());
     }

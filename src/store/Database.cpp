@@ -187,8 +187,9 @@ sqlite3* Database::handle() const {
 }
 
 void Database::fail(const QString& what, const QString& reason) const {
-    throw DatabaseError(
-        QStringLiteral("%1: %2: %3").arg(QDir::toNativeSeparators(path_), what, reason));
+    const QString cause = QStringLiteral("%1: %2").arg(what, reason);
+    throw DatabaseError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path_), cause),
+                        cause);
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
