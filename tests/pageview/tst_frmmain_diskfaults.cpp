@@ -75,11 +75,24 @@ private Q_SLOTS:
     }
 
     // A full disk (a limit on the size of files written, its signal ignored): the window says
-    // so, Exit waits with the Key ID still typed, and once there is room Exit stores it.
+    // so and stays on the key with the Key ID still typed, whether the user leaves by Exit or
+    // clicks another key; once there is room, doing the same again stores it.
+    void fullDiskIsSaidAndTheStoreTriedAgain_data() {
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("Exit") << true;
+        QTest::newRow("another key") << false;
+    }
     void fullDiskIsSaidAndTheStoreTriedAgain() {
+        QFETCH(bool, byExit);
         click(5);
         find<QLineEdit>("txtKeyID")->setText(QStringLiteral("B7"));
         QSignalSpy exits(main_.get(), &frmMain::exitRequested);
+        auto leave = [&] {
+            if (byExit)
+                exit();
+            else
+                click(6);
+        };
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -88,7 +101,7 @@ private Q_SLOTS:
             small.rlim_cur = 4096; // not even the journal's first page fits
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
             prompter_.script = {PromptAnswer::Ok};
-            exit();
+            leave();
             setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, previous);
         }
@@ -98,12 +111,14 @@ private Q_SLOTS:
                                  .arg(QDir::toNativeSeparators(temp_->path()))});
         QCOMPARE(prompter_.asked.first().icon, PromptIcon::Critical);
         QCOMPARE(exits.count(), 0);
+        QCOMPARE(state_.currentCell, 5);
         QCOMPARE(find<QLineEdit>("txtKeyID")->text(), QStringLiteral("B7"));
         QCOMPARE(storedLabel(5), QString());
 
-        exit();
-        QCOMPARE(exits.count(), 1);
+        leave();
         QCOMPARE(storedLabel(5), QStringLiteral("B7"));
+        QCOMPARE(exits.count(), byExit ? 1 : 0);
+        QCOMPARE(state_.currentCell, byExit ? 5 : 6);
     }
 
     // Another file renamed over the open one: the store is refused instead of going to the file

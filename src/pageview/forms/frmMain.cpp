@@ -694,6 +694,8 @@ void frmMain::selectKey(int cell, bool warn) {
     BusyCursor busy;
     if (keyDetailsPending())
         saveKeyInfo();
+    if (keyDetailsPending())
+        return; // not stored, and the user was told why: the typed details stay for a retry
     state_.currentCell = cell;
 
     const CellData& held = open_->cell(cell);
