@@ -20,7 +20,7 @@ const QByteArray kNoDescription(80, ' ');
 // whole rest of generation for the 27,000 rows of a 7-pin system.
 class PatternInserter {
 public:
-    explicit PatternInserter(const Database& db) : handle_(db.handle()) {
+    explicit PatternInserter(const Database& db) : db_(db), handle_(db.handle()) {
         if (!handle_)
             throw GenerationError(QStringLiteral("the database connection is not SQLite"));
         const char* sql = "INSERT INTO Patterns (SystemNumber, PageNumber, Position, Cuts, Master, "
@@ -43,7 +43,7 @@ public:
         check(bindText(7, kNoDepartment));
         check(bindText(8, kNoDescription));
         if (sqlite3_step(statement_) != SQLITE_DONE)
-            throw GenerationError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+            throw GenerationError(db_.failureReason());
     }
 
 private:
@@ -53,9 +53,10 @@ private:
     }
     void check(int rc) {
         if (rc != SQLITE_OK)
-            throw GenerationError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+            throw GenerationError(db_.failureReason());
     }
 
+    const Database& db_;
     sqlite3* handle_;
     sqlite3_stmt* statement_ = nullptr;
 };
@@ -117,6 +118,8 @@ int generateSystem(const Database& db, const CreateEntries& entries,
         return system;
     } catch (const GenerationError&) {
         throw;
+    } catch (const DatabaseError& error) {
+        throw GenerationError(error.cause()); // told with the file's name by the caller
     } catch (const Error& error) {
         throw GenerationError(error.message());
     }

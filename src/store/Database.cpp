@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace brassmark {
@@ -40,6 +41,60 @@ QString reasonOf(const QSqlError& error) {
     if (reason.isEmpty())
         reason = error.text();
     return reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+}
+
+// The faults of the file that keep a change from being stored, each with its own words for the
+// user; every other failure is told as SQLite words it.
+enum class FileFault { None, ReadOnlyFile, ReadOnlyFolder, DiskFull, Moved };
+
+FileFault fileFaultOf(int extendedCode, int systemError) {
+    if (extendedCode == SQLITE_READONLY_DBMOVED)
+        return FileFault::Moved;
+    if (extendedCode == SQLITE_READONLY_DIRECTORY)
+        return FileFault::ReadOnlyFolder;
+    switch (extendedCode & 0xff) {
+    case SQLITE_READONLY:
+        // SQLite opens a file it may not write read-only and says so at the first change.
+        return FileFault::ReadOnlyFile;
+    case SQLITE_FULL: return FileFault::DiskFull;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        // A write cut short by the disk, the user's quota or the largest file allowed.
+        if (systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG)
+            return FileFault::DiskFull;
+        return FileFault::None;
+    default: return FileFault::None;
+    }
+}
+
+QString faultText(FileFault fault) {
+    switch (fault) {
+    case FileFault::ReadOnlyFile: return QStringLiteral("the file is read-only");
+    case FileFault::ReadOnlyFolder:
+        return QStringLiteral("the folder it is in is read-only, so changes cannot be written");
+    case FileFault::DiskFull: return QStringLiteral("the disk is full");
+    case FileFault::Moved:
+        return QStringLiteral("the file was deleted or replaced while it was open");
+    case FileFault::None: break;
+    }
+    return {};
+}
+
+const char* const kCannotWrite = "cannot write to the database";
+
+// A refused change leaves the file as it was: the transaction it belongs to is rolled back.
+QString unchanged(FileFault fault) {
+    return faultText(fault) + QStringLiteral(". Nothing was changed.");
+}
+
+// Whether the file at the database's name is no longer the one this connection has open (it was
+// deleted, or another file was renamed over it): a change made now would go to a file nobody
+// can open again, and be lost.
+bool hasMoved(sqlite3* handle) {
+    int moved = 0;
+    return handle &&
+           sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved != 0;
 }
 
 QSqlDatabase openConnection(const QString& path, const QString& name, const char* mode,
@@ -132,8 +187,9 @@ sqlite3* Database::handle() const {
 }
 
 void Database::fail(const QString& what, const QString& reason) const {
-    throw DatabaseError(
-        QStringLiteral("%1: %2: %3").arg(QDir::toNativeSeparators(path_), what, reason));
+    const QString cause = QStringLiteral("%1: %2").arg(what, reason);
+    throw DatabaseError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path_), cause),
+                        cause);
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
@@ -151,9 +207,21 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
             fail(QStringLiteral("the database is busy"),
                  QStringLiteral("another program is writing to it. Nothing was changed; try "
                                 "again in a moment."));
+        const FileFault fault = fileFaultOf(query.lastError().nativeErrorCode().toInt(),
+                                            sqlite3_system_errno(handle()));
+        if (fault != FileFault::None)
+            fail(QLatin1String(kCannotWrite), unchanged(fault));
         fail(QStringLiteral("cannot read or write the database"), reasonOf(query.lastError()));
     }
     return query;
+}
+
+QString Database::failureReason() const {
+    sqlite3* raw = handle();
+    if (!raw)
+        return QStringLiteral("unknown error");
+    const FileFault fault = fileFaultOf(sqlite3_extended_errcode(raw), sqlite3_system_errno(raw));
+    return fault != FileFault::None ? unchanged(fault) : QString::fromUtf8(sqlite3_errmsg(raw));
 }
 
 Database openTheDatabase(const QString& path, OpenOptions options) {
@@ -181,6 +249,8 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
     if (!connection.open())
         return refuse(reasonOf(connection.lastError()));
     const int version = checkContents(connection, info.size(), refuse);
+    if (hasMoved(db.handle()))
+        return refuse(faultText(FileFault::Moved));
     // An older file is brought up to date in one transaction; the file as it was is kept in
     // backups/ first.
     if (version < kSchemaVersion)
@@ -256,6 +326,10 @@ Database createTheDatabase(const QString& path, const QString& adminPassword) {
 }
 
 WriteTransaction::WriteTransaction(const Database& db) : db_(db) {
+    // SQLite would go on writing to a file that was deleted or renamed over: the work would be
+    // lost without a word. Refused before anything is written.
+    if (hasMoved(db_.handle()))
+        db_.fail(QLatin1String(kCannotWrite), unchanged(FileFault::Moved));
     // Inside a transaction already open on this connection (an import that runs the same
     // writers as the windows), a savepoint makes this part undoable on its own while the
     // outer transaction still decides whether anything is stored.
@@ -282,6 +356,10 @@ WriteTransaction::~WriteTransaction() {
 }
 
 void WriteTransaction::commit() {
+    // Checked again at the end: a file replaced once the journal is open is not noticed by
+    // SQLite, which would commit into the file that is gone.
+    if (savepoint_.isEmpty() && hasMoved(db_.handle()))
+        db_.fail(QLatin1String(kCannotWrite), unchanged(FileFault::Moved));
     db_.exec(savepoint_.isEmpty() ? QStringLiteral("COMMIT")
                                   : QStringLiteral("RELEASE ") + savepoint_);
     open_ = false;

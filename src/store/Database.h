@@ -31,6 +31,10 @@ public:
 
     // Runs one statement with bound values; throws DatabaseError naming the file.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {}) const;
+    // Why the last statement run on the raw handle failed, for the reason of a DatabaseError:
+    // a read-only file or folder, a full disk or a file deleted or replaced while open said in
+    // plain words (as exec() says them), any other failure as SQLite words it.
+    QString failureReason() const;
     // Throws DatabaseError "<file>: <what>: <reason>".
     [[noreturn]] void fail(const QString& what, const QString& reason) const;
 
@@ -49,7 +53,9 @@ private:
 inline constexpr const char* kDatabaseFileName = "KeySystem.mdb";
 QString defaultDatabasePath();
 
-// Opens an existing database file for reading and writing. A missing, locked or damaged file,
+// Opens an existing database file for reading and writing. A file the program may only read (a
+// read-only file, or one on read-only media) is opened for reading: each change is then refused
+// with a DatabaseError that says the file is read-only. A missing, locked or damaged file,
 // or one that is not ours or newer than this program, throws DatabaseError naming the file and
 // the reason; the file is never created, changed or overwritten by a failed open. A file of an
 // older schema version is upgraded in one transaction, after a copy of it is kept in backups/.
@@ -65,7 +71,8 @@ int inspectDatabaseFile(const QString& path, const QString& what);
 Database createTheDatabase(const QString& path, const QString& adminPassword);
 
 // A write transaction opened with BEGIN IMMEDIATE: it happens whole or not at all. Rolled back
-// on destruction unless committed. Opened while another is open on the same connection, it is
+// on destruction unless committed. Refused (DatabaseError) when the file was deleted or replaced
+// since it was opened. Opened while another is open on the same connection, it is
 // a savepoint within it: committing it keeps its work for the outer transaction to decide.
 class WriteTransaction {
 public:

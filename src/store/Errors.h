@@ -16,10 +16,16 @@ private:
     QString message_;
 };
 
-// The database file could not be opened, read or written. The message names the file.
+// The database file could not be opened, read or written. The message names the file; cause()
+// is the same without the file's name ("<what>: <reason>"), for a message that names it already.
 class DatabaseError : public Error {
 public:
-    using Error::Error;
+    explicit DatabaseError(const QString& message, const QString& cause = {})
+        : Error(message), cause_(cause.isEmpty() ? message : cause) {}
+    const QString& cause() const { return cause_; }
+
+private:
+    QString cause_;
 };
 
 // A text cannot be stored in scrambled form (a code would leave 0-255).

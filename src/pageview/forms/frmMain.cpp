@@ -733,6 +733,8 @@ void frmMain::selectKey(int cell, bool warn) {
         saveKeyInfo();
     if (!open_)
         return; // the system has gone
+    if (keyDetailsPending())
+        return; // not stored, and the user was told why: the typed details stay for a retry
     state_.currentCell = cell;
 
     const CellData& held = open_->cell(cell);
