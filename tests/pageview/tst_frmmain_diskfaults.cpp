@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -75,23 +77,43 @@ private Q_SLOTS:
     }
 
     // A full disk (a limit on the size of files written, its signal ignored): the window says
-    // so and stays on the key with the Key ID still typed, whether the user leaves by Exit or
-    // clicks another key; once there is room, doing the same again stores it.
+    // so and stays on the key with the Key ID still typed, whichever way the user leaves it (Exit,
+    // another key, another page, a key of the All Key IDs list); once there is room, doing the
+    // same again stores it and goes on.
     void fullDiskIsSaidAndTheStoreTriedAgain_data() {
-        QTest::addColumn<bool>("byExit");
-        QTest::newRow("Exit") << true;
-        QTest::newRow("another key") << false;
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Exit") << QStringLiteral("exit");
+        QTest::newRow("another key") << QStringLiteral("key");
+        QTest::newRow("another page") << QStringLiteral("page");
+        QTest::newRow("listed key") << QStringLiteral("list");
     }
     void fullDiskIsSaidAndTheStoreTriedAgain() {
-        QFETCH(bool, byExit);
+        QFETCH(QString, way);
+        QScrollBar* pages = find<QScrollBar>("scrlPage");
+        QListWidget* list = find<QListWidget>("lstAllIDs");
+        if (way == QLatin1String("list")) { // a labelled key of page 2 to go to
+            pages->setValue(2);
+            click(9);
+            find<QLineEdit>("txtKeyID")->setText(QStringLiteral("P2"));
+            pages->setValue(1);
+            QTest::mouseClick(find<QPushButton>("cmdKeyList"), Qt::LeftButton);
+            QCOMPARE(list->count(), 1);
+        }
         click(5);
         find<QLineEdit>("txtKeyID")->setText(QStringLiteral("B7"));
         QSignalSpy exits(main_.get(), &frmMain::exitRequested);
         auto leave = [&] {
-            if (byExit)
+            if (way == QLatin1String("exit")) {
                 exit();
-            else
+            } else if (way == QLatin1String("key")) {
                 click(6);
+            } else if (way == QLatin1String("page")) {
+                pages->setValue(2);
+            } else {
+                list->setCurrentRow(0);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(0)).center());
+            }
         };
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -111,14 +133,20 @@ private Q_SLOTS:
                                  .arg(QDir::toNativeSeparators(temp_->path()))});
         QCOMPARE(prompter_.asked.first().icon, PromptIcon::Critical);
         QCOMPARE(exits.count(), 0);
+        QCOMPARE(state_.currentPage, 1);
+        QCOMPARE(pages->value(), 1);
         QCOMPARE(state_.currentCell, 5);
         QCOMPARE(find<QLineEdit>("txtKeyID")->text(), QStringLiteral("B7"));
         QCOMPARE(storedLabel(5), QString());
 
         leave();
         QCOMPARE(storedLabel(5), QStringLiteral("B7"));
-        QCOMPARE(exits.count(), byExit ? 1 : 0);
-        QCOMPARE(state_.currentCell, byExit ? 5 : 6);
+        QCOMPARE(exits.count(), way == QLatin1String("exit") ? 1 : 0);
+        const bool moved = way == QLatin1String("page") || way == QLatin1String("list");
+        QCOMPARE(state_.currentPage, moved ? 2 : 1);
+        QCOMPARE(state_.currentCell, way == QLatin1String("key")    ? 6
+                                     : way == QLatin1String("list") ? 9
+                                                                    : 5);
     }
 
     // Another file renamed over the open one: the store is refused instead of going to the file

@@ -812,6 +812,12 @@ void frmMain::changePage(int page) {
         saveKeyInfo();
     if (!open_)
         return; // the system has gone
+    if (keyDetailsPending()) {
+        // Not stored, and the user was told why: stay on the page with the typed details.
+        const QSignalBlocker quiet(scrlPage_);
+        scrlPage_->setValue(state_.currentPage);
+        return;
+    }
     state_.currentPage = page;
     showPageNumber();
     scrlPage_->setEnabled(false);
@@ -842,6 +848,8 @@ void frmMain::chooseListedKey(QListWidgetItem* item) {
         saveKeyInfo();
     if (!open_)
         return; // the system has gone
+    if (keyDetailsPending())
+        return; // not stored, and the user was told why: the typed details stay for a retry
     state_.currentPage = place->page;
     showPageNumber();
     scrlPage_->setValue(place->page); // fills the page when it changes
