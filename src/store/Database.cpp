@@ -108,6 +108,19 @@ QSqlDatabase openConnection(const QString& path, const QString& name, const char
     return db;
 }
 
+// How every connection that writes keeps the file safe, stated rather than left to the defaults:
+// - a rollback journal (DELETE), never WAL: the database is one file, so a copy, a backup or a
+//   restore of that file is the whole of it, and a file on a network share (where WAL's shared
+//   memory does not work) behaves as on a local disk;
+// - synchronous FULL: the journal and the file are synced at every commit, so a commit that was
+//   reported survives a power cut, and one that was not is rolled back at the next open.
+// A file another tool switched to WAL is switched back here (only a file already checked as ours).
+void keepFileDurable(const QSqlDatabase& connection) {
+    QSqlQuery query(connection);
+    query.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    query.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
 // The checks of a file before it is used, which only read: a file that fails them is left exactly
 // as it was. Returns the schema version; `refuse` throws.
 int checkContents(const QSqlDatabase& connection, qint64 size,
@@ -251,6 +264,7 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
     const int version = checkContents(connection, info.size(), refuse);
     if (hasMoved(db.handle()))
         return refuse(faultText(FileFault::Moved));
+    keepFileDurable(connection);
     // An older file is brought up to date in one transaction; the file as it was is kept in
     // backups/ first.
     if (version < kSchemaVersion)
@@ -306,6 +320,7 @@ Database createTheDatabase(const QString& path, const QString& adminPassword) {
         QSqlDatabase connection = openConnection(buildingPath, db.connectionName_, "rw", 3000);
         if (!connection.open())
             refuse(reasonOf(connection.lastError()));
+        keepFileDurable(connection);
         WriteTransaction transaction(db);
         for (const QString& sql : schemaStatements())
             db.exec(sql);

@@ -8,6 +8,8 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -248,6 +250,39 @@ private Q_SLOTS:
         QCOMPARE(last.field(QStringLiteral("SystemId")).toInt(), 2);
         QCOMPARE(last.field(QStringLiteral("Address")).toString(), QStringLiteral("1 High St"));
         QCOMPARE(last.field(QStringLiteral("SystemName")).toString(), QStringLiteral("S2"));
+    }
+
+    // The database stays one file with a rollback journal synced at every commit, even when
+    // another tool left it in WAL mode: a copy of the file alone is then the whole database.
+    void fileKeepsARollbackJournalSyncedInFull() {
+        TempDatabase temp;
+        temp.close();
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(temp.path());
+            QVERIFY(other.open());
+            QSqlQuery query = other.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("wal"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+        temp.reopen();
+        auto pragma = [&](const char* name) {
+            QSqlQuery query = temp.db().exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+            return query.next() ? query.value(0).toString() : QString();
+        };
+        QCOMPARE(pragma("journal_mode"), QStringLiteral("delete"));
+        QCOMPARE(pragma("synchronous"), QStringLiteral("2")); // FULL
+        {
+            WriteTransaction transaction(temp.db());
+            addPattern(temp.db(), 1, 1, 0, {}, QString());
+            transaction.commit();
+        }
+        QVERIFY(!QFile::exists(temp.path() + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(temp.path() + QStringLiteral("-journal")));
     }
 
     void transactionIsWholeOrNothing() {
