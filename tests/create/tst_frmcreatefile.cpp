@@ -215,6 +215,28 @@ private Q_SLOTS:
         QVERIFY(!window_->isVisible());
     }
 
+    // A store that fails says so with the file and the cause; the window stays open with the
+    // entries as typed, and no part of the system is left in the file.
+    void failedStoreNamesTheFileAndCause() {
+        temp_->db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON Patterns "
+                                        "BEGIN SELECT RAISE(ABORT, 'no room for patterns'); END"));
+        find("txtSystemName")->setText(QStringLiteral("Depot"));
+        find("txtMasterKey")->setText(QStringLiteral("854321"));
+        prompter_.script = {PromptAnswer::Ok};
+        QTest::mouseClick(find<QPushButton>("cmdCreate"), Qt::LeftButton);
+        QCOMPARE(prompter_.texts().size(), 1);
+        const QString text = prompter_.texts().first();
+        QVERIFY2(text.startsWith(QStringLiteral("There has been an error in Creation Process\n\n") +
+                                 temp_->path() + QStringLiteral(": ")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("no room for patterns")), qPrintable(text));
+        QCOMPARE(prompter_.asked.first().icon, PromptIcon::Critical);
+        QCOMPARE(window_->outcome(), frmCreateFile::Outcome::Open);
+        QVERIFY(window_->isVisible());
+        QCOMPARE(find("txtSystemName")->text(), QStringLiteral("Depot"));
+        QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM KeySystem")), 0);
+    }
+
     // Only the type chosen when Create succeeds is stored, through its special row.
     // An interchangeable core needs its control key: one that is not one digit per pin is
     // refused with the focus in its box, and nothing is stored.

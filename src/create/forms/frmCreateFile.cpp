@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
@@ -387,7 +388,12 @@ void frmCreateFile::create() {
         lblStatus_->clear();
         progress_->hide();
         setEnabled(true);
-        services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        // The file and what went wrong follow the usual words, so that a full disk or a
+        // read-only file can be put right before trying again.
+        services_.prompter.ask(
+            QStringLiteral("%1\n\n%2: %3")
+                .arg(error.message(), QDir::toNativeSeparators(db_.path()), error.detail()),
+            PromptButtons::Ok, PromptIcon::Critical);
         return;
     }
     state_.currentSystem = system;
