@@ -2,6 +2,7 @@
 
 #include "create/SystemLayout.h"
 #include "pageview/LabelText.h"
+#include "pinning/Pinning.h"
 #include "store/Errors.h"
 #include "store/ReadTransaction.h"
 #include "store/Scramble.h"
@@ -303,7 +304,7 @@ Relations OpenKeySystem::relations(int s) const {
             value = kBlank;
         else if (hasLabel(cell.label))
             value += kWithId;
-        if (cell.cuts.contains(u'*'))
+        if (carriesSafetyMark(cell.cuts, pins()))
             value += kNotRecommended;
     }
     return r;
