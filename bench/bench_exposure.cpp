@@ -6,7 +6,7 @@
 #include "reports/ExposureReport.h"
 #include "reports/ReportWriter.h"
 #include "store/Database.h"
-#include "store/PasswordHash.h"
+#include "support/BenchSupport.h"
 #include "tracking/Exposure.h"
 
 #include <QCoreApplication>
@@ -18,52 +18,15 @@
 #include <vector>
 
 using namespace brassmark;
+using namespace brassmark::bench;
 
-namespace {
-
-struct Labelled {
-    QStringList changeKeys;
-    QString grandMaster;
-};
-
-Labelled labelEveryKey(const Database& db, int system) {
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, Master, PageNumber, Position, Cuts "
-                                            "FROM Patterns WHERE SystemNumber = ? AND "
-                                            "Position < 109 ORDER BY rowid"),
-                             {system});
-    Labelled labelled;
-    WriteTransaction transaction(db);
-    int n = 0;
-    while (rows.next()) {
-        const QString label = QStringLiteral("K%1").arg(++n).leftJustified(12, u' ');
-        const int position = rows.value(3).toInt();
-        db.exec(QStringLiteral("UPDATE Patterns SET Label = ?, Description = ? WHERE rowid = ?"),
-                {label, QStringLiteral("Office %1").arg(n), rows.value(0)});
-        db.exec(QStringLiteral("INSERT INTO AllKeys (SystemNumber, PageNumber, Position, KeyID, "
-                               "Cuts) VALUES (?, ?, ?, ?, ?)"),
-                {system, rows.value(2), position, label, rows.value(4)});
-        if (rows.value(1).toInt() == 0)
-            labelled.changeKeys << label;
-        else if (position == masterKeyCell(7) && labelled.grandMaster.isEmpty())
-            labelled.grandMaster = label;
-    }
-    transaction.commit();
-    return labelled;
-}
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    setHashLimits(HashLimits::minimum());
     QTemporaryDir dir;
-    Database db =
-        createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
-    CreateEntries entries;
-    entries.systemName = QStringLiteral("Benchmark");
-    entries.numberOfPins = QStringLiteral("7");
-    entries.masterKey = QStringLiteral("8654321");
-    const int system = generateSystem(db, entries);
+    Database db = createBenchFile(dir);
+    const int system = generateSevenPinSystem(db);
     const Labelled keys = labelEveryKey(db, system);
     {
         WriteTransaction file(db);

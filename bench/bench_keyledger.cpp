@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "store/Database.h"
 #include "store/PasswordHash.h"
+#include "support/BenchSupport.h"
 #include "tracking/KeyLedger.h"
 #include "tracking/forms/frmKeyControl.h"
 
@@ -24,30 +25,9 @@
 #include <vector>
 
 using namespace brassmark;
+using namespace brassmark::bench;
 
 namespace {
-
-class SilentPrompter final : public Prompter {
-public:
-    PromptAnswer ask(const QString&, PromptButtons, PromptIcon, const QString&) override {
-        return PromptAnswer::Ok;
-    }
-    QString askSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
-
-double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-double medianOf(int rounds, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(msSince(timer));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 constexpr int kEvents = 100000;
 constexpr int kUnits = 2000;

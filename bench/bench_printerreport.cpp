@@ -5,7 +5,7 @@
 #include "reports/PinningReport.h"
 #include "reports/forms/PrinterReportWriter.h"
 #include "store/Database.h"
-#include "store/PasswordHash.h"
+#include "support/BenchSupport.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace brassmark;
+using namespace brassmark::bench;
 
 namespace {
 
@@ -43,15 +44,9 @@ QStringList labelChangeKeys(const Database& db, int system, int count) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    setHashLimits(HashLimits::minimum());
     QTemporaryDir dir;
-    Database db =
-        createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
-    CreateEntries entries;
-    entries.systemName = QStringLiteral("Benchmark");
-    entries.numberOfPins = QStringLiteral("7");
-    entries.masterKey = QStringLiteral("8654321");
-    const int system = generateSystem(db, entries);
+    Database db = createBenchFile(dir);
+    const int system = generateSevenPinSystem(db);
     const QStringList keys = labelChangeKeys(db, system, 600);
     const QString path = dir.filePath(QStringLiteral("pinning.pdf"));
 

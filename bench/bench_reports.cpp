@@ -7,7 +7,7 @@
 #include "reports/PinningReport.h"
 #include "reports/ReportWriter.h"
 #include "store/Database.h"
-#include "store/PasswordHash.h"
+#include "support/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,46 +18,9 @@
 #include <vector>
 
 using namespace brassmark;
+using namespace brassmark::bench;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-struct Labelled {
-    QStringList changeKeys;
-    QString grandMaster;
-};
-
-// Every key gets a label of its own, recorded for the key as the main window records it.
-Labelled labelEveryKey(const Database& db, int system) {
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, Master, PageNumber, Position, Cuts "
-                                            "FROM Patterns WHERE SystemNumber = ? AND "
-                                            "Position < 109 ORDER BY rowid"),
-                             {system});
-    Labelled labelled;
-    WriteTransaction transaction(db);
-    int n = 0;
-    while (rows.next()) {
-        const QString label = QStringLiteral("K%1").arg(++n).leftJustified(12, u' ');
-        const int position = rows.value(3).toInt();
-        db.exec(QStringLiteral("UPDATE Patterns SET Label = ?, Description = ? WHERE rowid = ?"),
-                {label, QStringLiteral("Office %1").arg(n), rows.value(0)});
-        db.exec(QStringLiteral("INSERT INTO AllKeys (SystemNumber, PageNumber, Position, KeyID, "
-                               "Cuts) VALUES (?, ?, ?, ?, ?)"),
-                {system, rows.value(2), position, label, rows.value(4)});
-        if (rows.value(1).toInt() == 0)
-            labelled.changeKeys << label;
-        else if (position == masterKeyCell(7) && labelled.grandMaster.isEmpty())
-            labelled.grandMaster = label;
-    }
-    transaction.commit();
-    return labelled;
-}
 
 template <typename Report> double timed(Report report, int* lines) {
     std::vector<double> times;
@@ -76,15 +39,9 @@ template <typename Report> double timed(Report report, int* lines) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    setHashLimits(HashLimits::minimum());
     QTemporaryDir dir;
-    Database db =
-        createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
-    CreateEntries entries;
-    entries.systemName = QStringLiteral("Benchmark");
-    entries.numberOfPins = QStringLiteral("7");
-    entries.masterKey = QStringLiteral("8654321");
-    const int system = generateSystem(db, entries);
+    Database db = createBenchFile(dir);
+    const int system = generateSevenPinSystem(db);
     const Labelled keys = labelEveryKey(db, system);
     {
         WriteTransaction file(db);

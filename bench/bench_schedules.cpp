@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "store/Csv.h"
 #include "store/Database.h"
-#include "store/PasswordHash.h"
+#include "support/BenchSupport.h"
 #include "tracking/Schedules.h"
 
 #include <QCoreApplication>
@@ -17,15 +17,9 @@
 #include <vector>
 
 using namespace brassmark;
+using namespace brassmark::bench;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 bool report(const char* what, double ms, double target) {
     std::printf("%-44s %8.1f ms (target < %.0f ms)\n", what, ms, target);
@@ -36,15 +30,9 @@ bool report(const char* what, double ms, double target) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    setHashLimits(HashLimits::minimum());
     QTemporaryDir dir;
-    Database db =
-        createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
-    CreateEntries entries;
-    entries.systemName = QStringLiteral("Benchmark");
-    entries.numberOfPins = QStringLiteral("7");
-    entries.masterKey = QStringLiteral("8654321");
-    const int system = generateSystem(db, entries);
+    Database db = createBenchFile(dir);
+    const int system = generateSevenPinSystem(db);
     {
         // Every key labelled, with a department and a description.
         WriteTransaction labelling(db);

@@ -6,7 +6,7 @@
 #include "platform/Help.h"
 #include "platform/Prompt.h"
 #include "store/Database.h"
-#include "store/PasswordHash.h"
+#include "support/BenchSupport.h"
 #include "tracking/Doors.h"
 #include "tracking/forms/frmDoors.h"
 
@@ -20,26 +20,13 @@
 #include <vector>
 
 using namespace brassmark;
+using namespace brassmark::bench;
 
 namespace {
 
-class SilentPrompter final : public Prompter {
-public:
-    PromptAnswer ask(const QString&, PromptButtons, PromptIcon, const QString&) override {
-        return PromptAnswer::Ok;
-    }
-    QString askSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-// Every key of the system gets a label of its own, in one transaction.
-QStringList labelEveryKey(const Database& db, int system) {
+// Every key of the system gets a label of its own, in one transaction (the register of labels
+// left empty); returns the labels of the change keys.
+QStringList labelKeys(const Database& db, int system) {
     QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, Master FROM Patterns WHERE "
                                             "SystemNumber = ? AND Position < 109 ORDER BY rowid"),
                              {system});
@@ -64,16 +51,10 @@ QStringList labelEveryKey(const Database& db, int system) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setHashLimits(HashLimits::minimum());
     QTemporaryDir dir;
-    Database db =
-        createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
-    CreateEntries entries;
-    entries.systemName = QStringLiteral("Benchmark");
-    entries.numberOfPins = QStringLiteral("7");
-    entries.masterKey = QStringLiteral("8654321");
-    const int system = generateSystem(db, entries);
-    const QStringList keys = labelEveryKey(db, system);
+    Database db = createBenchFile(dir);
+    const int system = generateSevenPinSystem(db);
+    const QStringList keys = labelKeys(db, system);
 
     // 5,000 doors, each keyed to a key, in one transaction as an importer stores a file.
     QElapsedTimer timer;

@@ -8,7 +8,7 @@
 #include "platform/Prompt.h"
 #include "platform/Random.h"
 #include "store/Database.h"
-#include "store/PasswordHash.h"
+#include "support/BenchSupport.h"
 #include "tracking/forms/frmKeyUsers.h"
 
 #include <QApplication>
@@ -21,38 +21,14 @@
 #include <vector>
 
 using namespace brassmark;
-
-namespace {
-
-class SilentPrompter final : public Prompter {
-public:
-    PromptAnswer ask(const QString&, PromptButtons, PromptIcon, const QString&) override {
-        return PromptAnswer::Ok;
-    }
-    QString askSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
-
-} // namespace
+using namespace brassmark::bench;
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setHashLimits(HashLimits::minimum());
     QTemporaryDir dir;
-    Database db =
-        createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
-    CreateEntries entries;
-    entries.systemName = QStringLiteral("Benchmark");
-    entries.numberOfPins = QStringLiteral("7");
-    entries.masterKey = QStringLiteral("8654321");
-    const int system = generateSystem(db, entries);
+    Database db = createBenchFile(dir);
+    const int system = generateSevenPinSystem(db);
 
     int keys = 0;
     {

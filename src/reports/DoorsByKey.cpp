@@ -41,6 +41,7 @@ struct Door {
 struct KeyRecord {
     QString keyId; // as stored
     QString cuts;
+    QString padded; // keyId padded to its 12 columns
 };
 
 struct DoorsData {
@@ -48,7 +49,7 @@ struct DoorsData {
     int pins = 0;
     QString masterKey;
     QHash<QString, Pattern> patterns;             // by padded label: the first in label order
-    std::vector<KeyRecord> keys;                  // AllKeys
+    std::vector<KeyRecord> keys;                  // AllKeys whose label has doors, stored order
     QHash<QString, std::vector<Door>> doorsByKey; // by padded CutsLabel, in stored order
     bool hasDoors = false;
 };
@@ -79,9 +80,11 @@ DoorsData readDoorsData(const Database& db, int system) {
     QSqlQuery keys = db.exec(
         QStringLiteral("SELECT KeyID, Cuts FROM AllKeys WHERE SystemNumber = ? ORDER BY rowid"),
         {system});
-    while (keys.next())
-        data.keys.push_back(
-            {keys.value(0).toString(), unscrambleText(keys.value(1).toByteArray())});
+    std::vector<KeyRecord> records;
+    while (keys.next()) {
+        const QString keyId = keys.value(0).toString();
+        records.push_back({keyId, unscrambleText(keys.value(1).toByteArray()), paddedLabel(keyId)});
+    }
 
     QSqlQuery doors = db.exec(QStringLiteral("SELECT DoorLabel, DoorDescription, DoorLocation, "
                                              "CutsLabel FROM Doors WHERE SystemNumber = ? "
@@ -95,6 +98,10 @@ DoorsData readDoorsData(const Database& db, int system) {
         if (hasLabel(door.cutsLabel))
             data.doorsByKey[paddedLabel(door.cutsLabel)].push_back(std::move(door));
     }
+    // A master lists the doors of the keys it operates: a key no door is keyed to adds nothing.
+    for (KeyRecord& record : records)
+        if (data.doorsByKey.contains(record.padded))
+            data.keys.push_back(std::move(record));
     return data;
 }
 
@@ -187,7 +194,7 @@ private:
             for (const KeyRecord& key : data_.keys) {
                 if (!masterOperates(cuts, data_.masterKey, key.cuts, data_.pins))
                     continue;
-                const QString padded = paddedLabel(key.keyId);
+                const QString& padded = key.padded;
                 if (seen.contains(padded))
                     continue;
                 seen.insert(padded);

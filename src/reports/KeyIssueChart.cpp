@@ -7,6 +7,7 @@
 #include "store/RecordSet.h"
 #include "store/Statements.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace brassmark {
@@ -55,18 +56,51 @@ void headingLines(ReportWriter& w, const Chart& chart) {
     w.drawLogo();
 }
 
-void chartFor(ReportWriter& w, const KeyIssueData& data, Chart chart) {
-    for (const auto& pattern : data.patterns)
-        if (pattern.label == chart.key) {
-            chart.description = pattern.description;
-            chart.department = pattern.department;
+// The snapshot looked up by key: each chart finds its key's pattern, units and holders at once
+// instead of walking every record of the system.
+class IssueIndex {
+public:
+    explicit IssueIndex(const KeyIssueData& data) : data_(data) {
+        for (size_t i = 0; i < data.patterns.size(); ++i)
+            pattern_.insert(data.patterns[i].label, int(i)); // the last of a label counts
+        for (const auto& unit : data.units)
+            units_[paddedLabel(unit.keyId)] << unit.unitId;
+        for (size_t i = 0; i < data.assignments.size(); ++i) {
+            const auto& held = data.assignments[i];
+            holders_[paddedLabel(held.keyId) + paddedLabel(held.unitId)].push_back(int(i));
         }
+    }
+    const KeyIssueData& data() const { return data_; }
+    const KeyIssueData::Pattern* pattern(const QString& label) const {
+        const auto found = pattern_.constFind(label);
+        return found == pattern_.constEnd() ? nullptr : &data_.patterns[size_t(*found)];
+    }
+    // The unit IDs issued for the key, in stored order.
+    QStringList units(const QString& key) const { return units_.value(paddedLabel(key)); }
+    // The assignments of a unit of the key, as positions in the snapshot's order.
+    const std::vector<int>& holders(const QString& key, const QString& unitId) const {
+        static const std::vector<int> none;
+        const auto found = holders_.constFind(paddedLabel(key) + paddedLabel(unitId));
+        return found == holders_.constEnd() ? none : *found;
+    }
+
+private:
+    const KeyIssueData& data_;
+    QHash<QString, int> pattern_;
+    QHash<QString, QStringList> units_;
+    QHash<QString, std::vector<int>> holders_;
+};
+
+void chartFor(ReportWriter& w, const IssueIndex& index, Chart chart) {
+    const KeyIssueData& data = index.data();
+    if (const KeyIssueData::Pattern* pattern = index.pattern(chart.key)) {
+        chart.description = pattern->description;
+        chart.department = pattern->department;
+    }
 
     QStringList units; // sorted as a list box sorts, duplicates kept
-    for (const auto& unit : data.units)
-        if (sameLabel(unit.keyId, chart.key))
-            units.insert(std::upper_bound(units.begin(), units.end(), unit.unitId, selectionOrder),
-                         unit.unitId);
+    for (const QString& unitId : index.units(chart.key))
+        units.insert(std::upper_bound(units.begin(), units.end(), unitId, selectionOrder), unitId);
     if (units.isEmpty())
         return;
 
@@ -74,22 +108,32 @@ void chartFor(ReportWriter& w, const KeyIssueData& data, Chart chart) {
     headingLines(w, chart);
     QString lastSlot;
     int slots = 0;
-    for (const QString& unit : std::as_const(units)) {
-        for (const auto& held : data.assignments) {
-            if (sameLabel(held.keyId, chart.key) && sameLabel(held.unitId, unit)) {
-                rule(w);
-                line(w, QStringLiteral(" ") + held.unitId + QStringLiteral(" - ") + held.userId);
-                lastSlot = held.unitId;
-                ++slots;
-            }
-            // The page is full: the next one starts at once, even with no slot left to fill.
-            if (slots > kSlotsPerPage - 1) {
-                w.endDocument();
-                w.setFont(15, true);
-                headingLines(w, chart);
-                slots = 0;
-            }
+    // The page is full: the next one starts at once, even with no slot left to fill. The
+    // sheet is checked after every assignment of the system, the unit's own or not.
+    const auto pageFull = [&] {
+        if (slots > kSlotsPerPage - 1) {
+            w.endDocument();
+            w.setFont(15, true);
+            headingLines(w, chart);
+            slots = 0;
         }
+    };
+    const int assignments = int(data.assignments.size());
+    for (const QString& unit : std::as_const(units)) {
+        int previous = -1;
+        for (int i : index.holders(chart.key, unit)) {
+            if (i > previous + 1)
+                pageFull(); // after another unit's assignment
+            const auto& held = data.assignments[size_t(i)];
+            rule(w);
+            line(w, QStringLiteral(" ") + held.unitId + QStringLiteral(" - ") + held.userId);
+            lastSlot = held.unitId;
+            ++slots;
+            pageFull();
+            previous = i;
+        }
+        if (assignments > previous + 1)
+            pageFull();
         if (unit != lastSlot) { // nobody holds this unit
             rule(w);
             line(w, QStringLiteral(" ") + unit);
@@ -127,10 +171,11 @@ KeyIssueData readKeyIssueData(const Database& db, int system) {
 
 void writeKeyIssueCharts(ReportWriter& w, const QString& title, const KeyIssueData& data,
                          const QStringList& keys) {
+    const IssueIndex index(data);
     for (const QString& key : keys) {
         if (w.cancelled())
             return;
-        chartFor(w, data, Chart{title, data.systemName, key, {}, {}});
+        chartFor(w, index, Chart{title, data.systemName, key, {}, {}});
     }
 }
 

@@ -6,6 +6,7 @@
 #include "store/ReadTransaction.h"
 #include "tracking/KeyUsers.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <optional>
@@ -77,6 +78,25 @@ bool holderIsUser(const QString& holder, const QString& name) {
     return holder.size() >= kAssignedUserLength && separated.startsWith(holder);
 }
 
+namespace {
+
+// Whether the holder is one of the users named, as holderIsUser judges it: a holder names a user
+// by the whole text or by the text before a " - ", which the set answers at once; only a holder
+// cut at its full length may name a longer name, and for that one the names are walked.
+bool holderIsAnyOf(const QString& holder, const QSet<QString>& asked, const QStringList& names) {
+    if (asked.contains(holder))
+        return true;
+    for (qsizetype at = holder.indexOf(QStringLiteral(" - ")); at >= 0;
+         at = holder.indexOf(QStringLiteral(" - "), at + 1))
+        if (asked.contains(holder.left(at)))
+            return true;
+    return holder.size() >= kAssignedUserLength &&
+           std::any_of(names.begin(), names.end(),
+                       [&](const QString& name) { return holderIsUser(holder, name); });
+}
+
+} // namespace
+
 void writeKeysByUserReport(const Database& db, int system, const QString& title,
                            const QStringList& names, ReportWriter& out) {
     if (names.isEmpty())
@@ -94,9 +114,9 @@ void writeKeysByUserReport(const Database& db, int system, const QString& title,
         while (rows.next())
             issues.push_back(
                 {rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()});
+        const QSet<QString> asked(names.begin(), names.end());
         for (const Issue& issue : issues) {
-            if (std::none_of(names.begin(), names.end(),
-                             [&](const QString& name) { return holderIsUser(issue.holder, name); }))
+            if (!holderIsAnyOf(issue.holder, asked, names))
                 continue;
             entries << blankedField(issue.holder, kHolderBlanks, kHolderWidth) +
                            QStringLiteral(" - ") + paddedField(issue.key, kKeyWidth) +

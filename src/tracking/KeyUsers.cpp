@@ -165,25 +165,47 @@ QStringList assignmentEntries(const Database& db, int system, const QString& key
 
 QString selectKeyFirstMessage() { return QStringLiteral("You Must Select a Key ID First!"); }
 
-IssueOutcome issueUnit(const Database& db, int system, const QString& key, const QString& unitId,
-                       const LedgerStamp& by) {
+UnitBook::UnitBook(const Database& db, int system) : db_(db), system_(system) {}
+
+QString UnitBook::unitKey(const QString& key, const QString& unitId) {
+    return paddedLabel(key) + paddedLabel(unitId);
+}
+
+void UnitBook::readUnits() {
+    if (unitsRead_)
+        return;
+    QSqlQuery units = db_.exec(
+        QStringLiteral("SELECT KeyID, UnitID FROM KeyUnit WHERE SystemNumber = ?"), {system_});
+    while (units.next())
+        units_.insert(unitKey(units.value(0).toString(), units.value(1).toString()));
+    largestUnit_ = nextNumber(db_, "KeyUnit", "UnitIDNumber", system_) - 1;
+    unitsRead_ = true;
+}
+
+void UnitBook::readAssignments() {
+    if (assignmentsRead_)
+        return;
+    for (const Assignment& a : assignments(db_, system_))
+        assigned_.insert(unitKey(a.key, a.unitId) + a.user);
+    largestAssignment_ = nextNumber(db_, "UsertoUnit", "UTUID", system_) - 1;
+    assignmentsRead_ = true;
+}
+
+IssueOutcome UnitBook::issue(const QString& key, const QString& unitId, const LedgerStamp& by) {
     requireKey(key);
     if (unitId.trimmed().isEmpty())
         throw KeyUserRefused(QStringLiteral("Please type the Unit ID of the unit to issue."));
     requireLength(unitId, kUnitIdLength, "Unit ID");
 
-    WriteTransaction transaction(db);
-    QSqlQuery units = db.exec(
-        QStringLiteral("SELECT KeyID, UnitID FROM KeyUnit WHERE SystemNumber = ?"), {system});
-    while (units.next())
-        if (sameLabel(units.value(0).toString(), key) &&
-            sameLabel(units.value(1).toString(), unitId))
-            return IssueOutcome::AlreadyIssued;
+    WriteTransaction transaction(db_);
+    readUnits();
+    if (units_.contains(unitKey(key, unitId)))
+        return IssueOutcome::AlreadyIssued;
 
     // Units are numbered within the system's own range; numbers stored below it (from a
     // system numbered before ranges were kept) are moved up into it.
-    const qint64 base = qint64(system) * kUnitsPerSystem;
-    qint64 largest = nextNumber(db, "KeyUnit", "UnitIDNumber", system) - 1;
+    const qint64 base = qint64(system_) * kUnitsPerSystem;
+    qint64 largest = largestUnit_;
     if (largest < base)
         largest += base;
     const qint64 number = largest + 1;
@@ -191,17 +213,19 @@ IssueOutcome issueUnit(const Database& db, int system, const QString& key, const
         throw KeyUserRefused(QStringLiteral("No more units can be issued in this key system: "
                                             "all %1 unit numbers are in use.")
                                  .arg(kUnitsPerSystem - 1));
-    db.exec(QStringLiteral("INSERT INTO KeyUnit (UnitIDNumber, UnitID, KeyID, SystemNumber) "
-                           "VALUES (?, ?, ?, ?)"),
-            {number, unitId, paddedLabel(key), system});
-    appendLedgerEvent(db, system, key, unitId, QString(), UnitEvent::Issued, by,
+    db_.exec(QStringLiteral("INSERT INTO KeyUnit (UnitIDNumber, UnitID, KeyID, SystemNumber) "
+                            "VALUES (?, ?, ?, ?)"),
+             {number, unitId, paddedLabel(key), system_});
+    appendLedgerEvent(db_, system_, key, unitId, QString(), UnitEvent::Issued, by,
                       QStringLiteral("new unit"));
     transaction.commit();
+    units_.insert(unitKey(key, unitId));
+    largestUnit_ = std::max(largestUnit_, number);
     return IssueOutcome::Issued;
 }
 
-bool assignUser(const Database& db, int system, const QString& key, const QString& unitId,
-                const QString& user, const LedgerStamp& by) {
+bool UnitBook::assign(const QString& key, const QString& unitId, const QString& user,
+                      const LedgerStamp& by) {
     requireKey(key);
     if (user.isEmpty())
         throw KeyUserRefused(selectUserMessage());
@@ -209,17 +233,30 @@ bool assignUser(const Database& db, int system, const QString& key, const QStrin
         throw KeyUserRefused(QStringLiteral("Please select a unit of the key first."));
     const QString named = user.left(kAssignedUserLength);
 
-    WriteTransaction transaction(db);
-    for (const Assignment& a : assignments(db, system))
-        if (a.user == named && sameLabel(a.unitId, unitId) && sameLabel(a.key, key))
-            return false;
-    db.exec(
-        QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, SystemNumber) "
-                       "VALUES (?, ?, ?, ?, ?)"),
-        {nextNumber(db, "UsertoUnit", "UTUID", system), paddedLabel(key), unitId, named, system});
-    appendLedgerEvent(db, system, key, unitId, named, UnitEvent::Issued, by);
+    WriteTransaction transaction(db_);
+    readAssignments();
+    const QString assignment = unitKey(key, unitId) + named;
+    if (assigned_.contains(assignment))
+        return false;
+    const qint64 number = largestAssignment_ + 1;
+    db_.exec(QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, SystemNumber) "
+                            "VALUES (?, ?, ?, ?, ?)"),
+             {number, paddedLabel(key), unitId, named, system_});
+    appendLedgerEvent(db_, system_, key, unitId, named, UnitEvent::Issued, by);
     transaction.commit();
+    assigned_.insert(assignment);
+    largestAssignment_ = number;
     return true;
+}
+
+IssueOutcome issueUnit(const Database& db, int system, const QString& key, const QString& unitId,
+                       const LedgerStamp& by) {
+    return UnitBook(db, system).issue(key, unitId, by);
+}
+
+bool assignUser(const Database& db, int system, const QString& key, const QString& unitId,
+                const QString& user, const LedgerStamp& by) {
+    return UnitBook(db, system).assign(key, unitId, user, by);
 }
 
 int removeAssignment(const Database& db, int system, const QString& key, const QString& assignment,

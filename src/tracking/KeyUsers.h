@@ -4,6 +4,7 @@
 #include "store/Errors.h"
 #include "tracking/KeyLedger.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -68,6 +69,35 @@ QString selectKeyFirstMessage();
 // Throws KeyUserRefused without a user or a unit.
 bool assignUser(const Database& db, int system, const QString& key, const QString& unitId,
                 const QString& user, const LedgerStamp& by);
+// The units and assignments of one system held in memory for many issues in a row, as an
+// import makes them: the rules of issueUnit and assignUser (which use it), each change written
+// to the file at once, without reading every unit or assignment of the system again for each
+// one. Open it inside the WriteTransaction that holds the changes, so that no other writer
+// changes the system's units meanwhile.
+class UnitBook {
+public:
+    UnitBook(const Database& db, int system);
+
+    IssueOutcome issue(const QString& key, const QString& unitId, const LedgerStamp& by);
+    bool assign(const QString& key, const QString& unitId, const QString& user,
+                const LedgerStamp& by);
+
+private:
+    // A unit as its key and unit ID are compared: both on their 12 columns.
+    static QString unitKey(const QString& key, const QString& unitId);
+    void readUnits();
+    void readAssignments();
+
+    const Database& db_;
+    int system_;
+    bool unitsRead_ = false;
+    bool assignmentsRead_ = false;
+    QSet<QString> units_;    // unitKey of every unit
+    QSet<QString> assigned_; // unitKey + the user as the assignment names them
+    qint64 largestUnit_ = 0; // the largest unit number stored
+    qint64 largestAssignment_ = 0;
+};
+
 // Removes the assignments of a key that an entry of the key's assignment list shows: the rows
 // whose UnitID + " - " + user is the entry, or, when none is, every row whose text begins the
 // entry. Returns how many were removed.

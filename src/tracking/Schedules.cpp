@@ -312,6 +312,7 @@ ImportSummary importUnits(const Database& db, int system, const CsvTable& table,
                                               : imported + QStringLiteral("; ") + by.note};
     ImportSummary summary;
     ImportRun run(db);
+    UnitBook book(db, system);
     for (const CsvRow& row : table.rows) {
         const QStringList& f = row.fields;
         const QString key = f[0].trimmed();
@@ -325,9 +326,9 @@ ImportSummary importUnits(const Database& db, int system, const CsvTable& table,
                                               .arg(holder));
         bool changed = false;
         try {
-            changed = issueUnit(db, system, key, f[1], stamp) == IssueOutcome::Issued;
+            changed = book.issue(key, f[1], stamp) == IssueOutcome::Issued;
             if (!holder.isEmpty())
-                changed = assignUser(db, system, key, f[1], holder, stamp) || changed;
+                changed = book.assign(key, f[1], holder, stamp) || changed;
         } catch (const KeyUserRefused& refusal) {
             throw ImportRefusal(row.line, refusal.message());
         }

@@ -139,6 +139,29 @@ private Q_SLOTS:
         QCOMPARE(both.count(QString()), 2 + 25);
     }
 
+    // A holder text cut at its full length still names its user in the chart: cut within the
+    // separator, or within a name longer than the text keeps; neither names the other user.
+    void cutHoldersAreListed() {
+        const QString longName = QStringLiteral("Featherstonehaugh-Cholmondeley Bartholomew");
+        const QString name47 = (longName + QStringLiteral("-Smythe")).left(47);
+        const QString name61 = longName + QStringLiteral("-Smythe-Worthington");
+        const QString cutInSeparator = (name47 + QStringLiteral(" - IT")).left(49);
+        const QString cutInName = name61.left(49);
+        addIssue(db(), system_, cutInSeparator, QStringLiteral("K1"), QStringLiteral("1"));
+        addIssue(db(), system_, cutInName, QStringLiteral("K2"), QStringLiteral("2"));
+        addIssue(db(), system_, QStringLiteral("Smith Jo - IT"), QStringLiteral("K3"),
+                 QStringLiteral("3"));
+        const QString first = entry(cutInSeparator, QStringLiteral("K1"), QStringLiteral("1"));
+        const QString second = entry(cutInName, QStringLiteral("K2"), QStringLiteral("2"));
+        const QStringList both = print({name47, name61})->lines(0);
+        QCOMPARE(both.count(first), 1);
+        QCOMPARE(both.count(second), 1);
+        QVERIFY(!both.join(u'\n').contains(QStringLiteral("Smith Jo")));
+        const QStringList one = print({name61})->lines(0);
+        QCOMPARE(one.count(second), 1);
+        QCOMPARE(one.count(first), 0);
+    }
+
     void holderIsUser_data() {
         QTest::addColumn<QString>("holder");
         QTest::addColumn<QString>("name");

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace brassmark {
 
@@ -279,6 +280,8 @@ void frmMain::buildWindow() {
     lstAllIDs_ = new QListWidget;
     lstAllIDs_->setObjectName(QStringLiteral("lstAllIDs"));
     lstAllIDs_->setSortingEnabled(true);
+    // Every labelled key of the system: shown at once, laid out while the window waits.
+    lstAllIDs_->setLayoutMode(QListView::Batched);
     QFont fixed(QStringLiteral("Liberation Mono"));
     fixed.setStyleHint(QFont::Monospace);
     lstAllIDs_->setFont(fixed);
@@ -834,7 +837,12 @@ void frmMain::fillKeyList() {
         return;
     BusyCursor busy;
     lstAllIDs_->clear();
-    lstAllIDs_->addItems(open_->allKeyEntries());
+    // Sorted once as the list sorts (by text), rather than by the list comparing its items.
+    QStringList entries = open_->allKeyEntries();
+    std::sort(entries.begin(), entries.end());
+    lstAllIDs_->setSortingEnabled(false);
+    lstAllIDs_->addItems(entries);
+    lstAllIDs_->setSortingEnabled(true);
 }
 
 void frmMain::chooseListedKey(QListWidgetItem* item) {

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
+#include <algorithm>
 #include <cmath>
 
 namespace brassmark {
@@ -17,6 +18,11 @@ QColor paperColour(ReportColour colour) {
     case ReportColour::Black: break;
     }
     return QColor(0, 0, 0);
+}
+
+bool isPrintableAscii(const QString& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= u' ' && c.unicode() <= u'~'; });
 }
 
 } // namespace
@@ -56,11 +62,24 @@ void PrinterReportWriter::startPageIfDue() {
     pageUsed_ = true;
 }
 
-void PrinterReportWriter::paintRun(const ReportRun& run, double top) {
-    const QFont face = reportFont(run.font);
+const PrinterReportWriter::Face& PrinterReportWriter::face(const ReportFont& font) {
+    for (const Face& known : faces_)
+        if (known.font == font)
+            return known;
+    const QFont face = reportFont(font);
     const QFontMetricsF metrics(face, device_.get());
     const double cell = metrics.horizontalAdvance(QLatin1Char('M'));
-    painter_.setFont(face);
+    bool asciiInCells = true;
+    for (char16_t c = u' '; c <= u'~'; ++c)
+        asciiInCells = asciiInCells && qAbs(metrics.horizontalAdvance(QChar(c)) - cell) < 1e-6;
+    return faces_.emplace_back(Face{font, face, metrics, cell, asciiInCells});
+}
+
+void PrinterReportWriter::paintRun(const ReportRun& run, double top) {
+    const Face& used = face(run.font);
+    const QFontMetricsF& metrics = used.metrics;
+    const double cell = used.cell;
+    painter_.setFont(used.face);
     painter_.setPen(paperColour(run.colour));
     const double baseline = top + metrics.ascent();
     const double left = run.column * cell;
@@ -69,7 +88,10 @@ void PrinterReportWriter::paintRun(const ReportRun& run, double top) {
     if (fits <= 0)
         return;
     const QString text = run.text.left(fits);
-    if (qAbs(metrics.horizontalAdvance(text) - double(text.size()) * cell) < cell / 4) {
+    // Text in the face's own cells (plain ASCII in a fixed-pitch face needs no measuring) is
+    // painted in one go.
+    if ((used.asciiInCells && isPrintableAscii(text)) ||
+        qAbs(metrics.horizontalAdvance(text) - double(text.size()) * cell) < cell / 4) {
         painter_.drawText(QPointF(left, baseline), text);
         return;
     }
@@ -87,7 +109,7 @@ void PrinterReportWriter::writeLine(const std::vector<ReportRun>& runs,
     if (!isOpen())
         return;
     startPageIfDue();
-    const double height = QFontMetricsF(reportFont(lineFont), device_.get()).lineSpacing();
+    const double height = face(lineFont).metrics.lineSpacing();
     if (top_ > 0 && top_ + height > page_.height()) {
         device_->newPage();
         top_ = 0;

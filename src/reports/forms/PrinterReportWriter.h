@@ -3,8 +3,10 @@
 #include "reports/ReportWriter.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmap>
+#include <deque>
 #include <memory>
 
 class QPagedPaintDevice;
@@ -38,6 +40,15 @@ protected:
     void finishDocument() override;
 
 private:
+    // A font of the report as the device measures it, resolved once for the whole job.
+    struct Face {
+        ReportFont font;
+        QFont face;
+        QFontMetricsF metrics;
+        double cell;       // the width of a character cell
+        bool asciiInCells; // every printable ASCII character is one cell wide
+    };
+    const Face& face(const ReportFont& font);
     void startPageIfDue();
     void paintRun(const ReportRun& run, double top);
 
@@ -45,6 +56,7 @@ private:
     QPainter painter_;
     QRectF page_; // the printable area in device units, origin at its top-left corner
     QPixmap logo_;
+    std::deque<Face> faces_;  // the fonts used so far (a deque: a found face stays put)
     double top_ = 0;          // where the next line starts
     bool newPageDue_ = false; // a document has ended; the next thing written starts a page
     bool pageUsed_ = false;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brassmark {
 
@@ -41,6 +42,9 @@ QListWidget* list(const QString& name, const QString& heading, QLabel* caption, 
     widget->setObjectName(name);
     widget->setAccessibleName(heading);
     widget->setSortingEnabled(true);
+    // A system's every key is tens of thousands of entries: the list is shown at once and laid
+    // out while the window waits for the user.
+    widget->setLayoutMode(QListView::Batched);
     widget->setSelectionMode(QAbstractItemView::SingleSelection);
     // Entries are fixed-pitch text laid out in columns (label, then description).
     widget->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -133,8 +137,18 @@ ReportSelection::ReportSelection(const ReportSelectionSetup& setup, HelpViewer& 
 void ReportSelection::setCandidates(SelectionCandidates candidates) {
     candidates_ = std::move(candidates);
     candidateList_->clear();
-    for (const SelectionCandidate& candidate : candidates_)
-        candidateList_->addItem(new SelectionItem(candidate.entry));
+    // Added one at a time, each entry would go before those it sorts equal to, moving the
+    // whole list up for every entry. Sorted here once, last first to keep that order, the
+    // entries are appended with the list's sorting held off.
+    QStringList entries;
+    entries.reserve(qsizetype(candidates_.size()));
+    for (auto candidate = candidates_.rbegin(); candidate != candidates_.rend(); ++candidate)
+        entries << candidate->entry;
+    std::stable_sort(entries.begin(), entries.end(), selectionOrder);
+    candidateList_->setSortingEnabled(false);
+    for (const QString& entry : std::as_const(entries))
+        candidateList_->addItem(new SelectionItem(entry));
+    candidateList_->setSortingEnabled(true);
     setPrintListEntries({});
     enablePrinting(false);
 }

@@ -33,6 +33,8 @@ QListWidget* list(const char* name, QLabel* heading, QWidget* parent) {
     auto* box = new QListWidget(parent);
     box->setObjectName(QLatin1String(name));
     box->setAccessibleName(heading->text());
+    // The descriptions of every key: shown at once, laid out while the window waits.
+    box->setLayoutMode(QListView::Batched);
     heading->setBuddy(box);
     return box;
 }

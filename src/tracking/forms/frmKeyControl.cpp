@@ -250,12 +250,16 @@ void frmKeyControl::fillUnitsOut() {
     } catch (const Error& error) {
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
     }
+    // Every unit of a shop: the rows go into the list in one step, not one change at a time.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(qsizetype(units.size()));
+    for (const UnitOut& u : units)
+        rows << new QTreeWidgetItem(QStringList{
+            u.key, u.unitId, u.holder,
+            u.since ? u.since->toString(kShownTime) : QStringLiteral("not recorded"), u.state});
     const QSignalBlocker quiet(lstOut_); // refilling chooses nothing
     lstOut_->clear();
-    for (const UnitOut& u : units)
-        lstOut_->addTopLevelItem(new QTreeWidgetItem(QStringList{
-            u.key, u.unitId, u.holder,
-            u.since ? u.since->toString(kShownTime) : QStringLiteral("not recorded"), u.state}));
+    lstOut_->addTopLevelItems(rows);
     if (!units.empty())
         for (int column : {0, 1, 2, 3})
             lstOut_->resizeColumnToContents(column);
