@@ -18,7 +18,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -103,7 +103,7 @@ int main(int argc, char* argv[]) {
         frmKeyControl window(db, state, services, QStringLiteral("K17"), QStringLiteral("2"));
         window.show();
         QCoreApplication::processEvents();
-        listed = window.findChild<QTreeWidget*>(QStringLiteral("lstLedger"))->topLevelItemCount();
+        listed = window.findChild<QTreeView*>(QStringLiteral("lstLedger"))->model()->rowCount();
     });
 
     int listedAll = 0;
@@ -111,8 +111,7 @@ int main(int argc, char* argv[]) {
         frmKeyControl window(db, state, services);
         window.show();
         QCoreApplication::processEvents();
-        listedAll =
-            window.findChild<QTreeWidget*>(QStringLiteral("lstLedger"))->topLevelItemCount();
+        listedAll = window.findChild<QTreeView*>(QStringLiteral("lstLedger"))->model()->rowCount();
     });
 
     std::printf("ledger events: %d, units out: %zu\n", kEvents, out);

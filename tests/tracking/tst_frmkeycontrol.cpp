@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace brassmark;
@@ -62,12 +63,12 @@ class TestFrmKeyControl : public QObject {
     void press(const char* name) { QTest::mouseClick(find(name), Qt::LeftButton); }
     // The rows of a list, their columns joined by '|'.
     QStringList rows(const char* name, QWidget* in = nullptr) {
-        auto* tree = find<QTreeWidget>(name, in);
+        const QAbstractItemModel* model = find<QTreeView>(name, in)->model();
         QStringList lines;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        for (int i = 0; i < model->rowCount(); ++i) {
             QStringList columns;
-            for (int c = 0; c < tree->columnCount(); ++c)
-                columns << tree->topLevelItem(i)->text(c);
+            for (int c = 0; c < model->columnCount(); ++c)
+                columns << model->index(i, c).data().toString();
             lines << columns.join(u'|');
         }
         return lines;
@@ -356,7 +357,7 @@ private Q_SLOTS:
         open();
         ActivityWatch watch(state_);
         state_.inactivityCount = 7;
-        QTest::mouseMove(find<QTreeWidget>("lstLedger"));
+        QTest::mouseMove(find<QTreeView>("lstLedger"));
         QCOMPARE(state_.inactivityCount, 0);
     }
 };

@@ -10,6 +10,7 @@
 #include "tracking/Exposure.h"
 #include "tracking/KeyUsers.h"
 
+#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <optional>
@@ -29,16 +31,66 @@ namespace {
 
 const QString kShownTime = QStringLiteral("yyyy-MM-dd HH:mm");
 
+const QStringList kLedgerColumns = {QStringLiteral("When"),   QStringLiteral("Account"),
+                                    QStringLiteral("Key"),    QStringLiteral("Unit"),
+                                    QStringLiteral("Holder"), QStringLiteral("Department"),
+                                    QStringLiteral("Event"),  QStringLiteral("Note")};
+
+void shapeList(QTreeView* tree, const char* name, const QString& accessible) {
+    tree->setObjectName(QLatin1String(name));
+    tree->setAccessibleName(accessible);
+    tree->setRootIsDecorated(false);
+    tree->setUniformRowHeights(true);
+    tree->setAllColumnsShowFocus(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+// A shop's whole ledger runs to tens of thousands of events: the list asks for the texts of the
+// rows it shows, rather than holding an item for every event.
+class LedgerModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setEvents(std::vector<LedgerEvent> events) {
+        beginResetModel();
+        events_ = std::move(events);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(events_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(kLedgerColumns.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const LedgerEvent& e = events_[size_t(index.row())];
+        switch (index.column()) {
+        case 0: return e.when.left(16);
+        case 1: return e.account;
+        case 2: return e.key;
+        case 3: return e.unitId;
+        case 4: return e.holder;
+        case 5: return e.department;
+        case 6: return unitEventName(e.event);
+        default: return e.note;
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return kLedgerColumns.value(section);
+        return {};
+    }
+
+private:
+    std::vector<LedgerEvent> events_;
+};
+
 QTreeWidget* table(const char* name, const QString& accessible, const QStringList& columns,
                    QWidget* parent) {
     auto* tree = new QTreeWidget(parent);
-    tree->setObjectName(QLatin1String(name));
-    tree->setAccessibleName(accessible);
+    shapeList(tree, name, accessible);
     tree->setHeaderLabels(columns);
-    tree->setRootIsDecorated(false);
-    tree->setUniformRowHeights(true); // a shop's whole ledger lays out at once
-    tree->setAllColumnsShowFocus(true);
-    tree->setSelectionMode(QAbstractItemView::SingleSelection);
     return tree;
 }
 
@@ -108,12 +160,10 @@ void frmKeyControl::buildControls() {
     cmbDepartment_->setMinimumContentsLength(16);
     cmbDepartment_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
-    lstLedger_ =
-        table("lstLedger", QStringLiteral("Ledger"),
-              {QStringLiteral("When"), QStringLiteral("Account"), QStringLiteral("Key"),
-               QStringLiteral("Unit"), QStringLiteral("Holder"), QStringLiteral("Department"),
-               QStringLiteral("Event"), QStringLiteral("Note")},
-              this);
+    lstLedger_ = new QTreeView(this);
+    shapeList(lstLedger_, "lstLedger", QStringLiteral("Ledger"));
+    ledger_ = new LedgerModel(lstLedger_);
+    lstLedger_->setModel(ledger_);
     lstOut_ = table("lstOut", QStringLiteral("Units Out Now"),
                     {QStringLiteral("Key"), QStringLiteral("Unit"), QStringLiteral("Holder"),
                      QStringLiteral("Since"), QStringLiteral("State")},
@@ -230,15 +280,9 @@ void frmKeyControl::fillLedger() {
     } catch (const Error& error) {
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
     }
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(qsizetype(events.size()));
-    for (const LedgerEvent& e : events)
-        rows << new QTreeWidgetItem(QStringList{e.when.left(16), e.account, e.key, e.unitId,
-                                                e.holder, e.department, unitEventName(e.event),
-                                                e.note});
-    lstLedger_->clear();
-    lstLedger_->addTopLevelItems(rows);
-    if (!rows.isEmpty()) // an empty list keeps its columns
+    const bool any = !events.empty();
+    static_cast<LedgerModel*>(ledger_)->setEvents(std::move(events));
+    if (any) // an empty list keeps its columns
         for (int column : {0, 1, 2, 3, 4, 5, 6})
             lstLedger_->resizeColumnToContents(column);
 }

@@ -11,6 +11,8 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QAbstractItemModel;
+class QTreeView;
 class QTreeWidget;
 
 namespace brassmark {
@@ -52,7 +54,8 @@ private:
     QLineEdit* txtUnit_ = nullptr;
     QComboBox* cmbHolder_ = nullptr;
     QComboBox* cmbDepartment_ = nullptr;
-    QTreeWidget* lstLedger_ = nullptr;
+    QTreeView* lstLedger_ = nullptr;
+    QAbstractItemModel* ledger_ = nullptr; // the events listed
     QTreeWidget* lstOut_ = nullptr;
     QLineEdit* txtNote_ = nullptr;
     std::map<UnitEvent, QPushButton*> cmdRecord_;
