@@ -137,6 +137,12 @@ int checkContents(const QSqlDatabase& connection, qint64 size,
     return version;
 }
 
+// The program's flags are INTEGER columns, which a server does not fill from a boolean (SQLite
+// stores it as 1 or 0 by itself).
+QVariant boundOnServer(const QVariant& value) {
+    return value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value;
+}
+
 // A server address needs Qt's PostgreSQL driver, which is a package of its own.
 void requireDriver(const Dialect& dialect, const std::function<void(const QString&)>& refuse) {
     if (!QSqlDatabase::isDriverAvailable(dialect.driverName()))
@@ -270,7 +276,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
     if (!direct && !query.prepare(sql))
         fail(QStringLiteral("cannot read the database"), reasonOf(query.lastError()));
     for (const QVariant& value : binds)
-        query.addBindValue(value);
+        query.addBindValue(location_.isServer() ? boundOnServer(value) : value);
     if (!(direct ? query.exec(sql) : query.exec())) {
         // Another program holds the write lock for longer than the busy timeout: said as such,
         // as the user can simply try again; the statement and its transaction changed nothing.

@@ -1,7 +1,11 @@
 #include "store/Location.h"
 #include "support/CliRunner.h"
 #include "support/PgCluster.h"
+#include "support/ProgramRun.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -87,6 +91,31 @@ private Q_SLOTS:
                  QStringLiteral("Administrator"), QStringLiteral("systems")});
         QCOMPARE(result.code, 3);
         QVERIFY2(result.err.contains(QLatin1String("it is not a Brassmark database")),
+                 qPrintable(result.err));
+    }
+
+    // A machine without Qt's PostgreSQL driver: the program, given a qt.conf beside it that
+    // points its plugins elsewhere, finds no driver and names the package that brings it.
+    void missingDriverIsNamed() {
+        QTemporaryDir folder;
+        const QString program = QDir(folder.path()).filePath(QStringLiteral("brassmark-cli"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("BRASSMARK_CLI"), program));
+        QFile conf(QDir(folder.path()).filePath(QStringLiteral("qt.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[Paths]\nPlugins=" + QFile::encodeName(folder.path()) + "\n");
+        conf.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home_.path());
+        environment.insert(QStringLiteral("BRASSMARK_ADMIN_PASSWORD"), QStringLiteral("admin"));
+        environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
+        const CliResult result = runProgram(
+            program,
+            {QStringLiteral("--database"), QStringLiteral("postgresql://locksmith@db.example/keys"),
+             QStringLiteral("init")},
+            environment);
+        QCOMPARE(result.code, 3);
+        QVERIFY2(result.err.contains(QLatin1String("Qt's driver for it (QPSQL) is not installed; "
+                                                   "the package libqt6sql6-psql brings it")),
                  qPrintable(result.err));
     }
 

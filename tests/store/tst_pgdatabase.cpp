@@ -173,6 +173,11 @@ private Q_SLOTS:
         QCOMPARE(users.field(QStringLiteral("UserName")).toString(),
                  QStringLiteral("Administrator"));
         QVERIFY(users.field(QStringLiteral("AddEditProgramUsers")).toBool());
+        // A flag is changed as the account editor changes it: from a boolean.
+        users.edit();
+        users.setField(QStringLiteral("RunReports"), false);
+        users.update();
+        QCOMPARE(test::count(db, QStringLiteral("SELECT RunReports FROM ProgramUsers")), 0);
         QVERIFY(passwordMatches(QStringLiteral("admin"),
                                 users.field(QStringLiteral("Password")).toByteArray()));
 
