@@ -1,6 +1,7 @@
 #include "support/PgCluster.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -113,7 +114,27 @@ QString PgCluster::start() {
         return failed;
     running_ = true;
     qputenv("PGPASSWORD", password().toUtf8());
+    watchThisProcess(data);
     return {};
+}
+
+void PgCluster::watchThisProcess(const QString& data) const {
+    // A test that ends without its destructors (a crash, an unhandled exception, a kill) would
+    // leave the server running: a watcher stops it and removes its folder once this process is
+    // gone. After a normal end it finds both gone already.
+    const passwd* user = serverUser();
+    const QString asServer =
+        user ? QStringLiteral("setpriv --reuid=%1 --regid=%2 --clear-groups -- ")
+                   .arg(user->pw_uid)
+                   .arg(user->pw_gid)
+             : QString();
+    const QString script =
+        QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; "
+                       "%2'%3/pg_ctl' --pgdata='%4' --mode=immediate --silent stop "
+                       ">/dev/null 2>&1; rm -rf '%5'")
+            .arg(QCoreApplication::applicationPid())
+            .arg(asServer, bin_, data, folder_.path());
+    QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), script}, folder_.path());
 }
 
 void PgCluster::stop() {

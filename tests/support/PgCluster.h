@@ -45,6 +45,7 @@ public:
 private:
     static constexpr int kPort = 5432; // only names the socket file in the private folder
     QString run(const QString& program, const QStringList& arguments, bool asServer) const;
+    void watchThisProcess(const QString& data) const;
 
     QTemporaryDir folder_;
     QString bin_;
