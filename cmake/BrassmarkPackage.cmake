@@ -26,9 +26,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://brassmark.org/)
 # The libraries come from the programs (dpkg-shlibdeps); the plugins Qt loads at run time, the
-# SQLite driver and the fonts of the printed reports are named here.
+# SQLite and PostgreSQL drivers and the fonts of the printed reports are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins, libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-psql")
 # The installation's settings are the administrator's: an upgrade keeps a changed file.
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/packaging/debian/conffiles
      CONTENT "/etc/brassmark.conf\n")

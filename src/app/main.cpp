@@ -1,6 +1,7 @@
 #include "platform/AppInfo.h"
 #include "shell/forms/Shell.h"
 #include "store/Database.h"
+#include "store/Location.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -23,8 +24,8 @@ StartOptions parseCommandLine(int argc, char* argv[]) {
         QStringLiteral("Brassmark: master key systems and the records of every key."));
     const QCommandLineOption database(
         QStringLiteral("database"),
-        QStringLiteral("The database file (default: %1).").arg(brassmark::defaultDatabasePath()),
-        QStringLiteral("PATH"), brassmark::defaultDatabasePath());
+        brassmark::Location::optionHelp(brassmark::defaultDatabasePath()), QStringLiteral("PATH"),
+        brassmark::defaultDatabasePath());
     parser.addOption(database);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();

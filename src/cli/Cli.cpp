@@ -12,6 +12,7 @@
 #include "store/Csv.h"
 #include "store/Database.h"
 #include "store/Errors.h"
+#include "store/Location.h"
 #include "store/NumberField.h"
 #include "store/RecordSet.h"
 #include "store/Scramble.h"
@@ -33,7 +34,7 @@ const char* const kSummary =
     "Usage: brassmark-cli [--database PATH] [--user NAME] COMMAND [options]\n"
     "\n"
     "Commands:\n"
-    "  init [--admin-password PW]     create a new database file\n"
+    "  init [--admin-password PW]     create a new database file (or a server's tables)\n"
     "  create --name N [options]      create a key system (see create --help)\n"
     "  systems [delete N --yes]       list the key systems, or delete one\n"
     "  patterns --system N            the patterns of a system as CSV\n"
@@ -275,10 +276,9 @@ int commandRandomMaster(const Context& context) {
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption database(
-        QStringLiteral("database"),
-        QStringLiteral("The database file (default: %1).").arg(defaultDatabasePath()),
-        QStringLiteral("PATH"), defaultDatabasePath());
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      Location::optionHelp(defaultDatabasePath()),
+                                      QStringLiteral("PATH"), defaultDatabasePath());
     const QCommandLineOption user(QStringLiteral("user"),
                                   QStringLiteral("User name to log on with."),
                                   QStringLiteral("NAME"));

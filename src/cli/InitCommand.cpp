@@ -1,5 +1,7 @@
 #include "cli/Command.h"
 #include "store/Database.h"
+#include "store/Errors.h"
+#include "store/Location.h"
 #include "users/Accounts.h"
 
 #include <QFileInfo>
@@ -36,17 +38,19 @@ int commandInit(const Context& context) {
         "Password of the Administrator account. Other users of this machine can read a command "
         "line: prefer BRASSMARK_ADMIN_PASSWORD or the prompt.",
         "PW");
-    const QCommandLineOption ifMissing(QStringLiteral("if-missing"),
-                                       QStringLiteral("Do nothing when the file exists."));
+    const QCommandLineOption ifMissing(
+        QStringLiteral("if-missing"),
+        QStringLiteral("Do nothing when the file (or the server's Brassmark database) exists."));
     parser.addOptions({password, ifMissing});
-    if (!parseCommand(parser, context,
-                      QStringLiteral("Creates a new, empty database file. Without --admin-password "
-                                     "or BRASSMARK_ADMIN_PASSWORD the password is asked for on a "
-                                     "terminal, and is otherwise the installation's default "
-                                     "(init/defaultAdminPassword in %1).")
-                          .arg(installationSettingsPath().isEmpty()
-                                   ? QStringLiteral("brassmark.conf")
-                                   : installationSettingsPath())))
+    if (!parseCommand(
+            parser, context,
+            QStringLiteral("Creates a new, empty database file, or the tables of an "
+                           "empty database on a PostgreSQL server. Without --admin-password "
+                           "or BRASSMARK_ADMIN_PASSWORD the password is asked for on a "
+                           "terminal, and is otherwise the installation's default "
+                           "(init/defaultAdminPassword in %1).")
+                .arg(installationSettingsPath().isEmpty() ? QStringLiteral("brassmark.conf")
+                                                          : installationSettingsPath())))
         return Ok;
     if (parser.isSet(password))
         context.err << "Warning: other users of this machine can read a password given on the "
@@ -55,12 +59,24 @@ int commandInit(const Context& context) {
                        "password after the first log-on.\n"
                     << Qt::flush;
 
-    const QFileInfo existing(context.databasePath);
-    if (existing.exists() && parser.isSet(ifMissing))
-        return Ok;
-    if (existing.exists() || existing.isSymLink())
-        throw Refusal{QStringLiteral("%1: the file already exists; it is left as it is.")
-                          .arg(context.databasePath)};
+    if (Location::isServerAddress(context.databasePath)) {
+        // A server database that is ours already is left alone, as an existing file is; any
+        // other is refused by the creation itself.
+        if (parser.isSet(ifMissing)) {
+            try {
+                openTheDatabase(context.databasePath);
+                return Ok;
+            } catch (const DatabaseError&) {
+            }
+        }
+    } else {
+        const QFileInfo existing(context.databasePath);
+        if (existing.exists() && parser.isSet(ifMissing))
+            return Ok;
+        if (existing.exists() || existing.isSymLink())
+            throw Refusal{QStringLiteral("%1: the file already exists; it is left as it is.")
+                              .arg(context.databasePath)};
+    }
 
     const QString fallback = defaultAdminPassword();
     QString adminPassword;

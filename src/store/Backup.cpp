@@ -167,6 +167,11 @@ void backupDatabase(const Database& db, const QString& target, int waitMs) {
         throw DatabaseError(
             QStringLiteral("%1: cannot write the backup: %2").arg(shown(target), reason));
     };
+    // A server's database is copied by the server's own tools, which see every transaction.
+    if (db.location().isServer())
+        refuse(QStringLiteral("%1 is on a server: back it up with the server's own tools "
+                              "(pg_dump)")
+                   .arg(db.location().shown()));
     const QFileInfo info(target);
     if (info.exists() || info.isSymLink())
         refuse(QStringLiteral("the file already exists"));
@@ -217,6 +222,8 @@ QString keepCopyBeforeUpgrade(const Database& db, int fromVersion) {
 }
 
 QString dailyBackup(const Database& db, const Clock& clock, int keep) {
+    if (db.location().isServer())
+        return {}; // the server's administrator keeps its backups
     const QString folder = backupsFolderOf(db.path());
     const QString stem = stemOf(db.path());
     const QString target =

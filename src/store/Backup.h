@@ -39,8 +39,8 @@ QString keepCopyBeforeUpgrade(const Database& db, int fromVersion);
 
 // The daily backup, made at the first start of a day: when backups/ has no copy for the clock's
 // day, writes backups/<name>-<yyyy-MM-dd>.mdb and removes the oldest daily copies beyond `keep`.
-// Returns the file written, or an empty string when today's copy was already there. Throws
-// DatabaseError.
+// Returns the file written, or an empty string when today's copy was already there, or when the
+// database is on a server (the server's administrator keeps its backups). Throws DatabaseError.
 QString dailyBackup(const Database& db, const Clock& clock, int keep = kDailyBackupsKept);
 
 // Puts the backup at `backupPath` in place of the database file at `databasePath`. The backup

@@ -150,6 +150,68 @@ int checkContents(const QSqlDatabase& connection, qint64 size,
     return version;
 }
 
+// The program's flags are INTEGER columns, which a server does not fill from a boolean (SQLite
+// stores it as 1 or 0 by itself).
+QVariant boundOnServer(const QVariant& value) {
+    return value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value;
+}
+
+// A server address needs Qt's PostgreSQL driver, which is a package of its own.
+void requireDriver(const Dialect& dialect, const std::function<void(const QString&)>& refuse) {
+    if (!QSqlDatabase::isDriverAvailable(dialect.driverName()))
+        refuse(QStringLiteral("Qt's driver for it (%1) is not installed; the package %2 brings it")
+                   .arg(dialect.driverName(), dialect.driverPackage()));
+}
+
+// The password is left to the client library (PGPASSWORD, the password file): it is never part
+// of the address, nor of anything this program keeps.
+QSqlDatabase openServerConnection(const Location& where, const QString& name) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(Dialect::postgresql().driverName(), name);
+    db.setHostName(where.host());
+    if (where.port() > 0)
+        db.setPort(where.port());
+    db.setUserName(where.user());
+    db.setDatabaseName(where.databaseName());
+    // A server that does not answer is reported instead of waited for without end.
+    QString options = QStringLiteral("connect_timeout=10");
+    if (!where.connectOptions().isEmpty())
+        options += QLatin1Char(';') + where.connectOptions();
+    db.setConnectOptions(options);
+    return db;
+}
+
+// The checks of a server database before it is used, which only read, as for a file: ours and
+// not newer than this program. Returns the schema version; `refuse` throws.
+int checkServerContents(const Database& db, const std::function<void(const QString&)>& refuse) {
+    const Dialect& dialect = db.dialect();
+    const QStringList tables = db.connection().tables(QSql::Tables);
+    if (tables.isEmpty())
+        refuse(QStringLiteral("the database is empty (brassmark-cli init prepares it)"));
+    if (!tables.contains(dialect.markTable(), Qt::CaseInsensitive))
+        refuse(QStringLiteral("it is not a Brassmark database"));
+    QSqlQuery ours = db.exec(dialect.applicationIdQuery());
+    if (!ours.next() || ours.value(0).toInt() != kApplicationId)
+        refuse(QStringLiteral("it is not a Brassmark database"));
+    QSqlQuery version = db.exec(dialect.schemaVersionQuery());
+    const int found = version.next() ? version.value(0).toInt() : 0;
+    if (found > kSchemaVersion)
+        refuse(QStringLiteral("it was written by a newer version of Brassmark"));
+    return found;
+}
+
+Database openOnServer(Database db, const OpenOptions& options,
+                      const std::function<void(const QString&)>& refuse) {
+    requireDriver(Dialect::postgresql(), refuse);
+    QSqlDatabase connection = openServerConnection(db.location(), db.connectionName());
+    if (!connection.open())
+        refuse(reasonOf(connection.lastError()));
+    for (const QString& sql : db.dialect().sessionSetup(options.busyTimeoutMs))
+        db.exec(sql);
+    if (checkServerContents(db, refuse) < kSchemaVersion)
+        upgradeSchema(db);
+    return db;
+}
+
 } // namespace
 
 QString defaultDatabasePath() {
@@ -157,22 +219,23 @@ QString defaultDatabasePath() {
     return QDir(dir).filePath(QLatin1String(kDatabaseFileName));
 }
 
-Database::Database(QString path, QString connectionName)
-    : path_(std::move(path)), connectionName_(std::move(connectionName)) {}
+Database::Database(Location location, QString connectionName)
+    : location_(std::move(location)), connectionName_(std::move(connectionName)) {}
 
 Database::Database(Database&& other) noexcept
-    : path_(std::move(other.path_)), connectionName_(std::move(other.connectionName_)),
-      lock_(std::move(other.lock_)) {
+    : location_(std::move(other.location_)), connectionName_(std::move(other.connectionName_)),
+      lock_(std::move(other.lock_)), serverTransaction_(other.serverTransaction_) {
     other.connectionName_.clear();
 }
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
         close();
-        path_ = std::move(other.path_);
+        location_ = std::move(other.location_);
         connectionName_ = std::move(other.connectionName_);
         other.connectionName_.clear();
         lock_ = std::move(other.lock_);
+        serverTransaction_ = other.serverTransaction_;
     }
     return *this;
 }
@@ -192,6 +255,19 @@ void Database::close() {
 
 QSqlDatabase Database::connection() const { return QSqlDatabase::database(connectionName_, false); }
 
+const Dialect& Database::dialect() const {
+    return location_.isServer() ? Dialect::postgresql() : Dialect::sqlite();
+}
+
+bool Database::inTransaction() const {
+    // The server's client library cannot tell while the rows of a query are still being read;
+    // every transaction is opened and ended by WriteTransaction or ReadTransaction, which note it.
+    if (location_.isServer())
+        return serverTransaction_;
+    sqlite3* raw = handle();
+    return raw && sqlite3_get_autocommit(raw) == 0;
+}
+
 sqlite3* Database::handle() const {
     const QVariant v = connection().driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
@@ -201,27 +277,30 @@ sqlite3* Database::handle() const {
 
 void Database::fail(const QString& what, const QString& reason) const {
     const QString cause = QStringLiteral("%1: %2").arg(what, reason);
-    throw DatabaseError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path_), cause),
-                        cause);
+    throw DatabaseError(QStringLiteral("%1: %2").arg(location_.shown(), cause), cause);
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
+    // A server prepares only queries and row changes: a statement without values (a CREATE, a
+    // BEGIN) is sent as it stands.
+    const bool direct = binds.isEmpty() && location_.isServer();
+    if (!direct && !query.prepare(sql))
         fail(QStringLiteral("cannot read the database"), reasonOf(query.lastError()));
     for (const QVariant& value : binds)
-        query.addBindValue(value);
-    if (!query.exec()) {
+        query.addBindValue(location_.isServer() ? boundOnServer(value) : value);
+    if (!(direct ? query.exec(sql) : query.exec())) {
         // Another program holds the write lock for longer than the busy timeout: said as such,
         // as the user can simply try again; the statement and its transaction changed nothing.
-        const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        if (dialect().isBusy(query.lastError()))
             fail(QStringLiteral("the database is busy"),
                  QStringLiteral("another program is writing to it. Nothing was changed; try "
                                 "again in a moment."));
-        const FileFault fault = fileFaultOf(query.lastError().nativeErrorCode().toInt(),
-                                            sqlite3_system_errno(handle()));
+        sqlite3* raw = handle();
+        const FileFault fault = raw ? fileFaultOf(query.lastError().nativeErrorCode().toInt(),
+                                                  sqlite3_system_errno(raw))
+                                    : FileFault::None;
         if (fault != FileFault::None)
             fail(QLatin1String(kCannotWrite), unchanged(fault));
         fail(QStringLiteral("cannot read or write the database"), reasonOf(query.lastError()));
@@ -238,17 +317,21 @@ QString Database::failureReason() const {
 }
 
 Database openTheDatabase(const QString& path, OpenOptions options) {
-    const QString shown = QDir::toNativeSeparators(path);
+    Location where = Location::parse(path);
+    const QString shown = where.shown();
     auto refuse = [&](const QString& reason) -> Database {
         throw DatabaseError(QStringLiteral("%1: cannot open the database: %2").arg(shown, reason));
     };
+    if (where.isServer())
+        return openOnServer(Database(std::move(where), newConnectionName()), options,
+                            [&](const QString& reason) { refuse(reason); });
     const QFileInfo info(path);
     if (!info.exists())
         return refuse(QStringLiteral("the file does not exist"));
     if (!info.isFile())
         return refuse(QStringLiteral("it is not a file"));
 
-    Database db(path, newConnectionName());
+    Database db(std::move(where), newConnectionName());
     // Every program that has the file open holds the lock beside it; a restore takes it whole.
     bool busy = false;
     const QString unlocked =
@@ -291,12 +374,60 @@ int inspectDatabaseFile(const QString& path, const QString& what) {
     return checkContents(connection, info.size(), refuse);
 }
 
+namespace {
+
+// The tables, the mark of a Brassmark database and the seed account, inside the caller's
+// transaction.
+void fillNewDatabase(const Database& db, const QByteArray& adminHash) {
+    for (const QString& sql : schemaStatements(db.dialect()))
+        db.exec(sql);
+    for (const QString& sql : db.dialect().markAsOurs(kApplicationId, kSchemaVersion))
+        db.exec(sql);
+    db.exec(QStringLiteral("INSERT INTO ProgramUsers (ProgramUserID, UserName, Password, "
+                           "CreateSystem, ReadPrintPinning, IssueKeys, AddEditProgramUsers, "
+                           "AddEditKeyUsers, AlterKeyInformation, RunReports) "
+                           "VALUES (1, 'Administrator', ?, 1, 1, 1, 1, 1, 1, 1)"),
+            {adminHash});
+}
+
+// A database on a server is prepared in place, in one transaction (a server's CREATE TABLE is
+// part of it): it holds the whole schema or nothing. Only an empty database is used, so that
+// nobody's tables are mixed with ours.
+void createOnServer(const Database& db, const QString& adminPassword,
+                    const std::function<void(const QString&)>& refuse) {
+    requireDriver(Dialect::postgresql(), refuse);
+    QSqlDatabase connection = openServerConnection(db.location(), db.connectionName());
+    if (!connection.open())
+        refuse(reasonOf(connection.lastError()));
+    const QStringList tables = connection.tables(QSql::Tables);
+    if (tables.contains(db.dialect().markTable(), Qt::CaseInsensitive))
+        refuse(QStringLiteral("it holds a Brassmark database already; it is left as it is"));
+    if (!tables.isEmpty())
+        refuse(QStringLiteral("it holds other tables (%1); it is left as it is")
+                   .arg(tables.mid(0, 3).join(QStringLiteral(", ")) +
+                        (tables.size() > 3 ? QStringLiteral(", ...") : QString())));
+    const QByteArray adminHash = hashPassword(adminPassword);
+    WriteTransaction transaction(db);
+    fillNewDatabase(db, adminHash);
+    transaction.commit();
+}
+
+} // namespace
+
 Database createTheDatabase(const QString& path, const QString& adminPassword) {
-    const QString shown = QDir::toNativeSeparators(path);
+    Location where = Location::parse(path);
+    const QString shown = where.shown();
     auto refuse = [&](const QString& reason) {
         throw DatabaseError(
             QStringLiteral("%1: cannot create the database: %2").arg(shown, reason));
     };
+    if (where.isServer()) {
+        {
+            const Database db(where, newConnectionName());
+            createOnServer(db, adminPassword, refuse);
+        } // closed, then opened as any program opens it
+        return openTheDatabase(path);
+    }
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink())
         refuse(QStringLiteral("the file already exists"));
@@ -316,21 +447,13 @@ Database createTheDatabase(const QString& path, const QString& adminPassword) {
 
     const QByteArray adminHash = hashPassword(adminPassword);
     {
-        Database db(buildingPath, newConnectionName());
+        Database db(Location::parse(buildingPath), newConnectionName());
         QSqlDatabase connection = openConnection(buildingPath, db.connectionName_, "rw", 3000);
         if (!connection.open())
             refuse(reasonOf(connection.lastError()));
         keepFileDurable(connection);
         WriteTransaction transaction(db);
-        for (const QString& sql : schemaStatements())
-            db.exec(sql);
-        db.exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
-        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
-        db.exec(QStringLiteral("INSERT INTO ProgramUsers (ProgramUserID, UserName, Password, "
-                               "CreateSystem, ReadPrintPinning, IssueKeys, AddEditProgramUsers, "
-                               "AddEditKeyUsers, AlterKeyInformation, RunReports) "
-                               "VALUES (1, 'Administrator', ?, 1, 1, 1, 1, 1, 1, 1)"),
-                {adminHash});
+        fillNewDatabase(db, adminHash);
         transaction.commit();
     } // closed: SQLite has written and synced the file, and its journal is gone
 
@@ -348,12 +471,13 @@ WriteTransaction::WriteTransaction(const Database& db) : db_(db) {
     // Inside a transaction already open on this connection (an import that runs the same
     // writers as the windows), a savepoint makes this part undoable on its own while the
     // outer transaction still decides whether anything is stored.
-    if (sqlite3_get_autocommit(db_.handle()) == 0) {
+    if (db_.inTransaction()) {
         static int next = 0;
         savepoint_ = QStringLiteral("brassmark_%1").arg(++next);
         db_.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
     } else {
-        db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db_.exec(db_.dialect().beginWrite());
+        db_.serverTransaction_ = db_.location().isServer();
     }
     open_ = true;
 }
@@ -364,6 +488,7 @@ WriteTransaction::~WriteTransaction() {
     QSqlQuery query(db_.connection());
     if (savepoint_.isEmpty()) {
         query.exec(QStringLiteral("ROLLBACK"));
+        db_.serverTransaction_ = false;
     } else {
         query.exec(QStringLiteral("ROLLBACK TO ") + savepoint_);
         query.exec(QStringLiteral("RELEASE ") + savepoint_);
@@ -378,6 +503,8 @@ void WriteTransaction::commit() {
     db_.exec(savepoint_.isEmpty() ? QStringLiteral("COMMIT")
                                   : QStringLiteral("RELEASE ") + savepoint_);
     open_ = false;
+    if (savepoint_.isEmpty())
+        db_.serverTransaction_ = false;
 }
 
 } // namespace brassmark

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "store/Dialect.h"
 #include "store/Files.h"
+#include "store/Location.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,7 +17,8 @@ struct OpenOptions {
     int busyTimeoutMs = 3000; // a second instance waits this long for a lock, then reports
 };
 
-// One open database file. Move-only; the connection closes with the object.
+// One open database: a file, or a database on a PostgreSQL server. Move-only; the connection
+// closes with the object.
 class Database {
 public:
     Database(Database&& other) noexcept;
@@ -24,10 +27,17 @@ public:
     Database& operator=(const Database&) = delete;
     ~Database();
 
-    const QString& path() const { return path_; }
+    // The file's path, or the server's address.
+    const QString& path() const { return location_.text(); }
+    const Location& location() const { return location_; }
+    const Dialect& dialect() const;
     QSqlDatabase connection() const;
-    // The raw SQLite handle of the same connection, for bulk work QtSql is too slow for.
+    const QString& connectionName() const { return connectionName_; }
+    // The raw SQLite handle of the same connection, for bulk work QtSql is too slow for; null
+    // for a database on a server.
     sqlite3* handle() const;
+    // Whether a transaction is open on the connection.
+    bool inTransaction() const;
 
     // Runs one statement with bound values; throws DatabaseError naming the file.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {}) const;
@@ -35,18 +45,22 @@ public:
     // a read-only file or folder, a full disk or a file deleted or replaced while open said in
     // plain words (as exec() says them), any other failure as SQLite words it.
     QString failureReason() const;
-    // Throws DatabaseError "<file>: <what>: <reason>".
+    // Throws DatabaseError "<file or address>: <what>: <reason>".
     [[noreturn]] void fail(const QString& what, const QString& reason) const;
 
 private:
     friend Database openTheDatabase(const QString&, OpenOptions);
     friend Database createTheDatabase(const QString&, const QString&);
-    Database(QString path, QString connectionName);
+    Database(Location location, QString connectionName);
     void close();
 
-    QString path_;
+    Location location_;
     QString connectionName_;
     FileLock lock_; // held shared for as long as the file is open
+    // Whether WriteTransaction or ReadTransaction opened a transaction on a server connection.
+    mutable bool serverTransaction_ = false;
+    friend class WriteTransaction;
+    friend class ReadTransaction;
 };
 
 // The file name the store is kept in, and its default place (the user's data folder).
@@ -60,6 +74,10 @@ QString defaultDatabasePath();
 // the reason; the file is never created, changed or overwritten by a failed open. A file of an
 // older schema version is upgraded in one transaction, after a copy of it is kept in backups/.
 // The lock beside the file (FileLock) is held shared until the database is closed.
+// Given a PostgreSQL server's address (Location) in place of a path, opens that database and
+// checks it as a file is (ours, not newer than this program); an older schema is upgraded in one
+// transaction, with no copy kept (the server's own backups keep it). A server address needs Qt's
+// PostgreSQL driver: without it the message names the package that brings it.
 Database openTheDatabase(const QString& path, OpenOptions options = {});
 
 // Checks a file without writing to it, as an open does: ours, not newer than this program, and
@@ -67,7 +85,9 @@ Database openTheDatabase(const QString& path, OpenOptions options = {});
 int inspectDatabaseFile(const QString& path, const QString& what);
 
 // Prepares a new database file: the eleven tables, their indexes and the seed account
-// "Administrator" with every permission. Refuses (DatabaseError) when the file exists.
+// "Administrator" with every permission. Refuses (DatabaseError) when the file exists. Given a
+// server's address, prepares the same in that database, in one transaction, when it holds no
+// table; it refuses a database that holds any.
 Database createTheDatabase(const QString& path, const QString& adminPassword);
 
 // A write transaction opened with BEGIN IMMEDIATE: it happens whole or not at all. Rolled back

@@ -18,7 +18,7 @@ std::span<const MigrationStep> migrationSteps() {
 }
 
 int schemaVersionOf(const Database& db) {
-    QSqlQuery query = db.exec(QStringLiteral("PRAGMA user_version"));
+    QSqlQuery query = db.exec(db.dialect().schemaVersionQuery());
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -44,7 +44,7 @@ int upgradeSchema(const Database& db, const std::function<void(int)>& beforeChan
                         .arg(version + 1));
         step->apply(db);
     }
-    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(target));
+    db.exec(db.dialect().setSchemaVersion(target));
     transaction.commit();
     return found;
 }

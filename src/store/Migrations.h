@@ -31,7 +31,7 @@ int upgradeSchema(const Database& db, const std::function<void(int)>& beforeChan
                   std::span<const MigrationStep> steps = migrationSteps(),
                   int target = kSchemaVersion);
 
-// The schema version the database carries (PRAGMA user_version).
+// The schema version the database carries (Dialect::schemaVersionQuery).
 int schemaVersionOf(const Database& db);
 
 } // namespace brassmark

@@ -1,19 +1,19 @@
 #include "store/ReadTransaction.h"
 
-#include <sqlite3.h>
-
 namespace brassmark {
 
 ReadTransaction::ReadTransaction(const Database& db) : db_(db) {
-    if (sqlite3_get_autocommit(db_.handle()) == 0)
+    if (db_.inTransaction())
         return;
-    db_.exec(QStringLiteral("BEGIN DEFERRED"));
+    db_.exec(db_.dialect().beginRead());
+    db_.serverTransaction_ = db_.location().isServer();
     open_ = true;
 }
 
 ReadTransaction::~ReadTransaction() {
     if (!open_)
         return;
+    db_.serverTransaction_ = false;
     try {
         db_.exec(QStringLiteral("COMMIT"));
     } catch (...) {

@@ -9,17 +9,13 @@ namespace brassmark {
 
 namespace {
 const QString kRowId = QStringLiteral("rowid");
-
-QString quotedName(const QString& name) {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 } // namespace
 
 RecordSet RecordSet::table(const Database& db, const QString& table) {
     RecordSet set(db, table);
-    set.load(QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(quotedName(table)), {});
+    set.load(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                 .arg(db.dialect().rowidAndAllColumns(), db.dialect().quotedName(table)),
+             {});
     return set;
 }
 
@@ -77,20 +73,20 @@ void RecordSet::update() {
     QVariantList values;
     for (int i = 0; i < buffer_.count(); ++i) {
         if (buffer_.isGenerated(i)) {
-            names << quotedName(buffer_.fieldName(i));
+            names << db_->dialect().quotedName(buffer_.fieldName(i));
             values << buffer_.value(i);
         }
     }
     if (pending_ == Pending::Add) {
         QStringList marks(names.size(), QStringLiteral("?"));
         const QString sql =
-            names.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(table_))
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quotedName(table_), names.join(QLatin1Char(',')),
-                           marks.join(QLatin1Char(',')));
-        const QSqlQuery query = db_->exec(sql, values);
-        buffer_.setValue(kRowId, query.lastInsertId());
+            names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
+                                  .arg(db_->dialect().quotedName(table_))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(db_->dialect().quotedName(table_),
+                                       names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        QSqlQuery query = db_->exec(sql + db_->dialect().returningRowid(), values);
+        buffer_.setValue(kRowId, db_->dialect().insertedRowid(query));
         rows_.push_back(buffer_);
         current_ = rows_.size() - 1;
     } else if (pending_ == Pending::Edit) {
@@ -100,7 +96,7 @@ void RecordSet::update() {
                 sets << name + QStringLiteral(" = ?");
             values << buffer_.value(kRowId);
             db_->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                          .arg(quotedName(table_), sets.join(QLatin1Char(','))),
+                          .arg(db_->dialect().quotedName(table_), sets.join(QLatin1Char(','))),
                       values);
         }
         rows_[current_] = buffer_;
@@ -112,8 +108,9 @@ void RecordSet::deleteCurrent() {
     if (atEnd())
         db_->fail(QStringLiteral("cannot delete from the %1 table").arg(table_),
                   QStringLiteral("there is no current row"));
-    db_->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedName(table_)),
-              {rows_[current_].value(kRowId)});
+    db_->exec(
+        QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(db_->dialect().quotedName(table_)),
+        {rows_[current_].value(kRowId)});
     rows_.erase(rows_.begin() + qsizetype(current_));
 }
 

@@ -1,60 +1,69 @@
 #include "store/Schema.h"
 
+#include "store/Dialect.h"
 #include "store/KeyLedgerTable.h"
 
 namespace brassmark {
 
-QStringList schemaStatements() {
+QStringList schemaStatements(const Dialect& dialect) {
+    const QString blob = dialect.blobType();
+    auto table = [&](const char* name, const QString& columns) {
+        return dialect.createTable(QLatin1String(name), columns);
+    };
     QStringList pins;
     for (const char* side : {"Bottom", "Top"})
         for (int i = 0; i <= 9; ++i)
             pins << QStringLiteral("%1%2 TEXT").arg(QLatin1String(side)).arg(i);
 
     return QStringList{
-               QStringLiteral(
-                   "CREATE TABLE KeySystem (SystemId INTEGER NOT NULL, SystemName TEXT, "
-                   "Address TEXT, LockBrand TEXT, minimumpin TEXT, MaximumPin TEXT, "
-                   "SafetyFactor TEXT, NumberOfPins TEXT, PinIncrement TEXT, MasterKey BLOB)"),
+               table("KeySystem",
+                     QStringLiteral("SystemId INTEGER NOT NULL, SystemName TEXT, Address TEXT, "
+                                    "LockBrand TEXT, minimumpin TEXT, MaximumPin TEXT, "
+                                    "SafetyFactor TEXT, NumberOfPins TEXT, PinIncrement TEXT, "
+                                    "MasterKey %1")
+                         .arg(blob)),
                QStringLiteral("CREATE UNIQUE INDEX KeySystem_SystemId ON KeySystem (SystemId)"),
-               QStringLiteral(
-                   "CREATE TABLE Patterns (SystemNumber INTEGER NOT NULL, PageNumber INTEGER, "
-                   "Position INTEGER, Cuts BLOB, Master INTEGER, Label TEXT, "
-                   "Department TEXT, Description TEXT)"),
+               table("Patterns",
+                     QStringLiteral("SystemNumber INTEGER NOT NULL, PageNumber INTEGER, "
+                                    "Position INTEGER, Cuts %1, Master INTEGER, Label TEXT, "
+                                    "Department TEXT, Description TEXT")
+                         .arg(blob)),
                QStringLiteral(
                    "CREATE INDEX Patterns_System ON Patterns (SystemNumber, PageNumber)"),
-               QStringLiteral(
-                   "CREATE TABLE AllKeys (SystemNumber INTEGER NOT NULL, PageNumber INTEGER, "
-                   "Position INTEGER, KeyID TEXT, Cuts BLOB)"),
+               table("AllKeys", QStringLiteral("SystemNumber INTEGER NOT NULL, PageNumber INTEGER, "
+                                               "Position INTEGER, KeyID TEXT, Cuts %1")
+                                    .arg(blob)),
                QStringLiteral("CREATE INDEX AllKeys_System ON AllKeys (SystemNumber)"),
-               QStringLiteral(
-                   "CREATE TABLE Doors (Doorid REAL, SystemNumber INTEGER NOT NULL, "
-                   "DoorLabel TEXT, DoorLocation TEXT, DoorDescription TEXT, CutsLabel TEXT)"),
+               table("Doors", QStringLiteral("Doorid %1, SystemNumber INTEGER NOT NULL, "
+                                             "DoorLabel TEXT, DoorLocation TEXT, "
+                                             "DoorDescription TEXT, CutsLabel TEXT")
+                                  .arg(dialect.realType())),
                QStringLiteral("CREATE INDEX Doors_System ON Doors (SystemNumber)"),
-               QStringLiteral(
-                   "CREATE TABLE Department (Department TEXT, SystemNumber INTEGER NOT NULL)"),
+               table("Department",
+                     QStringLiteral("Department TEXT, SystemNumber INTEGER NOT NULL")),
                QStringLiteral("CREATE INDEX Department_System ON Department (SystemNumber)"),
-               QStringLiteral(
-                   "CREATE TABLE KeyUsers (UserID INTEGER, Firstname TEXT, Lastname TEXT, "
-                   "Department TEXT, SystemNumber INTEGER NOT NULL)"),
+               table("KeyUsers", QStringLiteral("UserID INTEGER, Firstname TEXT, Lastname TEXT, "
+                                                "Department TEXT, SystemNumber INTEGER NOT NULL")),
                QStringLiteral("CREATE INDEX KeyUsers_System ON KeyUsers (SystemNumber)"),
-               QStringLiteral(
-                   "CREATE TABLE KeyUnit (UnitIDNumber INTEGER, UnitID TEXT, KeyID TEXT, "
-                   "SystemNumber INTEGER NOT NULL)"),
+               table("KeyUnit", QStringLiteral("UnitIDNumber INTEGER, UnitID TEXT, KeyID TEXT, "
+                                               "SystemNumber INTEGER NOT NULL")),
                QStringLiteral("CREATE INDEX KeyUnit_System ON KeyUnit (SystemNumber)"),
-               QStringLiteral("CREATE TABLE UsertoUnit (UTUID INTEGER, KeyID TEXT, UnitID TEXT, "
-                              "UserID TEXT, SystemNumber INTEGER NOT NULL)"),
+               table("UsertoUnit", QStringLiteral("UTUID INTEGER, KeyID TEXT, UnitID TEXT, "
+                                                  "UserID TEXT, SystemNumber INTEGER NOT NULL")),
                QStringLiteral("CREATE INDEX UsertoUnit_System ON UsertoUnit (SystemNumber)"),
-               QStringLiteral(
-                   "CREATE TABLE ProgramUsers (ProgramUserID INTEGER, UserName TEXT, "
-                   "Password BLOB, CreateSystem INTEGER, ReadPrintPinning INTEGER, "
-                   "IssueKeys INTEGER, AddEditProgramUsers INTEGER, AddEditKeyUsers INTEGER, "
-                   "AlterKeyInformation INTEGER, RunReports INTEGER)"),
-               QStringLiteral("CREATE TABLE CompanyInfo (CompanyName TEXT, CompanyAddress TEXT, "
-                              "CompanySlogan TEXT, CompanyMemo TEXT)"),
-               QStringLiteral("CREATE TABLE Manufacturer (Name TEXT, %1)")
-                   .arg(pins.join(QStringLiteral(", "))),
+               table("ProgramUsers",
+                     QStringLiteral("ProgramUserID INTEGER, UserName TEXT, Password %1, "
+                                    "CreateSystem INTEGER, ReadPrintPinning INTEGER, "
+                                    "IssueKeys INTEGER, AddEditProgramUsers INTEGER, "
+                                    "AddEditKeyUsers INTEGER, AlterKeyInformation INTEGER, "
+                                    "RunReports INTEGER")
+                         .arg(blob)),
+               table("CompanyInfo", QStringLiteral("CompanyName TEXT, CompanyAddress TEXT, "
+                                                   "CompanySlogan TEXT, CompanyMemo TEXT")),
+               table("Manufacturer",
+                     QStringLiteral("Name TEXT, %1").arg(pins.join(QStringLiteral(", ")))),
            } +
-           keyLedgerStatements();
+           keyLedgerStatements(dialect);
 }
 
 } // namespace brassmark

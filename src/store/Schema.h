@@ -10,8 +10,10 @@ namespace brassmark {
 inline constexpr int kApplicationId = 0x42724D6B;
 inline constexpr int kSchemaVersion = 2; // 2: the key ledger
 
-// CREATE statements of the tables, their indexes and triggers. Rows are read back in insertion
-// (rowid) order, so no table declares its own key as the rowid.
-QStringList schemaStatements();
+class Dialect;
+
+// CREATE statements of the tables, their indexes and triggers, for either store. Rows are read
+// back in insertion (rowid) order, so no table declares its own key as the rowid.
+QStringList schemaStatements(const Dialect& dialect);
 
 } // namespace brassmark

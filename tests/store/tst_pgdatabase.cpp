@@ -1,0 +1,399 @@
+#include "store/Database.h"
+#include "store/Errors.h"
+#include "store/Location.h"
+#include "store/Migrations.h"
+#include "store/PasswordHash.h"
+#include "store/ReadTransaction.h"
+#include "store/RecordSet.h"
+#include "support/PgCluster.h"
+#include "support/TestSupport.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+using namespace brassmark;
+using brassmark::test::PgCluster;
+
+namespace {
+
+const QStringList kTables = {
+    QStringLiteral("keysystem"),     QStringLiteral("patterns"),     QStringLiteral("allkeys"),
+    QStringLiteral("doors"),         QStringLiteral("department"),   QStringLiteral("keyusers"),
+    QStringLiteral("keyunit"),       QStringLiteral("usertounit"),   QStringLiteral("programusers"),
+    QStringLiteral("companyinfo"),   QStringLiteral("manufacturer"), QStringLiteral("keyledger"),
+    QStringLiteral("brassmarkstore")};
+
+// What the open of a database says, or an empty string when it opened.
+QString openRefusal(const QString& address, OpenOptions options = {}) {
+    try {
+        openTheDatabase(address, options);
+        return {};
+    } catch (const DatabaseError& error) {
+        return error.message();
+    }
+}
+
+} // namespace
+
+// The store on a PostgreSQL server: the schema made in an empty database, the same checks as for
+// a file at every open, the server's conflicts told as a busy database. The cluster is a
+// throw-away one of this test's own.
+class TestPgDatabase : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PgCluster> cluster_;
+
+    // Skips when the server's programs are missing; a cluster that does not start fails.
+    void needCluster() {
+        if (!PgCluster::missingPrograms().isEmpty())
+            QSKIP(qPrintable(PgCluster::missingPrograms()));
+        QVERIFY2(cluster_, "the cluster did not start");
+    }
+
+    QString newDatabase() {
+        const QString address = cluster_->newDatabase();
+        if (address.isEmpty())
+            qFatal("cannot create a database: %s", qPrintable(cluster_->lastError()));
+        return address;
+    }
+
+    static QString nameOf(const QString& address) {
+        return Location::parse(address).databaseName();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        test::useTestHashLimits();
+        if (!PgCluster::missingPrograms().isEmpty())
+            return;
+        auto cluster = std::make_unique<PgCluster>();
+        const QString failed = cluster->start();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        cluster_ = std::move(cluster);
+    }
+    void cleanupTestCase() { cluster_.reset(); }
+
+    void addresses_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("options");
+        QTest::newRow("file") << "/data/KeySystem.mdb" << false << "" << -1 << ""
+                              << ""
+                              << "";
+        QTest::newRow("file named like a scheme")
+            << "postgresql-notes.mdb" << false << "" << -1 << ""
+            << ""
+            << "";
+        QTest::newRow("host and port") << "postgresql://locksmith@db.example:5433/keys" << true
+                                       << "db.example" << 5433 << "locksmith"
+                                       << "keys"
+                                       << "";
+        QTest::newRow("short scheme, defaults") << "postgres:///keys" << true << "" << -1 << ""
+                                                << "keys"
+                                                << "";
+        QTest::newRow("socket folder, encoded")
+            << "postgresql://locksmith@%2Fvar%2Frun%2Fpostgresql:5432/keys" << true
+            << "/var/run/postgresql" << 5432 << "locksmith"
+            << "keys"
+            << "";
+        QTest::newRow("socket folder as a parameter")
+            << "postgresql://locksmith@/keys?host=/tmp/a%20b&port=6000&sslmode=disable" << true
+            << "/tmp/a b" << 6000 << "locksmith"
+            << "keys"
+            << "sslmode=disable";
+    }
+    void addresses() {
+        QFETCH(QString, text);
+        const Location location = Location::parse(text);
+        QTEST(location.isServer(), "server");
+        QCOMPARE(location.text(), text);
+        if (!location.isServer())
+            return;
+        QTEST(location.host(), "host");
+        QTEST(location.port(), "port");
+        QTEST(location.user(), "user");
+        QTEST(location.databaseName(), "database");
+        QTEST(location.connectOptions(), "options");
+    }
+
+    // A password in the address would be seen by every user of the machine (the list of
+    // processes) and kept in shell histories and settings: it is refused, and never repeated.
+    void badAddressesAreRefused_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("password in the user part")
+            << "postgresql://locksmith:s3cret@db.example/keys"
+            << "PGPASSWORD";
+        QTest::newRow("password as a parameter")
+            << "postgresql://locksmith@db.example/keys?password=s3cret"
+            << "PGPASSWORD";
+        QTest::newRow("password with a socket folder")
+            << "postgresql://locksmith:s3cret@%2Ftmp/keys"
+            << "PGPASSWORD";
+        QTest::newRow("no database") << "postgresql://locksmith@db.example"
+                                     << "names no database";
+    }
+    void badAddressesAreRefused() {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        for (const auto& attempt :
+             {std::function<void()>([&] { openTheDatabase(text); }),
+              std::function<void()>([&] { createTheDatabase(text, QStringLiteral("admin")); })}) {
+            try {
+                attempt();
+                QFAIL("the address was accepted");
+            } catch (const DatabaseError& error) {
+                QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+                QVERIFY2(!error.message().contains(QLatin1String("s3cret")),
+                         qPrintable(error.message()));
+            }
+        }
+    }
+
+    void initMakesTheSchemaInAnEmptyDatabase() {
+        needCluster();
+        const QString address = newDatabase();
+        Database db = createTheDatabase(address, QStringLiteral("admin"));
+        QStringList tables = db.connection().tables(QSql::Tables);
+        tables.sort();
+        QStringList expected = kTables;
+        expected.sort();
+        QCOMPARE(tables, expected);
+        QCOMPARE(schemaVersionOf(db), kSchemaVersion);
+
+        // The seed account, read through a record set as the windows read it.
+        RecordSet users = RecordSet::table(db, QStringLiteral("ProgramUsers"));
+        QCOMPARE(users.count(), 1);
+        QCOMPARE(users.field(QStringLiteral("UserName")).toString(),
+                 QStringLiteral("Administrator"));
+        QVERIFY(users.field(QStringLiteral("AddEditProgramUsers")).toBool());
+        // A flag is changed as the account editor changes it: from a boolean.
+        users.edit();
+        users.setField(QStringLiteral("RunReports"), false);
+        users.update();
+        QCOMPARE(test::count(db, QStringLiteral("SELECT RunReports FROM ProgramUsers")), 0);
+        QVERIFY(passwordMatches(QStringLiteral("admin"),
+                                users.field(QStringLiteral("Password")).toByteArray()));
+
+        // Bytes come back exactly, every code; rows read back in the order they were added.
+        QByteArray every;
+        for (int code = 0; code < 256; ++code)
+            every.append(char(code));
+        RecordSet systems = RecordSet::table(db, QStringLiteral("KeySystem"));
+        for (int id : {7, 3, 5}) {
+            systems.addNew();
+            systems.setField(QStringLiteral("SystemId"), id);
+            systems.setField(QStringLiteral("MasterKey"), every);
+            systems.update();
+        }
+        systems.edit();
+        systems.setField(QStringLiteral("SystemName"), QStringLiteral("Town Hall"));
+        systems.update();
+        RecordSet again = RecordSet::table(db, QStringLiteral("keysystem"));
+        QList<int> order;
+        for (; !again.atEnd(); again.moveNext())
+            order << again.field(QStringLiteral("SystemId")).toInt();
+        QCOMPARE(order, (QList<int>{7, 3, 5}));
+        again.moveLast();
+        QCOMPARE(again.field(QStringLiteral("SystemName")).toString(), QStringLiteral("Town Hall"));
+        QCOMPARE(again.field(QStringLiteral("MasterKey")).toByteArray(), every);
+        again.moveFirst();
+        again.deleteCurrent();
+        QCOMPARE(test::count(db, QStringLiteral("SELECT COUNT(*) FROM KeySystem")), 2);
+    }
+
+    void keyLedgerRowsAreNeverChanged() {
+        needCluster();
+        Database db = createTheDatabase(newDatabase(), QStringLiteral("admin"));
+        db.exec(QStringLiteral("INSERT INTO KeyLedger (EventTime, SystemNumber, Event) "
+                               "VALUES ('2026-01-01 10:00', 1, 'Issued')"));
+        for (const char* change :
+             {"UPDATE KeyLedger SET Event = 'Lost'", "DELETE FROM KeyLedger"}) {
+            try {
+                db.exec(QLatin1String(change));
+                QFAIL(change);
+            } catch (const DatabaseError& error) {
+                QVERIFY2(error.message().contains(QLatin1String("key ledger rows are never")),
+                         qPrintable(error.message()));
+            }
+        }
+        QCOMPARE(test::count(db, QStringLiteral("SELECT COUNT(*) FROM KeyLedger")), 1);
+    }
+
+    // A database that is not empty is somebody's: nothing is added to it.
+    void initRefusesADatabaseThatHoldsTables_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("other tables") << "CREATE TABLE invoices (id integer)"
+                                      << "it holds other tables (invoices)";
+        QTest::newRow("ours already") << ""
+                                      << "it holds a Brassmark database already";
+    }
+    void initRefusesADatabaseThatHoldsTables() {
+        needCluster();
+        QFETCH(QString, before);
+        QFETCH(QString, reason);
+        const QString address = newDatabase();
+        if (before.isEmpty())
+            createTheDatabase(address, QStringLiteral("admin"));
+        else
+            QCOMPARE(cluster_->runSql(nameOf(address), before), QString());
+        const int tablesBefore = before.isEmpty() ? kTables.size() : 1;
+        try {
+            createTheDatabase(address, QStringLiteral("other"));
+            QFAIL("created");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QLatin1String("cannot create the database")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(cluster_->runSql(nameOf(address),
+                                  QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM "
+                                                 "pg_tables WHERE schemaname = 'public') <> %1 "
+                                                 "THEN RAISE 'tables changed'; END IF; END $$")
+                                      .arg(tablesBefore)),
+                 QString());
+    }
+
+    // Every open checks what a file's open checks: ours, and not newer than this program.
+    void openRefusesWhatIsNotOurs_data() {
+        QTest::addColumn<bool>("ours");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << false << ""
+                               << "the database is empty";
+        QTest::newRow("foreign tables") << false << "CREATE TABLE invoices (id integer)"
+                                        << "it is not a Brassmark database";
+        QTest::newRow("another program's mark")
+            << true << "UPDATE BrassmarkStore SET ApplicationId = 1"
+            << "it is not a Brassmark database";
+        QTest::newRow("mark without a row") << true << "DELETE FROM BrassmarkStore"
+                                            << "it is not a Brassmark database";
+        QTest::newRow("newer schema")
+            << true
+            << QStringLiteral("UPDATE BrassmarkStore SET SchemaVersion = %1")
+                   .arg(kSchemaVersion + 1)
+            << "it was written by a newer version of Brassmark";
+    }
+    void openRefusesWhatIsNotOurs() {
+        needCluster();
+        QFETCH(bool, ours);
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        const QString address = newDatabase();
+        if (ours)
+            createTheDatabase(address, QStringLiteral("admin"));
+        if (!change.isEmpty())
+            QCOMPARE(cluster_->runSql(nameOf(address), change), QString());
+        const QString refusal = openRefusal(address);
+        QVERIFY2(refusal.startsWith(address + QStringLiteral(": cannot open the database: ")),
+                 qPrintable(refusal));
+        QVERIFY2(refusal.contains(reason), qPrintable(refusal));
+    }
+
+    void olderSchemaIsUpgradedOnOpen() {
+        needCluster();
+        const QString address = newDatabase();
+        createTheDatabase(address, QStringLiteral("admin"));
+        // The database as version 1 left it: no key ledger.
+        QCOMPARE(cluster_->runSql(nameOf(address),
+                                  QStringLiteral("DROP TABLE KeyLedger; DROP FUNCTION "
+                                                 "brassmark_refuse(); UPDATE BrassmarkStore SET "
+                                                 "SchemaVersion = 1")),
+                 QString());
+        Database db = openTheDatabase(address);
+        QCOMPARE(schemaVersionOf(db), kSchemaVersion);
+        QVERIFY(db.connection().tables().contains(QStringLiteral("keyledger")));
+        QCOMPARE(test::count(db, QStringLiteral("SELECT COUNT(*) FROM ProgramUsers")), 1);
+    }
+
+    void passwordComesOnlyFromTheEnvironment() {
+        needCluster();
+        const QString address = newDatabase();
+        const QByteArray password = qgetenv("PGPASSWORD");
+        qunsetenv("PGPASSWORD");
+        const QString refusal = openRefusal(address);
+        qputenv("PGPASSWORD", password);
+        QVERIFY2(refusal.contains(QLatin1String("cannot open the database")), qPrintable(refusal));
+        QVERIFY2(refusal.contains(QLatin1String("password")), qPrintable(refusal));
+        QVERIFY(!refusal.contains(cluster_->password()));
+        // With it, the same address reaches the (empty) database.
+        QVERIFY2(openRefusal(address).contains(QLatin1String("the database is empty")),
+                 qPrintable(openRefusal(address)));
+    }
+
+    void transactionIsWholeOrNothing() {
+        needCluster();
+        Database db = createTheDatabase(newDatabase(), QStringLiteral("admin"));
+        const QString add = QStringLiteral("INSERT INTO Department (Department, SystemNumber) "
+                                           "VALUES (?, 1)");
+        {
+            WriteTransaction outer(db);
+            db.exec(add, {QStringLiteral("Kept")});
+            {
+                WriteTransaction inner(db);
+                QVERIFY(db.inTransaction());
+                db.exec(add, {QStringLiteral("Undone")});
+            } // not committed: only its own row goes
+            outer.commit();
+        }
+        QVERIFY(!db.inTransaction());
+        {
+            WriteTransaction dropped(db);
+            db.exec(add, {QStringLiteral("Dropped")});
+        }
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT Department FROM Department"));
+        QStringList names;
+        while (rows.next())
+            names << rows.value(0).toString();
+        QCOMPARE(names, QStringList{QStringLiteral("Kept")});
+        {
+            ReadTransaction read(db);
+            QVERIFY(db.inTransaction());
+        }
+        QVERIFY(!db.inTransaction());
+    }
+
+    // A lock held past the busy timeout, and two writers that collide, are both told as the
+    // busy database a file reports: nothing was changed, try again.
+    void conflictsAreToldAsBusy_data() {
+        QTest::addColumn<bool>("firstCommits");
+        QTest::newRow("lock held too long") << false;
+        QTest::newRow("concurrent update") << true;
+    }
+    void conflictsAreToldAsBusy() {
+        needCluster();
+        QFETCH(bool, firstCommits);
+        const QString address = newDatabase();
+        createTheDatabase(address, QStringLiteral("admin"));
+        Database first = openTheDatabase(address);
+        Database second = openTheDatabase(address, OpenOptions{200});
+        const QString rename =
+            QStringLiteral("UPDATE ProgramUsers SET UserName = ? WHERE ProgramUserID = 1");
+        auto writer = std::make_unique<WriteTransaction>(first);
+        WriteTransaction late(second);
+        // The second writer's snapshot is taken before the first one's change.
+        QCOMPARE(test::count(second, QStringLiteral("SELECT COUNT(*) FROM ProgramUsers")), 1);
+        first.exec(rename, {QStringLiteral("First")});
+        if (firstCommits) {
+            writer->commit();
+            writer.reset();
+        }
+        try {
+            second.exec(rename, {QStringLiteral("Second")});
+            QFAIL("the second writer was not stopped");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains(QLatin1String("the database is busy")),
+                     qPrintable(error.message()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPgDatabase)
+#include "tst_pgdatabase.moc"

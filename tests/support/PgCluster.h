@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace brassmark::test {
+
+// A throw-away PostgreSQL cluster for the store's tests: made with initdb in a temporary folder,
+// served by pg_ctl on a Unix socket in that folder only (no TCP port), and stopped and removed
+// with the object. Run as root, the server runs as the unprivileged user "nobody", which owns
+// the folder (PostgreSQL refuses to run as root). Connections log on as kUser with a password:
+// start() puts it in PGPASSWORD for this process and the programs it starts, so that a database
+// address never carries one.
+class PgCluster {
+public:
+    static constexpr const char* kUser = "brassmark";
+
+    PgCluster() = default;
+    ~PgCluster();
+    PgCluster(const PgCluster&) = delete;
+    PgCluster& operator=(const PgCluster&) = delete;
+
+    // Why the cluster cannot be made here when the server's programs are not installed (for
+    // QSKIP); empty when they are.
+    static QString missingPrograms();
+
+    // Makes and starts the cluster; returns the reason on failure.
+    QString start();
+    void stop();
+
+    // Creates a new, empty database and returns its address
+    // (postgresql://brassmark@/NAME?host=FOLDER&port=PORT). Empty on failure (see lastError).
+    QString newDatabase();
+    // Runs SQL in the database `name` with psql; returns the reason on failure (empty when done).
+    QString runSql(const QString& name, const QString& sql) const;
+    // The address of the database `name`.
+    QString address(const QString& name) const;
+
+    QString socketFolder() const { return folder_.path(); }
+    int port() const { return kPort; }
+    QString password() const { return QStringLiteral("throw-away-cluster"); }
+    const QString& lastError() const { return lastError_; }
+
+private:
+    static constexpr int kPort = 5432; // only names the socket file in the private folder
+    QString run(const QString& program, const QStringList& arguments, bool asServer) const;
+    void watchThisProcess(const QString& data) const;
+
+    QTemporaryDir folder_;
+    QString bin_;
+    bool running_ = false;
+    int databases_ = 0;
+    QString lastError_;
+};
+
+} // namespace brassmark::test
