@@ -65,6 +65,19 @@ void OpenKeySystem::loadRows() {
     // Taken over whole once everything is read: a failed read leaves the rows held before.
     patterns_ = std::move(patterns);
     labels_ = std::move(labels);
+    indexLabels();
+}
+
+// A label is looked up by its first 12 columns, as sameLabel() compares them; where the
+// register holds a label twice, the first in stored order is the one a save finds.
+void OpenKeySystem::indexLabels() {
+    labelIndex_.clear();
+    labelIndex_.reserve(qsizetype(labels_.size()));
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+        const QString key = paddedLabel(labels_[i].keyId);
+        if (!labelIndex_.contains(key))
+            labelIndex_.insert(key, i);
+    }
 }
 
 void OpenKeySystem::readDepartments() {
@@ -340,9 +353,8 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
     // The register of labels: a label belongs to one key; the same key may store it again.
     if (!noLabel) {
         bool recorded = false;
-        for (LabelRecord& record : labels_) {
-            if (!sameLabel(record.keyId, key12))
-                continue;
+        if (const auto found = labelIndex_.constFind(key12); found != labelIndex_.constEnd()) {
+            LabelRecord& record = labels_[*found];
             const qsizetype common = std::min(record.cuts.size(), keyCuts.size());
             if (record.cuts.left(common) != keyCuts.left(common))
                 return SaveOutcome::LabelTaken;
@@ -354,16 +366,18 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
                 record.cuts = keyCuts;
             });
             recorded = true;
-            break;
         }
         if (!recorded) {
-            const QSqlQuery added = db_.exec(
+            QSqlQuery added = db_.exec(
                 QStringLiteral("INSERT INTO AllKeys (SystemNumber, PageNumber, Position, KeyID, "
-                               "Cuts) VALUES (?, ?, ?, ?, ?)"),
+                               "Cuts) VALUES (?, ?, ?, ?, ?)") +
+                    db_.dialect().returningRowid(),
                 {system, page, cellIndex, key12, scrambleText(keyCuts)});
-            const qint64 rowId = added.lastInsertId().toLongLong();
+            const qint64 rowId = db_.dialect().insertedRowid(added);
             afterCommit.push_back([this, rowId, key12, keyCuts] {
                 labels_.push_back({rowId, key12, keyCuts});
+                if (!labelIndex_.contains(key12))
+                    labelIndex_.insert(key12, labels_.size() - 1);
             });
         }
     } else {
@@ -378,6 +392,7 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
             std::erase_if(labels_, [&](const LabelRecord& r) {
                 return std::find(dropped.begin(), dropped.end(), r.rowId) != dropped.end();
             });
+            indexLabels();
         });
     }
 

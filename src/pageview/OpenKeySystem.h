@@ -119,6 +119,7 @@ private:
     QString toolTipFor(const Pattern& pattern, bool readPrintPinning) const;
     void setCell(int index, const Pattern& pattern, bool readPrintPinning);
     bool sameKey(const QString& a, const QString& b) const;
+    void indexLabels();
 
     const Database& db_;
     DataVersion seen_; // the file as it was when the rows were read
@@ -127,6 +128,7 @@ private:
     QHash<int, std::vector<int>> pageRows_;     // page -> rows of cells 0..108
     QHash<QString, std::vector<int>> cutsRows_; // first N cuts -> rows (special rows left out)
     std::vector<LabelRecord> labels_;           // the register of labels, stored order
+    QHash<QString, std::size_t> labelIndex_;    // 12-column label -> its first record in labels_
     std::vector<DepartmentRecord> departments_; // stored order
     PageCells cells_;
 };

@@ -263,12 +263,13 @@ SavedDoor DoorBook::save(const DoorFields& door, int& counter) {
     }
     const int number = nextNumber(counter);
     const qint64 doorId = doorIdOf(system_, number);
-    const QSqlQuery added =
+    QSqlQuery added =
         db_.exec(QStringLiteral("INSERT INTO Doors (Doorid, SystemNumber, DoorLabel, DoorLocation, "
-                                "DoorDescription, CutsLabel) VALUES (?, ?, ?, ?, ?, ?)"),
+                                "DoorDescription, CutsLabel) VALUES (?, ?, ?, ?, ?, ?)") +
+                     db_.dialect().returningRowid(),
                  {doorId, system_, door.label, stored(door.location), stored(door.description),
                   kNewDoorCutsLabel});
-    add({added.lastInsertId().toLongLong(), doorId, number}, door.label);
+    add({db_.dialect().insertedRowid(added), doorId, number}, door.label);
     counter = std::max(counter, number);
     return {true, doorId};
 }

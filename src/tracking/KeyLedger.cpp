@@ -36,8 +36,8 @@ QString holderDepartment(const Database& db, int system, const QString& holder) 
     // read every user once per unit.
     QSqlQuery q = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM KeyUsers "
                                          "WHERE SystemNumber = ? AND substr(?, 1, "
-                                         "length(ifnull(Lastname, '')) + 1) = "
-                                         "ifnull(Lastname, '') || ' ' ORDER BY rowid"),
+                                         "length(coalesce(Lastname, '')) + 1) = "
+                                         "coalesce(Lastname, '') || ' ' ORDER BY rowid"),
                           {system, holder});
     while (q.next()) {
         const QString department = q.value(2).toString();
