@@ -2,6 +2,7 @@
 
 #include "pageview/LabelText.h"
 #include "store/Csv.h"
+#include "store/RowReader.h"
 #include "tracking/Departments.h"
 #include "tracking/KeyUsers.h"
 
@@ -9,7 +10,6 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <map>
-#include <sqlite3.h>
 #include <tuple>
 
 namespace brassmark {
@@ -57,57 +57,6 @@ QString joined(const QString& detail, const QString& note) {
 QString unitKey(const QString& key, const QString& unitId) {
     return withoutTrailingBlanks(key) + QChar(0) + withoutTrailingBlanks(unitId);
 }
-
-// Reads ledger rows through SQLite itself: a shop's ledger holds a hundred thousand rows, and
-// QtSql's conversions of every value would take seconds to read them.
-class LedgerReader {
-public:
-    LedgerReader(const Database& db, const QString& sql, const QVariantList& binds) : db_(db) {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_.handle(), text.constData(), int(text.size()), &statement_,
-                               nullptr) != SQLITE_OK)
-            fail();
-        for (int i = 0; i < int(binds.size()); ++i) {
-            const QVariant& value = binds.at(i);
-            const int rc =
-                value.typeId() == QMetaType::Int
-                    ? sqlite3_bind_int(statement_, i + 1, value.toInt())
-                    : sqlite3_bind_text16(statement_, i + 1, value.toString().utf16(),
-                                          int(value.toString().size() * 2), SQLITE_TRANSIENT);
-            if (rc != SQLITE_OK)
-                fail();
-        }
-    }
-    ~LedgerReader() { sqlite3_finalize(statement_); }
-    LedgerReader(const LedgerReader&) = delete;
-    LedgerReader& operator=(const LedgerReader&) = delete;
-
-    bool next() {
-        const int rc = sqlite3_step(statement_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail();
-        return false;
-    }
-    QString text(int column) const {
-        const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(statement_, column));
-        return data ? QString::fromUtf16(data, sqlite3_column_bytes16(statement_, column) / 2)
-                    : QString();
-    }
-    qint64 number(int column) const { return sqlite3_column_int64(statement_, column); }
-
-private:
-    [[noreturn]] void fail() {
-        const QString reason = QString::fromUtf8(sqlite3_errmsg(db_.handle()));
-        sqlite3_finalize(statement_);
-        statement_ = nullptr;
-        db_.fail(QStringLiteral("cannot read the key ledger"), reason);
-    }
-
-    const Database& db_;
-    sqlite3_stmt* statement_ = nullptr;
-};
 
 // A stored time, "yyyy-MM-dd HH:mm:ss", read without the cost of a format parser per row.
 QDateTime storedTime(const QString& text) {
@@ -179,7 +128,7 @@ std::vector<LedgerEvent> ledgerEvents(const Database& db, int system, const Ledg
     }
     sql += QStringLiteral(" ORDER BY rowid DESC");
     std::vector<LedgerEvent> events;
-    LedgerReader q(db, sql, binds);
+    RowReader q(db, sql, binds, QStringLiteral("cannot read the key ledger"));
     while (q.next()) {
         const QString holder = q.text(6);
         if (!holderMatches(holder, filter.holder, filter.holderMatch))
@@ -218,10 +167,10 @@ std::vector<UnitOut> unitsOut(const Database& db, int system) {
         std::vector<std::pair<qint64, QString>> states;      // row, event
     };
     QHash<QString, Seen> seen;
-    LedgerReader events(db,
-                        QStringLiteral("SELECT rowid, EventTime, KeyLabel, UnitID, Holder, Event "
-                                       "FROM KeyLedger WHERE +SystemNumber = ? ORDER BY rowid"),
-                        {system});
+    RowReader events(db,
+                     QStringLiteral("SELECT rowid, EventTime, KeyLabel, UnitID, Holder, Event "
+                                    "FROM KeyLedger WHERE +SystemNumber = ? ORDER BY rowid"),
+                     {system}, QStringLiteral("cannot read the key ledger"));
     while (events.next()) {
         Seen& unit = seen[unitKey(events.text(2), events.text(3))];
         const QString name = events.text(5);

@@ -5,8 +5,10 @@
 #include "store/PasswordHash.h"
 #include "store/ReadTransaction.h"
 #include "store/RecordSet.h"
+#include "support/LedgerStamps.h"
 #include "support/PgCluster.h"
 #include "support/TestSupport.h"
+#include "tracking/KeyLedger.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -24,6 +26,26 @@ const QStringList kTables = {
     QStringLiteral("keyunit"),       QStringLiteral("usertounit"),   QStringLiteral("programusers"),
     QStringLiteral("companyinfo"),   QStringLiteral("manufacturer"), QStringLiteral("keyledger"),
     QStringLiteral("brassmarkstore")};
+
+// The ledger as its readers give it, one line per event or unit out, for comparing two stores.
+QStringList ledgerLines(const Database& db, const LedgerFilter& filter) {
+    QStringList lines;
+    for (const LedgerEvent& e : ledgerEvents(db, 1, filter))
+        lines << QStringList{e.when,       e.account,    QString::number(e.system),
+                             e.systemName, e.key,        e.unitId,
+                             e.holder,     e.department, unitEventName(e.event),
+                             e.note}
+                     .join(u'|');
+    for (const UnitOut& u : unitsOut(db, 1))
+        lines << QStringList{QStringLiteral("out"),
+                             u.key,
+                             u.unitId,
+                             u.holder,
+                             u.since ? u.since->toString(Qt::ISODate) : QString(),
+                             u.state}
+                     .join(u'|');
+    return lines;
+}
 
 // What the open of a database says, or an empty string when it opened.
 QString openRefusal(const QString& address, OpenOptions options = {}) {
@@ -224,6 +246,49 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(test::count(db, QStringLiteral("SELECT COUNT(*) FROM KeyLedger")), 1);
+    }
+
+    // The ledger's readers take a file's rows straight from SQLite; on a server they read the
+    // same rows, in the same order, through the server's driver.
+    void ledgerReadsTheSameOnBothStores_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("whole ledger") << QString() << QString();
+        QTest::newRow("one key") << QStringLiteral("AA1") << QString();
+        QTest::newRow("one unit") << QStringLiteral("AA1") << QStringLiteral("2");
+    }
+    void ledgerReadsTheSameOnBothStores() {
+        needCluster();
+        QFETCH(QString, key);
+        QFETCH(QString, unit);
+        QTemporaryDir folder;
+        Database file = createTheDatabase(folder.filePath(QStringLiteral("KeySystem.mdb")),
+                                          QStringLiteral("admin"));
+        Database server = createTheDatabase(newDatabase(), QStringLiteral("admin"));
+        for (const Database* db : {&file, &server}) {
+            const LedgerStamp stamp = test::testStamp();
+            const QString doe = QStringLiteral("Doe John");
+            appendLedgerEvent(*db, 1, QStringLiteral("AA1"), QStringLiteral("1"), doe,
+                              UnitEvent::Issued, stamp, {});
+            appendLedgerEvent(*db, 1, QStringLiteral("AA1"), QStringLiteral("2"),
+                              QStringLiteral("Roe Jane"), UnitEvent::Issued, stamp, {});
+            appendLedgerEvent(*db, 1, QStringLiteral("AA2"), QStringLiteral("1"), doe,
+                              UnitEvent::Issued, stamp, QStringLiteral("spare"));
+            appendLedgerEvent(*db, 1, QStringLiteral("AA1"), QStringLiteral("2"), {},
+                              UnitEvent::Lost, stamp, {});
+            appendLedgerEvent(*db, 2, QStringLiteral("AA1"), QStringLiteral("1"), doe,
+                              UnitEvent::Issued, stamp, {});
+            // Who holds which unit now, as the key users window stores it.
+            db->exec(QStringLiteral("INSERT INTO UsertoUnit (SystemNumber, KeyID, UnitID, UserID) "
+                                    "VALUES (1, 'AA1', '1', ?), (1, 'AA1', '2', 'Roe Jane')"),
+                     {doe});
+        }
+        LedgerFilter filter;
+        filter.key = key;
+        filter.unitId = unit;
+        const QStringList onFile = ledgerLines(file, filter);
+        QVERIFY2(onFile.size() >= 4, qPrintable(onFile.join(u'\n')));
+        QCOMPARE(ledgerLines(server, filter), onFile);
     }
 
     // A database that is not empty is somebody's: nothing is added to it.
