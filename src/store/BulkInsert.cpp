@@ -18,10 +18,12 @@ namespace {
 // is lost in it, small enough that the rows held in memory stay few.
 constexpr qsizetype kBatchBytes = 256 * 1024;
 
-// The server connection of the Qt driver, or null for a file.
+// The server connection of the Qt driver, or null for a file. Qt 6 names the type as the compiler
+// sees it (pg_conn*, PGconn being a typedef of it); "PGconn*" is the name it is declared under.
 PGconn* serverConnection(const Database& db) {
     const QVariant handle = db.connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(handle.data());
 }
