@@ -82,8 +82,10 @@ int generateSystem(const Database& db, const CreateEntries& entries,
             BulkInsert patterns(db, QStringLiteral("Patterns"), kPatternColumns);
             const int lastPage = generatePatterns(params, [&](const PatternRow& row) {
                 addPattern(patterns, system, row, kNoLabel);
-                if (progress && ++done % 1024 == 0)
+                if (progress && ++done % 1024 == 0) {
+                    patterns.flush(); // the report may read the database
                     progress(done, total);
+                }
             });
             if (const auto special = specialRow(entries.type, entries.angleValues,
                                                 entries.controlKey, system, lastPage))

@@ -14,9 +14,9 @@ namespace brassmark {
 
 namespace {
 
-// A batch of about this many bytes is one COPY: large enough that the cost of a COPY of its own
-// is lost in it, small enough that the rows held in memory stay few.
-constexpr qsizetype kBatchBytes = 256 * 1024;
+// Rows are sent once this many bytes of them wait: the server reads them while the next ones are
+// made, and few are held in memory.
+constexpr qsizetype kSendBytes = 64 * 1024;
 
 // The server connection of the Qt driver, or null for a file. Qt 6 names the type as the compiler
 // sees it (pg_conn*, PGconn being a typedef of it); "PGconn*" is the name it is declared under.
@@ -57,7 +57,7 @@ BulkInsert::BulkInsert(const Database& db, const QString& table, const QStringLi
             db.fail(QStringLiteral("cannot write to the database"),
                     QStringLiteral("the connection to the server is not PostgreSQL's"));
         copy_ = sql;
-        batch_.reserve(kBatchBytes + 4096);
+        batch_.reserve(kSendBytes + 4096);
         return;
     }
     sqlite3* handle = db.handle();
@@ -67,7 +67,16 @@ BulkInsert::BulkInsert(const Database& db, const QString& table, const QStringLi
     checkFile(sqlite3_prepare_v2(handle, sql.constData(), -1, &statement_, nullptr));
 }
 
-BulkInsert::~BulkInsert() { sqlite3_finalize(statement_); }
+BulkInsert::~BulkInsert() {
+    sqlite3_finalize(statement_);
+    // Left part-way (the rows could not all be made): the server drops the COPY, and the
+    // connection is idle again for the rollback.
+    if (copying_) {
+        PQputCopyEnd(server_, "the rows were abandoned");
+        QSqlError ignored;
+        takeResults(ignored);
+    }
+}
 
 void BulkInsert::addInteger(int value) {
     if (statement_) {
@@ -120,14 +129,20 @@ void BulkInsert::endRow() {
     }
     batch_.append('\n');
     rowStarted_ = false;
-    if (batch_.size() >= kBatchBytes)
-        sendBatch();
+    if (batch_.size() >= kSendBytes)
+        send();
 }
 
-void BulkInsert::finish() {
-    if (server_)
-        sendBatch();
+void BulkInsert::flush() {
+    if (!server_)
+        return;
+    if (!batch_.isEmpty())
+        send();
+    if (copying_)
+        endCopy(nullptr);
 }
+
+void BulkInsert::finish() { flush(); }
 
 void BulkInsert::checkFile(int rc) const {
     if (rc != SQLITE_OK)
@@ -166,28 +181,36 @@ void BulkInsert::appendEscaped(QByteArrayView text) {
     }
 }
 
-void BulkInsert::sendBatch() {
-    if (batch_.isEmpty())
-        return;
-    PGresult* started = PQexec(server_, copy_.constData());
-    if (PQresultStatus(started) != PGRES_COPY_IN) {
-        // PQexec has read every result: the connection is idle again.
-        const QSqlError error = serverError(server_, started);
+void BulkInsert::send() {
+    if (!copying_) {
+        PGresult* started = PQexec(server_, copy_.constData());
+        if (PQresultStatus(started) != PGRES_COPY_IN) {
+            // PQexec has read every result: the connection is idle again.
+            const QSqlError error = serverError(server_, started);
+            PQclear(started);
+            db_.failStatement(error);
+        }
         PQclear(started);
-        db_.failStatement(error);
+        copying_ = true;
     }
-    PQclear(started);
     const bool sent = PQputCopyData(server_, batch_.constData(), int(batch_.size())) == 1;
     batch_.resize(0);
-    // A COPY ended with a reason is dropped whole by the server.
-    PQputCopyEnd(server_, sent ? nullptr : "the rows could not be sent");
-    takeResults();
+    if (!sent)
+        endCopy("the rows could not be sent");
 }
 
-void BulkInsert::takeResults() {
+void BulkInsert::endCopy(const char* abandoned) {
+    copying_ = false;
+    // A COPY ended with a reason is dropped whole by the server, which then reports it failed.
+    PQputCopyEnd(server_, abandoned);
+    QSqlError failure;
+    if (takeResults(failure))
+        db_.failStatement(failure);
+}
+
+bool BulkInsert::takeResults(QSqlError& failure) {
     // Every result is read, so that the connection is idle for the next statement (the rollback
     // of a failed transaction among them); the first failure is the one reported.
-    QSqlError failure;
     bool failed = false;
     int stillCopying = 0;
     while (PGresult* result = PQgetResult(server_)) {
@@ -197,9 +220,8 @@ void BulkInsert::takeResults() {
             if (++stillCopying > 1 || PQputCopyEnd(server_, "the rows could not be sent") < 0) {
                 if (!failed)
                     failure = serverError(server_, result);
-                failed = true;
                 PQclear(result);
-                break;
+                return true;
             }
         } else if (status != PGRES_COMMAND_OK && !failed) {
             failure = serverError(server_, result);
@@ -207,8 +229,7 @@ void BulkInsert::takeResults() {
         }
         PQclear(result);
     }
-    if (failed)
-        db_.failStatement(failure);
+    return failed;
 }
 
 } // namespace brassmark

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlError;
 struct sqlite3_stmt;
 struct pg_conn;
 
@@ -14,14 +15,16 @@ class Database;
 
 // Many rows into one table, as fast as each store takes them, inside the caller's write
 // transaction: on a file one prepared statement on the raw handle, row after row (QtSql costs
-// more than the work that makes the rows); on a server the rows are gathered in COPY's text form
-// and sent with COPY ... FROM STDIN, a batch at a time. Each batch is a COPY of its own, so the
-// connection is free for other statements between the calls (a progress report may read).
+// more than the work that makes the rows); on a server the rows in COPY's text form, streamed in
+// one COPY ... FROM STDIN that the server reads while the next rows are made.
 //
 // The values of a row are given column by column in the order of `columns`, then endRow(); the
-// bytes given must stay valid until endRow(). finish() stores the rows still gathered and must
-// come before the transaction is committed. A failure throws DatabaseError naming the file or the
-// address; rolling the transaction back then leaves nothing of the rows.
+// bytes given must stay valid until endRow(). On a server the COPY holds the connection from the
+// first row to flush() or finish(): no other statement may run on it in between (flush() before
+// anything that may read the database, such as a progress report). finish() stores the last rows
+// and must come before the transaction is committed. A failure throws DatabaseError naming the
+// file or the address; rolling the transaction back then leaves nothing of the rows. An inserter
+// dropped part-way (an exception) ends its COPY, so the rollback can run.
 class BulkInsert {
 public:
     BulkInsert(const Database& db, const QString& table, const QStringList& columns);
@@ -33,6 +36,8 @@ public:
     void addText(QByteArrayView utf8);
     void addBlob(QByteArrayView bytes);
     void endRow();
+    // Stores the rows so far and frees the connection until the next row.
+    void flush();
     void finish();
 
 private:
@@ -40,18 +45,20 @@ private:
     [[noreturn]] void failFile() const;
     void separate();
     void appendEscaped(QByteArrayView text);
-    void sendBatch();
-    void takeResults();
+    void send();
+    void endCopy(const char* abandoned);
+    bool takeResults(QSqlError& failure);
 
     const Database& db_;
     // A file: the prepared INSERT and the next value's place in it.
     sqlite3_stmt* statement_ = nullptr;
     int index_ = 0;
-    // A server: the COPY statement and the rows gathered for it.
+    // A server: the COPY statement and the rows made but not yet sent.
     pg_conn* server_ = nullptr;
     QByteArray copy_;
     QByteArray batch_;
     bool rowStarted_ = false;
+    bool copying_ = false;
 };
 
 } // namespace brassmark

@@ -139,6 +139,25 @@ private Q_SLOTS:
                      patterns);
     }
 
+    // The window's progress report may read the database while the rows are stored: every row
+    // reported done is stored by then (within the transaction), and none is lost after it.
+    void progressMayReadTheDatabase() {
+        needCluster();
+        const Database server = createTheDatabase(newServerDatabase(), QStringLiteral("admin"));
+        int reports = 0;
+        const int system = generateSystem(
+            server, entriesOf(QStringLiteral("Tower"), QStringLiteral("8654321")),
+            [&](int done, int) {
+                ++reports;
+                QCOMPARE(count(server, QStringLiteral("SELECT COUNT(*) FROM Patterns")), done);
+            });
+        QVERIFY(reports > 10);
+        QCOMPARE(count(server,
+                       QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE SystemNumber = ?"),
+                       {system}),
+                 26965);
+    }
+
     void failurePartWayLeavesNoSystem_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason");
