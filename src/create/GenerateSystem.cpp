@@ -2,11 +2,11 @@
 
 #include "create/Checks.h"
 #include "create/Patterns.h"
+#include "store/BulkInsert.h"
 #include "store/Scramble.h"
 
 #include <QSqlQuery>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace brassmark {
 
@@ -16,50 +16,25 @@ const QByteArray kNoLabel(20, ' ');
 const QByteArray kNoDepartment(34, ' ');
 const QByteArray kNoDescription(80, ' ');
 
-// Patterns rows go through one prepared statement on the raw handle: QtSql costs more than the
-// whole rest of generation for the 27,000 rows of a 7-pin system.
-class PatternInserter {
-public:
-    explicit PatternInserter(const Database& db) : db_(db), handle_(db.handle()) {
-        if (!handle_)
-            throw GenerationError(QStringLiteral("the database connection is not SQLite"));
-        const char* sql = "INSERT INTO Patterns (SystemNumber, PageNumber, Position, Cuts, Master, "
-                          "Label, Department, Description) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
-        check(sqlite3_prepare_v2(handle_, sql, -1, &statement_, nullptr));
-    }
-    ~PatternInserter() { sqlite3_finalize(statement_); }
-    PatternInserter(const PatternInserter&) = delete;
-    PatternInserter& operator=(const PatternInserter&) = delete;
+// Patterns rows go through the store's bulk insert: QtSql costs more than the whole rest of
+// generation for the 27,000 rows of a 7-pin system.
+const QStringList kPatternColumns = {QStringLiteral("SystemNumber"), QStringLiteral("PageNumber"),
+                                     QStringLiteral("Position"),     QStringLiteral("Cuts"),
+                                     QStringLiteral("Master"),       QStringLiteral("Label"),
+                                     QStringLiteral("Department"),   QStringLiteral("Description")};
 
-    void insert(int system, const PatternRow& row, const QByteArray& label) {
-        const QByteArray cuts = scrambleText(row.cutText);
-        sqlite3_reset(statement_);
-        check(sqlite3_bind_int(statement_, 1, system));
-        check(sqlite3_bind_int(statement_, 2, row.page));
-        check(sqlite3_bind_int(statement_, 3, row.position));
-        check(sqlite3_bind_blob(statement_, 4, cuts.constData(), int(cuts.size()), SQLITE_STATIC));
-        check(sqlite3_bind_int(statement_, 5, row.master ? 1 : 0));
-        check(bindText(6, label));
-        check(bindText(7, kNoDepartment));
-        check(bindText(8, kNoDescription));
-        if (sqlite3_step(statement_) != SQLITE_DONE)
-            throw GenerationError(db_.failureReason());
-    }
-
-private:
-    int bindText(int index, const QByteArray& utf8) {
-        return sqlite3_bind_text(statement_, index, utf8.constData(), int(utf8.size()),
-                                 SQLITE_STATIC);
-    }
-    void check(int rc) {
-        if (rc != SQLITE_OK)
-            throw GenerationError(db_.failureReason());
-    }
-
-    const Database& db_;
-    sqlite3* handle_;
-    sqlite3_stmt* statement_ = nullptr;
-};
+void addPattern(BulkInsert& patterns, int system, const PatternRow& row, const QByteArray& label) {
+    const QByteArray cuts = scrambleText(row.cutText);
+    patterns.addInteger(system);
+    patterns.addInteger(row.page);
+    patterns.addInteger(row.position);
+    patterns.addBlob(cuts);
+    patterns.addInteger(row.master ? 1 : 0);
+    patterns.addText(label);
+    patterns.addText(kNoDepartment);
+    patterns.addText(kNoDescription);
+    patterns.endRow();
+}
 
 int nextSystemNumber(const Database& db) {
     QSqlQuery last =
@@ -104,15 +79,18 @@ int generateSystem(const Database& db, const CreateEntries& entries,
             if (progress) // counting costs a fraction of storing
                 generatePatterns(params, [&](const PatternRow&) { ++total; });
             int done = 0;
-            PatternInserter inserter(db);
+            BulkInsert patterns(db, QStringLiteral("Patterns"), kPatternColumns);
             const int lastPage = generatePatterns(params, [&](const PatternRow& row) {
-                inserter.insert(system, row, kNoLabel);
-                if (progress && ++done % 1024 == 0)
+                addPattern(patterns, system, row, kNoLabel);
+                if (progress && ++done % 1024 == 0) {
+                    patterns.flush(); // the report may read the database
                     progress(done, total);
+                }
             });
             if (const auto special = specialRow(entries.type, entries.angleValues,
                                                 entries.controlKey, system, lastPage))
-                inserter.insert(system, *special, specialRowLabel().toUtf8());
+                addPattern(patterns, system, *special, specialRowLabel().toUtf8());
+            patterns.finish();
         }
         transaction.commit();
         return system;

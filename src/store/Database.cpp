@@ -290,22 +290,25 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
         fail(QStringLiteral("cannot read the database"), reasonOf(query.lastError()));
     for (const QVariant& value : binds)
         query.addBindValue(location_.isServer() ? boundOnServer(value) : value);
-    if (!(direct ? query.exec(sql) : query.exec())) {
-        // Another program holds the write lock for longer than the busy timeout: said as such,
-        // as the user can simply try again; the statement and its transaction changed nothing.
-        if (dialect().isBusy(query.lastError()))
-            fail(QStringLiteral("the database is busy"),
-                 QStringLiteral("another program is writing to it. Nothing was changed; try "
-                                "again in a moment."));
-        sqlite3* raw = handle();
-        const FileFault fault = raw ? fileFaultOf(query.lastError().nativeErrorCode().toInt(),
-                                                  sqlite3_system_errno(raw))
-                                    : FileFault::None;
-        if (fault != FileFault::None)
-            fail(QLatin1String(kCannotWrite), unchanged(fault));
-        fail(QStringLiteral("cannot read or write the database"), reasonOf(query.lastError()));
-    }
+    if (!(direct ? query.exec(sql) : query.exec()))
+        failStatement(query.lastError());
     return query;
+}
+
+void Database::failStatement(const QSqlError& error) const {
+    // Another program holds the write lock for longer than the busy timeout: said as such, as
+    // the user can simply try again; the statement and its transaction changed nothing.
+    if (dialect().isBusy(error))
+        fail(QStringLiteral("the database is busy"),
+             QStringLiteral("another program is writing to it. Nothing was changed; try "
+                            "again in a moment."));
+    sqlite3* raw = handle();
+    const FileFault fault =
+        raw ? fileFaultOf(error.nativeErrorCode().toInt(), sqlite3_system_errno(raw))
+            : FileFault::None;
+    if (fault != FileFault::None)
+        fail(QLatin1String(kCannotWrite), unchanged(fault));
+    fail(QStringLiteral("cannot read or write the database"), reasonOf(error));
 }
 
 QString Database::failureReason() const {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 
+class QSqlError;
 struct sqlite3;
 
 namespace brassmark {
@@ -47,6 +48,9 @@ public:
     QString failureReason() const;
     // Throws DatabaseError "<file or address>: <what>: <reason>".
     [[noreturn]] void fail(const QString& what, const QString& reason) const;
+    // Throws the DatabaseError of a statement that failed with `error`, in exec()'s words: a
+    // busy database, a fault of the file, or the reason the store gives.
+    [[noreturn]] void failStatement(const QSqlError& error) const;
 
 private:
     friend Database openTheDatabase(const QString&, OpenOptions);

@@ -60,6 +60,19 @@ QString Dialect::quotedName(const QString& name) const {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString Dialect::bulkInsert(const QString& table, const QStringList& columns) const {
+    QStringList names;
+    for (const QString& column : columns)
+        names << quotedName(column);
+    const QString into =
+        QStringLiteral("%1 (%2)").arg(quotedName(table), names.join(QStringLiteral(", ")));
+    if (onServer(*this))
+        return QStringLiteral("COPY %1 FROM STDIN").arg(into);
+    QStringList places(columns.size(), QStringLiteral("?"));
+    return QStringLiteral("INSERT INTO %1 VALUES (%2)")
+        .arg(into, places.join(QStringLiteral(", ")));
+}
+
 QString Dialect::returningRowid() const {
     // SQLite tells the new row's number through the connection (lastInsertId).
     return onServer(*this) ? QStringLiteral(" RETURNING rowid") : QString();

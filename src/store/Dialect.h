@@ -41,6 +41,10 @@ public:
     // A table or column name quoted, so that any name can be used, and found however the
     // store keeps unquoted names (a server keeps them in lower case).
     QString quotedName(const QString& name) const;
+    // The statement that takes many rows of `columns` into `table` (BulkInsert): an INSERT of one
+    // row, run once for each (SQLite), or a COPY that reads them all in its text form (a server).
+    QString bulkInsert(const QString& table, const QStringList& columns) const;
+
     // Added to an INSERT so that insertedRowid() can read the new row's number from its query.
     QString returningRowid() const;
     qint64 insertedRowid(QSqlQuery& query) const;

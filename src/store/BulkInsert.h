@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+class QSqlError;
+struct sqlite3_stmt;
+struct pg_conn;
+
+namespace brassmark {
+
+class Database;
+
+// Many rows into one table, as fast as each store takes them, inside the caller's write
+// transaction: on a file one prepared statement on the raw handle, row after row (QtSql costs
+// more than the work that makes the rows); on a server the rows in COPY's text form, streamed in
+// one COPY ... FROM STDIN that the server reads while the next rows are made.
+//
+// The values of a row are given column by column in the order of `columns`, then endRow(); the
+// bytes given must stay valid until endRow(). On a server the COPY holds the connection from the
+// first row to flush() or finish(): no other statement may run on it in between (flush() before
+// anything that may read the database, such as a progress report). finish() stores the last rows
+// and must come before the transaction is committed. A failure throws DatabaseError naming the
+// file or the address; rolling the transaction back then leaves nothing of the rows. An inserter
+// dropped part-way (an exception) ends its COPY, so the rollback can run.
+class BulkInsert {
+public:
+    BulkInsert(const Database& db, const QString& table, const QStringList& columns);
+    ~BulkInsert();
+    BulkInsert(const BulkInsert&) = delete;
+    BulkInsert& operator=(const BulkInsert&) = delete;
+
+    void addInteger(int value);
+    void addText(QByteArrayView utf8);
+    void addBlob(QByteArrayView bytes);
+    void endRow();
+    // Stores the rows so far and frees the connection until the next row.
+    void flush();
+    void finish();
+
+private:
+    void checkFile(int rc) const;
+    [[noreturn]] void failFile() const;
+    void separate();
+    void appendEscaped(QByteArrayView text);
+    void send();
+    void endCopy(const char* abandoned);
+    bool takeResults(QSqlError& failure);
+
+    const Database& db_;
+    // A file: the prepared INSERT and the next value's place in it.
+    sqlite3_stmt* statement_ = nullptr;
+    int index_ = 0;
+    // A server: the COPY statement and the rows made but not yet sent.
+    pg_conn* server_ = nullptr;
+    QByteArray copy_;
+    QByteArray batch_;
+    bool rowStarted_ = false;
+    bool copying_ = false;
+};
+
+} // namespace brassmark
