@@ -2,13 +2,16 @@
 
 #include "store/Database.h"
 
+#include <utility>
+
 namespace brassmark {
 
 // Whether another program has written to the file since a moment noted. SQLite counts the
 // commits of every other connection to the file (PRAGMA data_version); the writes of this
-// connection leave the count as it is. Asked inside a WriteTransaction, the answer holds until
-// the commit: nobody else can write in between. A window that holds rows in memory notes the
-// file when it reads them and asks before it writes from them.
+// connection leave the count as it is. A server counts every change and this connection's own
+// apart (Dialect::countChanges): the others' are the difference. Asked inside a WriteTransaction,
+// the answer holds until the commit: nobody else can write in between. A window that holds rows in
+// memory notes the file when it reads them and asks before it writes from them.
 class DataVersion {
 public:
     // Notes the file as it is now.
@@ -20,7 +23,7 @@ public:
 
 private:
     const Database* db_;
-    qint64 seen_ = 0;
+    std::pair<qint64, qint64> seen_; // the count of changes, and this connection's own of them
 };
 
 } // namespace brassmark

@@ -384,7 +384,10 @@ namespace {
 void fillNewDatabase(const Database& db, const QByteArray& adminHash) {
     for (const QString& sql : schemaStatements(db.dialect()))
         db.exec(sql);
+    QStringList tables = db.connection().tables(QSql::Tables);
     for (const QString& sql : db.dialect().markAsOurs(kApplicationId, kSchemaVersion))
+        db.exec(sql);
+    for (const QString& sql : db.dialect().countChanges(tables))
         db.exec(sql);
     db.exec(QStringLiteral("INSERT INTO ProgramUsers (ProgramUserID, UserName, Password, "
                            "CreateSystem, ReadPrintPinning, IssueKeys, AddEditProgramUsers, "

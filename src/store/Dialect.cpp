@@ -120,7 +120,7 @@ QStringList Dialect::markAsOurs(int applicationId, int schemaVersion) const {
         return {QStringLiteral("PRAGMA application_id = %1").arg(applicationId),
                 setSchemaVersion(schemaVersion)};
     return {QStringLiteral("CREATE TABLE BrassmarkStore (ApplicationId INTEGER NOT NULL, "
-                           "SchemaVersion INTEGER NOT NULL)"),
+                           "SchemaVersion INTEGER NOT NULL, Changes BIGINT NOT NULL DEFAULT 0)"),
             QStringLiteral("INSERT INTO BrassmarkStore (ApplicationId, SchemaVersion) "
                            "VALUES (%1, %2)")
                 .arg(applicationId)
@@ -145,6 +145,34 @@ QString Dialect::setSchemaVersion(int schemaVersion) const {
 
 QString Dialect::markTable() const {
     return onServer(*this) ? QStringLiteral("brassmarkstore") : QString();
+}
+
+QStringList Dialect::countChanges(const QStringList& tables) const {
+    if (!onServer(*this))
+        return {};
+    // Once per statement, not per row: a bulk load of thousands of rows counts once. The
+    // counter's row is locked until the commit, so writers count one after another and no
+    // change goes uncounted.
+    QStringList statements{QStringLiteral(
+        "CREATE OR REPLACE FUNCTION brassmark_count_change() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN "
+        "UPDATE BrassmarkStore SET Changes = Changes + 1; "
+        "PERFORM set_config('brassmark.own_changes', "
+        "(coalesce(nullif(current_setting('brassmark.own_changes', true), ''), '0')::bigint + 1)"
+        "::text, false); "
+        "RETURN NULL; END $$")};
+    for (const QString& table : tables)
+        statements << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE ON %2 "
+                                     "FOR EACH STATEMENT EXECUTE FUNCTION brassmark_count_change()")
+                          .arg(quotedName(table + QStringLiteral("_counted")), quotedName(table));
+    return statements;
+}
+
+QString Dialect::changesQuery() const {
+    if (!onServer(*this))
+        return QStringLiteral("PRAGMA data_version");
+    return QStringLiteral("SELECT Changes, coalesce(nullif(current_setting("
+                          "'brassmark.own_changes', true), ''), '0')::bigint FROM BrassmarkStore");
 }
 
 bool Dialect::isBusy(const QSqlError& error) const {

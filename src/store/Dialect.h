@@ -73,6 +73,17 @@ public:
     // The table of the mark, listed among the tables of a server database; empty for SQLite.
     QString markTable() const;
 
+    // Counting the commits that change the database, as DataVersion reads them. SQLite counts
+    // them itself (PRAGMA data_version), so its list is empty. On a server every change of one
+    // of `tables` adds one to a counter kept with the mark, and one to a count of this
+    // connection's own changes (a setting of the session): both are undone with a transaction
+    // that is rolled back.
+    QStringList countChanges(const QStringList& tables) const;
+    // One row: the counter of every program's changes and the count of this connection's own.
+    // SQLite's data_version counts only the changes of other connections: its second column
+    // is always 0.
+    QString changesQuery() const;
+
     // Whether a statement failed only because another program held a lock it needed for longer
     // than the busy timeout, or collided with another's transaction: the statement and its
     // transaction changed nothing, and the user may simply try again.

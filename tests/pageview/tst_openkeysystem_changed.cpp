@@ -3,6 +3,7 @@
 #include "shell/KeySystems.h"
 #include "store/Errors.h"
 #include "support/LedgerStamps.h"
+#include "support/PgCluster.h"
 #include "support/TestSupport.h"
 #include "tracking/Departments.h"
 
@@ -25,16 +26,23 @@ int generate(const Database& db, const QString& master) {
 } // namespace
 
 // The open system of the main window while another program (a second connection to the same
-// file) writes to it: what it wrote is read again before a store, never overwritten unseen.
+// file, or to the same database on a server) writes to it: what it wrote is read again before a
+// store, never overwritten unseen. Run once on a file and once on a throw-away server.
 class TestOpenKeySystemChanged : public QObject {
     Q_OBJECT
 
+public:
+    explicit TestOpenKeySystemChanged(PgCluster* server) : server_(server) {}
+
+private:
+    PgCluster* server_; // null: the store is a file
     std::unique_ptr<TempDatabase> temp_;
+    std::unique_ptr<Database> db_;    // on a server
     std::unique_ptr<Database> other_; // the other program's connection
     int system_ = 0;
     std::unique_ptr<OpenKeySystem> open_;
 
-    Database& db() { return temp_->db(); }
+    Database& db() { return db_ ? *db_ : temp_->db(); }
     // Stores a key's details on page 1 as the other program does: its own open system, read now.
     void otherSaves(int cell, const QString& id, const QString& department = {}) {
         const std::unique_ptr<OpenKeySystem> open = OpenKeySystem::load(*other_, system_);
@@ -64,9 +72,17 @@ class TestOpenKeySystemChanged : public QObject {
 
 private Q_SLOTS:
     void init() {
-        temp_ = std::make_unique<TempDatabase>();
+        QString path;
+        if (server_) {
+            path = server_->newDatabase();
+            QVERIFY2(!path.isEmpty(), qPrintable(server_->lastError()));
+            db_ = std::make_unique<Database>(createTheDatabase(path, QStringLiteral("admin")));
+        } else {
+            temp_ = std::make_unique<TempDatabase>();
+            path = temp_->path();
+        }
         system_ = generate(db(), QStringLiteral("654321"));
-        other_ = std::make_unique<Database>(openTheDatabase(temp_->path()));
+        other_ = std::make_unique<Database>(openTheDatabase(path));
         open_ = OpenKeySystem::load(db(), system_);
         QVERIFY(open_);
         open_->fillPage(1, true);
@@ -74,6 +90,7 @@ private Q_SLOTS:
     void cleanup() {
         open_.reset();
         other_.reset();
+        db_.reset();
         temp_.reset();
     }
 
@@ -172,5 +189,19 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOpenKeySystemChanged)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    TestOpenKeySystemChanged onFile(nullptr);
+    int failed = QTest::qExec(&onFile, argc, argv);
+    if (!PgCluster::missingPrograms().isEmpty()) {
+        qWarning("not run on a server: %s", qPrintable(PgCluster::missingPrograms()));
+        return failed;
+    }
+    PgCluster cluster;
+    if (const QString reason = cluster.start(); !reason.isEmpty())
+        qFatal("the cluster did not start: %s", qPrintable(reason));
+    TestOpenKeySystemChanged onServer(&cluster);
+    failed += QTest::qExec(&onServer, argc, argv);
+    return failed;
+}
 #include "tst_openkeysystem_changed.moc"

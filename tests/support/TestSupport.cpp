@@ -29,15 +29,19 @@ void TempDatabase::reopen() {
 
 QByteArray fingerprint(const Database& db) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    QSqlQuery tables = db.exec(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-        "ORDER BY name"));
+    // The tables as the store lists them, a file's or a server's.
     QStringList names;
-    while (tables.next())
-        names << tables.value(0).toString();
+    for (const QString& table : db.connection().tables(QSql::Tables))
+        if (!table.startsWith(QLatin1String("sqlite_")))
+            names << table;
+    names.sort();
     for (const QString& table : names) {
         hash.addData(table.toUtf8() + '\x1d');
-        QSqlQuery rows = db.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        // The mark of a server database is one row with no row number.
+        const bool mark = table.compare(db.dialect().markTable(), Qt::CaseInsensitive) == 0;
+        QSqlQuery rows =
+            db.exec(QStringLiteral("SELECT * FROM \"%1\"%2")
+                        .arg(table, mark ? QString() : QStringLiteral(" ORDER BY rowid")));
         while (rows.next()) {
             for (int c = 0; c < rows.record().count(); ++c) {
                 const QVariant value = rows.value(c);
