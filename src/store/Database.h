@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 struct sqlite3;
 
@@ -15,6 +16,9 @@ namespace brassmark {
 
 struct OpenOptions {
     int busyTimeoutMs = 3000; // a second instance waits this long for a lock, then reports
+    // Whether a database of an older schema version is upgraded at the open; when not, it is
+    // refused and nothing is written to it (a copy only reads its source).
+    bool upgrade = true;
 };
 
 // One open database: a file, or a database on a PostgreSQL server. Move-only; the connection
@@ -50,11 +54,14 @@ public:
 
 private:
     friend Database openTheDatabase(const QString&, OpenOptions);
-    friend Database createTheDatabase(const QString&, const QString&);
+    friend Database createTheDatabaseWith(const QString&,
+                                          const std::function<void(const Database&)>&);
     Database(Location location, QString connectionName);
     void close();
 
     Location location_;
+    // How messages name a database built under a hidden name: by the name it is given when done.
+    QString shownAs_;
     QString connectionName_;
     FileLock lock_; // held shared for as long as the file is open
     // Whether WriteTransaction or ReadTransaction opened a transaction on a server connection.
@@ -89,6 +96,14 @@ int inspectDatabaseFile(const QString& path, const QString& what);
 // server's address, prepares the same in that database, in one transaction, when it holds no
 // table; it refuses a database that holds any.
 Database createTheDatabase(const QString& path, const QString& adminPassword);
+
+// Prepares a new database as createTheDatabase does, with the same refusals, but in place of the
+// seed account `fill` writes the rows: it is given the new database inside the transaction that
+// makes its tables and mark, and may throw. The new database holds the whole of it or nothing:
+// a file is built beside its name and moved into place only when done (a failure leaves no
+// file), and a server's transaction undoes its tables too (a failure leaves no table).
+Database createTheDatabaseWith(const QString& path,
+                               const std::function<void(const Database&)>& fill);
 
 // A write transaction opened with BEGIN IMMEDIATE: it happens whole or not at all. Rolled back
 // on destruction unless committed. Refused (DatabaseError) when the file was deleted or replaced

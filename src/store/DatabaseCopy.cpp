@@ -1,0 +1,92 @@
+#include "store/DatabaseCopy.h"
+
+#include "store/Database.h"
+#include "store/Errors.h"
+#include "store/ReadTransaction.h"
+#include "store/Schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace brassmark {
+
+namespace {
+
+// The most values one statement binds: SQLite's smallest limit (a server takes more). Rows are
+// written many to a statement, which keeps the round trips to a server few.
+constexpr int kBindsPerStatement = 999;
+
+QString insertRows(const Dialect& dialect, const QString& table, const QStringList& columns,
+                   int rows) {
+    QStringList names;
+    for (const QString& column : columns)
+        names << dialect.quotedName(column);
+    const QString row = QLatin1Char('(') +
+                        QStringList(columns.size(), QStringLiteral("?")).join(QLatin1String(", ")) +
+                        QLatin1Char(')');
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(dialect.quotedName(table), names.join(QLatin1String(", ")),
+             QStringList(rows, row).join(QLatin1String(", ")));
+}
+
+// Copies the rows of `table` in row number order, the row number with them; returns how many.
+qint64 copyTable(const Database& source, const Database& target, const QString& table) {
+    QSqlQuery rows = source.exec(
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+            .arg(source.dialect().rowidAndAllColumns(), source.dialect().quotedName(table)));
+    // The row number comes first, then every column by its name (a server lists them in lower
+    // case, which it reads as the same names).
+    const QSqlRecord record = rows.record();
+    QStringList columns;
+    for (int c = 0; c < record.count(); ++c)
+        columns << record.fieldName(c);
+    const int perStatement = std::max(1, kBindsPerStatement / int(columns.size()));
+    const QString whole = insertRows(target.dialect(), table, columns, perStatement);
+
+    // What the target refuses is said with the table it happened in.
+    auto write = [&](const QString& sql, const QVariantList& values) {
+        try {
+            target.exec(sql, values);
+        } catch (const DatabaseError& error) {
+            target.fail(QStringLiteral("cannot copy the table %1").arg(table), error.cause());
+        }
+    };
+    QVariantList values;
+    values.reserve(perStatement * columns.size());
+    qint64 copied = 0;
+    int pending = 0;
+    while (rows.next()) {
+        for (int c = 0; c < columns.size(); ++c)
+            values << rows.value(c);
+        ++copied;
+        if (++pending == perStatement) {
+            write(whole, values);
+            values.clear();
+            pending = 0;
+        }
+    }
+    // A read that fails part-way ends the rows as if there were no more: said, not copied short.
+    if (rows.lastError().isValid())
+        source.fail(QStringLiteral("cannot read the table %1").arg(table), rows.lastError().text());
+    if (pending > 0)
+        write(insertRows(target.dialect(), table, columns, pending), values);
+    for (const QString& sql : target.dialect().continueRowids(table))
+        write(sql, {});
+    return copied;
+}
+
+} // namespace
+
+std::vector<CopiedTable> copyDatabase(const Database& source, const QString& target) {
+    const ReadTransaction snapshot(source);
+    std::vector<CopiedTable> copied;
+    createTheDatabaseWith(target, [&](const Database& made) {
+        for (const QString& table : schemaTables())
+            copied.push_back({table, copyTable(source, made, table)});
+    });
+    return copied;
+}
+
+} // namespace brassmark
