@@ -362,11 +362,11 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
     const int version = checkContents(connection, info.size(), refuse);
     if (hasMoved(db.handle()))
         return refuse(faultText(FileFault::Moved));
+    if (version < kSchemaVersion && !options.upgrade)
+        return refuse(olderVersion(version));
     keepFileDurable(connection);
     // An older file is brought up to date in one transaction; the file as it was is kept in
     // backups/ first.
-    if (version < kSchemaVersion && !options.upgrade)
-        return refuse(olderVersion(version));
     if (version < kSchemaVersion)
         upgradeSchema(db, [&db](int from) { keepCopyBeforeUpgrade(db, from); });
     return db;

@@ -31,6 +31,18 @@ QString insertRows(const Dialect& dialect, const QString& table, const QStringLi
              QStringList(rows, row).join(QLatin1String(", ")));
 }
 
+// The value to bind for a stored value. The drivers bind an empty text or blob that holds no
+// data as NULL, as they read an empty blob: one that was not NULL is bound as empty.
+QVariant asStored(const QVariant& value) {
+    if (value.isNull())
+        return value;
+    if (value.typeId() == QMetaType::QByteArray && value.toByteArray().isNull())
+        return QByteArrayLiteral("");
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
+}
+
 // Copies the rows of `table` in row number order, the row number with them; returns how many.
 qint64 copyTable(const Database& source, const Database& target, const QString& table) {
     QSqlQuery rows = source.exec(
@@ -59,7 +71,7 @@ qint64 copyTable(const Database& source, const Database& target, const QString& 
     int pending = 0;
     while (rows.next()) {
         for (int c = 0; c < columns.size(); ++c)
-            values << rows.value(c);
+            values << asStored(rows.value(c));
         ++copied;
         if (++pending == perStatement) {
             write(whole, values);
