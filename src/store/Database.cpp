@@ -296,31 +296,49 @@ void Database::fail(const QString& what, const QString& reason) const {
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
     // A server prepares only queries and row changes: a statement without values (a CREATE, a
     // BEGIN) is sent as it stands.
-    const bool direct = binds.isEmpty() && location_.isServer();
-    if (!direct && !query.prepare(sql))
-        fail(QStringLiteral("cannot read the database"), reasonOf(query.lastError()));
-    for (const QVariant& value : binds)
-        query.addBindValue(location_.isServer() ? boundOnServer(value) : value);
-    if (!(direct ? query.exec(sql) : query.exec())) {
-        // Another program holds the write lock for longer than the busy timeout: said as such,
-        // as the user can simply try again; the statement and its transaction changed nothing.
-        if (dialect().isBusy(query.lastError()))
-            fail(QStringLiteral("the database is busy"),
-                 QStringLiteral("another program is writing to it. Nothing was changed; try "
-                                "again in a moment."));
-        sqlite3* raw = handle();
-        const FileFault fault = raw ? fileFaultOf(query.lastError().nativeErrorCode().toInt(),
-                                                  sqlite3_system_errno(raw))
-                                    : FileFault::None;
-        if (fault != FileFault::None)
-            fail(QLatin1String(kCannotWrite), unchanged(fault));
-        fail(QStringLiteral("cannot read or write the database"), reasonOf(query.lastError()));
+    if (binds.isEmpty() && location_.isServer()) {
+        QSqlQuery query(connection());
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            failed(query);
+        return query;
     }
+    QSqlQuery query = prepare(sql);
+    run(query, binds);
     return query;
+}
+
+QSqlQuery Database::prepare(const QString& sql) const {
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        fail(QStringLiteral("cannot read the database"), reasonOf(query.lastError()));
+    return query;
+}
+
+void Database::run(QSqlQuery& query, const QVariantList& binds) const {
+    for (int i = 0; i < binds.size(); ++i)
+        query.bindValue(i, location_.isServer() ? boundOnServer(binds[i]) : binds[i]);
+    if (!query.exec())
+        failed(query);
+}
+
+void Database::failed(const QSqlQuery& query) const {
+    // Another program holds the write lock for longer than the busy timeout: said as such, as
+    // the user can simply try again; the statement and its transaction changed nothing.
+    if (dialect().isBusy(query.lastError()))
+        fail(QStringLiteral("the database is busy"),
+             QStringLiteral("another program is writing to it. Nothing was changed; try "
+                            "again in a moment."));
+    sqlite3* raw = handle();
+    const FileFault fault =
+        raw ? fileFaultOf(query.lastError().nativeErrorCode().toInt(), sqlite3_system_errno(raw))
+            : FileFault::None;
+    if (fault != FileFault::None)
+        fail(QLatin1String(kCannotWrite), unchanged(fault));
+    fail(QStringLiteral("cannot read or write the database"), reasonOf(query.lastError()));
 }
 
 QString Database::failureReason() const {

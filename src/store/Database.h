@@ -45,6 +45,10 @@ public:
 
     // Runs one statement with bound values; throws DatabaseError naming the file.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {}) const;
+    // A statement prepared once and run many times with run(), for work that writes many rows
+    // (a copy); both throw DatabaseError as exec() does.
+    QSqlQuery prepare(const QString& sql) const;
+    void run(QSqlQuery& query, const QVariantList& binds) const;
     // Why the last statement run on the raw handle failed, for the reason of a DatabaseError:
     // a read-only file or folder, a full disk or a file deleted or replaced while open said in
     // plain words (as exec() says them), any other failure as SQLite words it.
@@ -58,6 +62,8 @@ private:
                                           const std::function<void(const Database&)>&);
     Database(Location location, QString connectionName);
     void close();
+    // Throws the DatabaseError that says why the query failed.
+    [[noreturn]] void failed(const QSqlQuery& query) const;
 
     Location location_;
     // How messages name a database built under a hidden name: by the name it is given when done.

@@ -14,9 +14,15 @@ namespace brassmark {
 
 namespace {
 
-// The most values one statement binds: SQLite's smallest limit (a server takes more). Rows are
-// written many to a statement, which keeps the round trips to a server few.
-constexpr int kBindsPerStatement = 999;
+// How many rows one INSERT writes. A server is sent many to a statement, which keeps the round
+// trips few (at most SQLite's smallest limit of values, which a server takes easily). SQLite
+// writes one prepared row at a time: its Qt driver looks each value of a statement up among
+// all the others, which grows with the square of their number.
+int rowsPerStatement(const Dialect& dialect, qsizetype columns) {
+    if (dialect.engine() != Dialect::Engine::PostgreSQL)
+        return 1;
+    return std::max(1, int(999 / columns));
+}
 
 QString insertRows(const Dialect& dialect, const QString& table, const QStringList& columns,
                    int rows) {
@@ -54,17 +60,18 @@ qint64 copyTable(const Database& source, const Database& target, const QString& 
     QStringList columns;
     for (int c = 0; c < record.count(); ++c)
         columns << record.fieldName(c);
-    const int perStatement = std::max(1, kBindsPerStatement / int(columns.size()));
-    const QString whole = insertRows(target.dialect(), table, columns, perStatement);
+    const int perStatement = rowsPerStatement(target.dialect(), columns.size());
 
     // What the target refuses is said with the table it happened in.
-    auto write = [&](const QString& sql, const QVariantList& values) {
+    auto said = [&](const auto& work) {
         try {
-            target.exec(sql, values);
+            return work();
         } catch (const DatabaseError& error) {
             target.fail(QStringLiteral("cannot copy the table %1").arg(table), error.cause());
         }
     };
+    QSqlQuery whole = said(
+        [&] { return target.prepare(insertRows(target.dialect(), table, columns, perStatement)); });
     QVariantList values;
     values.reserve(perStatement * columns.size());
     qint64 copied = 0;
@@ -74,7 +81,7 @@ qint64 copyTable(const Database& source, const Database& target, const QString& 
             values << asStored(rows.value(c));
         ++copied;
         if (++pending == perStatement) {
-            write(whole, values);
+            said([&] { target.run(whole, values); });
             values.clear();
             pending = 0;
         }
@@ -83,9 +90,9 @@ qint64 copyTable(const Database& source, const Database& target, const QString& 
     if (rows.lastError().isValid())
         source.fail(QStringLiteral("cannot read the table %1").arg(table), rows.lastError().text());
     if (pending > 0)
-        write(insertRows(target.dialect(), table, columns, pending), values);
+        said([&] { target.exec(insertRows(target.dialect(), table, columns, pending), values); });
     for (const QString& sql : target.dialect().continueRowids(table))
-        write(sql, {});
+        said([&] { target.exec(sql); });
     return copied;
 }
 
