@@ -46,7 +46,7 @@ int commandCopy(const Context& context) {
     for (const CopiedTable& table : tables)
         rows += table.rows;
     context.out << "Copied " << db.location().shown() << " to " << where.shown() << ": " << rows
-                << " rows in " << tables.size() << " tables\n";
+                << (rows == 1 ? " row" : " rows") << " in " << tables.size() << " tables\n";
     return Ok;
 }
 
