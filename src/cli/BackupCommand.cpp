@@ -11,21 +11,6 @@
 // work when the current file cannot be opened at all.
 namespace brassmark::cli {
 
-namespace {
-
-QString requiredPath(const QCommandLineParser& parser, const QCommandLineOption& option,
-                     const Context& context) {
-    const QString path = parser.value(option);
-    if (path.isEmpty())
-        throw Refusal{
-            QStringLiteral("%1 needs --%2 FILE; see %3 --help.")
-                .arg(context.arguments.first(), option.names().first(), context.arguments.first()),
-            Usage};
-    return path;
-}
-
-} // namespace
-
 int commandBackup(const Context& context) {
     QCommandLineParser parser;
     const QCommandLineOption to = valueOption("to", "The new file the copy is written to.", "FILE");
@@ -39,7 +24,7 @@ int commandBackup(const Context& context) {
                            "given its name, and is readable by its owner only. No log-on is "
                            "needed.")))
         return Ok;
-    const QString target = requiredPath(parser, to, context);
+    const QString target = requiredValue(parser, to, context);
     if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
         throw Refusal{QStringLiteral("%1: the file already exists; a backup is only written to a "
                                      "new file.")
@@ -66,7 +51,7 @@ int commandRestore(const Context& context) {
                 "Brassmark or another brassmark-cli command has the database open. No log-on "
                 "is needed.")))
         return Ok;
-    const QString backup = requiredPath(parser, from, context);
+    const QString backup = requiredValue(parser, from, context);
     const QString kept =
         restoreDatabase(context.databasePath, backup, QDateTime::currentDateTime());
     context.out << "Restored " << QDir::toNativeSeparators(backup) << " to "

@@ -49,12 +49,13 @@ const char* const kSummary =
     "  exposure --system N --key L (--pdf F | --text F)  what a lost key opens, and a rekey\n"
     "  backup --to FILE               write a checked copy of the database, even while in use\n"
     "  restore --from FILE            put a backup in place of the database (see restore --help)\n"
+    "  copy --from SOURCE --to TARGET copy the whole database between a file and a server\n"
     "  ledger --system N [filters]    the key ledger as CSV (see ledger --help)\n"
     "  unit EVENT --system N --unit U --key L [--note T]\n"
     "                                 record a unit's return, loss, theft, find or destruction\n"
     "\n"
-    "Commands other than init, random-master, backup and restore need a log-on: --user NAME\n"
-    "and the password in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
+    "Commands other than init, random-master, backup, restore and copy need a log-on:\n"
+    "--user NAME and the password in BRASSMARK_PASSWORD (or typed at a prompt on a terminal).\n"
     "Exit codes: 0 done, 1 refused, 2 bad usage, 3 database failure.\n";
 
 // The create dialog keeps its number boxes within their ranges; here a value the dialog would
@@ -320,6 +321,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("exposure"), commandExposure},
         {QStringLiteral("backup"), commandBackup},
         {QStringLiteral("restore"), commandRestore},
+        {QStringLiteral("copy"), commandCopy},
         {QStringLiteral("ledger"), commandLedger},
         {QStringLiteral("unit"), commandUnit},
     };

@@ -84,6 +84,17 @@ void requireSystem(const Database& db, int system) {
         throw Refusal{QStringLiteral("There is no key system %1.").arg(system)};
 }
 
+QString requiredValue(const QCommandLineParser& parser, const QCommandLineOption& option,
+                      const Context& context) {
+    const QString value = parser.value(option);
+    if (value.isEmpty())
+        throw Refusal{QStringLiteral("%1 needs --%2 %3; see %4 --help.")
+                          .arg(context.arguments.first(), option.names().first(),
+                               option.valueName(), context.arguments.first()),
+                      Usage};
+    return value;
+}
+
 QCommandLineOption valueOption(const char* name, const char* description, const char* value,
                                const QString& defaultValue) {
     QCommandLineOption option{QString::fromLatin1(name), QString::fromLatin1(description),

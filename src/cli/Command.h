@@ -45,6 +45,10 @@ bool parseCommand(QCommandLineParser& parser, const Context& context, const QStr
 int systemNumber(const QCommandLineParser& parser, const QCommandLineOption& option);
 // Throws a Refusal when the database has no key system with that number.
 void requireSystem(const Database& db, int system);
+// The value of an option the command cannot do without; throws a usage Refusal when it is
+// missing.
+QString requiredValue(const QCommandLineParser& parser, const QCommandLineOption& option,
+                      const Context& context);
 QCommandLineOption valueOption(const char* name, const char* description, const char* value,
                                const QString& defaultValue = {});
 
@@ -66,6 +70,7 @@ int commandUnit(const Context& context);
 int commandExposure(const Context& context);
 int commandBackup(const Context& context);
 int commandRestore(const Context& context);
+int commandCopy(const Context& context);
 // Whether the command line prints a report (print, exposure) to PDF, which needs a GUI
 // application for its fonts.
 bool printNeedsPainting(const QStringList& arguments);

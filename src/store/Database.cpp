@@ -150,6 +150,14 @@ int checkContents(const QSqlDatabase& connection, qint64 size,
     return version;
 }
 
+// Why a database that is not upgraded at its open is refused.
+QString olderVersion(int version) {
+    return QStringLiteral("it has schema version %1, older than this program's %2; open it once "
+                          "with this program, which upgrades it")
+        .arg(version)
+        .arg(kSchemaVersion);
+}
+
 // The program's flags are INTEGER columns, which a server does not fill from a boolean (SQLite
 // stores it as 1 or 0 by itself).
 QVariant boundOnServer(const QVariant& value) {
@@ -207,8 +215,11 @@ Database openOnServer(Database db, const OpenOptions& options,
         refuse(reasonOf(connection.lastError()));
     for (const QString& sql : db.dialect().sessionSetup(options.busyTimeoutMs))
         db.exec(sql);
-    if (checkServerContents(db, refuse) < kSchemaVersion)
+    if (const int version = checkServerContents(db, refuse); version < kSchemaVersion) {
+        if (!options.upgrade)
+            refuse(olderVersion(version));
         upgradeSchema(db);
+    }
     return db;
 }
 
@@ -223,8 +234,9 @@ Database::Database(Location location, QString connectionName)
     : location_(std::move(location)), connectionName_(std::move(connectionName)) {}
 
 Database::Database(Database&& other) noexcept
-    : location_(std::move(other.location_)), connectionName_(std::move(other.connectionName_)),
-      lock_(std::move(other.lock_)), serverTransaction_(other.serverTransaction_) {
+    : location_(std::move(other.location_)), shownAs_(std::move(other.shownAs_)),
+      connectionName_(std::move(other.connectionName_)), lock_(std::move(other.lock_)),
+      serverTransaction_(other.serverTransaction_) {
     other.connectionName_.clear();
 }
 
@@ -232,6 +244,7 @@ Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
         close();
         location_ = std::move(other.location_);
+        shownAs_ = std::move(other.shownAs_);
         connectionName_ = std::move(other.connectionName_);
         other.connectionName_.clear();
         lock_ = std::move(other.lock_);
@@ -277,22 +290,39 @@ sqlite3* Database::handle() const {
 
 void Database::fail(const QString& what, const QString& reason) const {
     const QString cause = QStringLiteral("%1: %2").arg(what, reason);
-    throw DatabaseError(QStringLiteral("%1: %2").arg(location_.shown(), cause), cause);
+    throw DatabaseError(
+        QStringLiteral("%1: %2").arg(shownAs_.isEmpty() ? location_.shown() : shownAs_, cause),
+        cause);
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
     // A server prepares only queries and row changes: a statement without values (a CREATE, a
     // BEGIN) is sent as it stands.
-    const bool direct = binds.isEmpty() && location_.isServer();
-    if (!direct && !query.prepare(sql))
-        fail(QStringLiteral("cannot read the database"), reasonOf(query.lastError()));
-    for (const QVariant& value : binds)
-        query.addBindValue(location_.isServer() ? boundOnServer(value) : value);
-    if (!(direct ? query.exec(sql) : query.exec()))
-        failStatement(query.lastError());
+    if (binds.isEmpty() && location_.isServer()) {
+        QSqlQuery query(connection());
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            failStatement(query.lastError());
+        return query;
+    }
+    QSqlQuery query = prepare(sql);
+    run(query, binds);
     return query;
+}
+
+QSqlQuery Database::prepare(const QString& sql) const {
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        fail(QStringLiteral("cannot read the database"), reasonOf(query.lastError()));
+    return query;
+}
+
+void Database::run(QSqlQuery& query, const QVariantList& binds) const {
+    for (int i = 0; i < binds.size(); ++i)
+        query.bindValue(i, location_.isServer() ? boundOnServer(binds[i]) : binds[i]);
+    if (!query.exec())
+        failStatement(query.lastError());
 }
 
 void Database::failStatement(const QSqlError& error) const {
@@ -350,6 +380,8 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
     const int version = checkContents(connection, info.size(), refuse);
     if (hasMoved(db.handle()))
         return refuse(faultText(FileFault::Moved));
+    if (version < kSchemaVersion && !options.upgrade)
+        return refuse(olderVersion(version));
     keepFileDurable(connection);
     // An older file is brought up to date in one transaction; the file as it was is kept in
     // backups/ first.
@@ -379,9 +411,9 @@ int inspectDatabaseFile(const QString& path, const QString& what) {
 
 namespace {
 
-// The tables, the mark of a Brassmark database and the seed account, inside the caller's
-// transaction.
-void fillNewDatabase(const Database& db, const QByteArray& adminHash) {
+// The tables and the mark of a Brassmark database, then the rows `fill` writes, inside the
+// caller's transaction.
+void fillNewDatabase(const Database& db, const std::function<void(const Database&)>& fill) {
     for (const QString& sql : schemaStatements(db.dialect()))
         db.exec(sql);
     QStringList tables = db.connection().tables(QSql::Tables);
@@ -389,17 +421,13 @@ void fillNewDatabase(const Database& db, const QByteArray& adminHash) {
         db.exec(sql);
     for (const QString& sql : db.dialect().countChanges(tables))
         db.exec(sql);
-    db.exec(QStringLiteral("INSERT INTO ProgramUsers (ProgramUserID, UserName, Password, "
-                           "CreateSystem, ReadPrintPinning, IssueKeys, AddEditProgramUsers, "
-                           "AddEditKeyUsers, AlterKeyInformation, RunReports) "
-                           "VALUES (1, 'Administrator', ?, 1, 1, 1, 1, 1, 1, 1)"),
-            {adminHash});
+    fill(db);
 }
 
 // A database on a server is prepared in place, in one transaction (a server's CREATE TABLE is
 // part of it): it holds the whole schema or nothing. Only an empty database is used, so that
 // nobody's tables are mixed with ours.
-void createOnServer(const Database& db, const QString& adminPassword,
+void createOnServer(const Database& db, const std::function<void(const Database&)>& fill,
                     const std::function<void(const QString&)>& refuse) {
     requireDriver(Dialect::postgresql(), refuse);
     QSqlDatabase connection = openServerConnection(db.location(), db.connectionName());
@@ -412,15 +440,25 @@ void createOnServer(const Database& db, const QString& adminPassword,
         refuse(QStringLiteral("it holds other tables (%1); it is left as it is")
                    .arg(tables.mid(0, 3).join(QStringLiteral(", ")) +
                         (tables.size() > 3 ? QStringLiteral(", ...") : QString())));
-    const QByteArray adminHash = hashPassword(adminPassword);
     WriteTransaction transaction(db);
-    fillNewDatabase(db, adminHash);
+    fillNewDatabase(db, fill);
     transaction.commit();
 }
 
 } // namespace
 
 Database createTheDatabase(const QString& path, const QString& adminPassword) {
+    return createTheDatabaseWith(path, [&adminPassword](const Database& db) {
+        db.exec(QStringLiteral("INSERT INTO ProgramUsers (ProgramUserID, UserName, Password, "
+                               "CreateSystem, ReadPrintPinning, IssueKeys, AddEditProgramUsers, "
+                               "AddEditKeyUsers, AlterKeyInformation, RunReports) "
+                               "VALUES (1, 'Administrator', ?, 1, 1, 1, 1, 1, 1, 1)"),
+                {hashPassword(adminPassword)});
+    });
+}
+
+Database createTheDatabaseWith(const QString& path,
+                               const std::function<void(const Database&)>& fill) {
     Location where = Location::parse(path);
     const QString shown = where.shown();
     auto refuse = [&](const QString& reason) {
@@ -430,7 +468,7 @@ Database createTheDatabase(const QString& path, const QString& adminPassword) {
     if (where.isServer()) {
         {
             const Database db(where, newConnectionName());
-            createOnServer(db, adminPassword, refuse);
+            createOnServer(db, fill, refuse);
         } // closed, then opened as any program opens it
         return openTheDatabase(path);
     }
@@ -451,15 +489,15 @@ Database createTheDatabase(const QString& path, const QString& adminPassword) {
     building.close();
     const QString buildingPath = building.fileName();
 
-    const QByteArray adminHash = hashPassword(adminPassword);
     {
         Database db(Location::parse(buildingPath), newConnectionName());
+        db.shownAs_ = shown;
         QSqlDatabase connection = openConnection(buildingPath, db.connectionName_, "rw", 3000);
         if (!connection.open())
             refuse(reasonOf(connection.lastError()));
         keepFileDurable(connection);
         WriteTransaction transaction(db);
-        fillNewDatabase(db, adminHash);
+        fillNewDatabase(db, fill);
         transaction.commit();
     } // closed: SQLite has written and synced the file, and its journal is gone
 

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 class QSqlError;
 struct sqlite3;
@@ -16,6 +17,9 @@ namespace brassmark {
 
 struct OpenOptions {
     int busyTimeoutMs = 3000; // a second instance waits this long for a lock, then reports
+    // Whether a database of an older schema version is upgraded at the open; when not, it is
+    // refused and nothing is written to it (a copy only reads its source).
+    bool upgrade = true;
 };
 
 // One open database: a file, or a database on a PostgreSQL server. Move-only; the connection
@@ -42,6 +46,10 @@ public:
 
     // Runs one statement with bound values; throws DatabaseError naming the file.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {}) const;
+    // A statement prepared once and run many times with run(), for work that writes many rows
+    // (a copy); both throw DatabaseError as exec() does.
+    QSqlQuery prepare(const QString& sql) const;
+    void run(QSqlQuery& query, const QVariantList& binds) const;
     // Why the last statement run on the raw handle failed, for the reason of a DatabaseError:
     // a read-only file or folder, a full disk or a file deleted or replaced while open said in
     // plain words (as exec() says them), any other failure as SQLite words it.
@@ -54,11 +62,14 @@ public:
 
 private:
     friend Database openTheDatabase(const QString&, OpenOptions);
-    friend Database createTheDatabase(const QString&, const QString&);
+    friend Database createTheDatabaseWith(const QString&,
+                                          const std::function<void(const Database&)>&);
     Database(Location location, QString connectionName);
     void close();
 
     Location location_;
+    // How messages name a database built under a hidden name: by the name it is given when done.
+    QString shownAs_;
     QString connectionName_;
     FileLock lock_; // held shared for as long as the file is open
     // Whether WriteTransaction or ReadTransaction opened a transaction on a server connection.
@@ -93,6 +104,14 @@ int inspectDatabaseFile(const QString& path, const QString& what);
 // server's address, prepares the same in that database, in one transaction, when it holds no
 // table; it refuses a database that holds any.
 Database createTheDatabase(const QString& path, const QString& adminPassword);
+
+// Prepares a new database as createTheDatabase does, with the same refusals, but in place of the
+// seed account `fill` writes the rows: it is given the new database inside the transaction that
+// makes its tables and mark, and may throw. The new database holds the whole of it or nothing:
+// a file is built beside its name and moved into place only when done (a failure leaves no
+// file), and a server's transaction undoes its tables too (a failure leaves no table).
+Database createTheDatabaseWith(const QString& path,
+                               const std::function<void(const Database&)>& fill);
 
 // A write transaction opened with BEGIN IMMEDIATE: it happens whole or not at all. Rolled back
 // on destruction unless committed. Refused (DatabaseError) when the file was deleted or replaced

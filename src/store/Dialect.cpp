@@ -84,6 +84,15 @@ qint64 Dialect::insertedRowid(QSqlQuery& query) const {
     return query.next() ? query.value(0).toLongLong() : -1;
 }
 
+QStringList Dialect::continueRowids(const QString& table) const {
+    if (!onServer(*this))
+        return {};
+    // is_called false: the next value given is this one itself (1 for an empty table).
+    return {QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rowid'), "
+                           "COALESCE(MAX(rowid), 0) + 1, false) FROM %2")
+                .arg(quotedName(table), quotedName(table))};
+}
+
 QStringList Dialect::refuseChanges(const QString& trigger, const QString& table,
                                    const QString& event, const QString& message) const {
     if (!onServer(*this))

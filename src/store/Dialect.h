@@ -48,6 +48,10 @@ public:
     // Added to an INSERT so that insertedRowid() can read the new row's number from its query.
     QString returningRowid() const;
     qint64 insertedRowid(QSqlQuery& query) const;
+    // Run after rows were written to `table` with their own row numbers (a copy keeps them), so
+    // that the next row added gets a number past the highest: a server's identity counts on
+    // from where it stood; SQLite takes one past the highest by itself (empty for SQLite).
+    QStringList continueRowids(const QString& table) const;
 
     // A trigger that refuses every `event` (UPDATE or DELETE) on `table` with `message`.
     QStringList refuseChanges(const QString& trigger, const QString& table, const QString& event,

@@ -3,6 +3,8 @@
 #include "store/Dialect.h"
 #include "store/KeyLedgerTable.h"
 
+#include <QRegularExpression>
+
 namespace brassmark {
 
 QStringList schemaStatements(const Dialect& dialect) {
@@ -64,6 +66,15 @@ QStringList schemaStatements(const Dialect& dialect) {
                      QStringLiteral("Name TEXT, %1").arg(pins.join(QStringLiteral(", ")))),
            } +
            keyLedgerStatements(dialect);
+}
+
+QStringList schemaTables() {
+    static const QRegularExpression createTable(QStringLiteral("^CREATE TABLE (\\w+) "));
+    QStringList tables;
+    for (const QString& sql : schemaStatements(Dialect::sqlite()))
+        if (const QRegularExpressionMatch match = createTable.match(sql); match.hasMatch())
+            tables << match.captured(1);
+    return tables;
 }
 
 } // namespace brassmark

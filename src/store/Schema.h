@@ -16,4 +16,9 @@ class Dialect;
 // back in insertion (rowid) order, so no table declares its own key as the rowid.
 QStringList schemaStatements(const Dialect& dialect);
 
+// The names of the program's tables, in the order schemaStatements() makes them. Read from its
+// CREATE TABLE statements, so that a table added there is never left out of the work done on
+// every table (a copy of the whole database). The mark of a server database is not among them.
+QStringList schemaTables();
+
 } // namespace brassmark
