@@ -215,8 +215,9 @@ template <typename Make> double opening(Make make) {
 }
 
 // Prints a report into a PDF file as the report windows print to a PDF printer; the median of
-// three. `size` receives the file's size.
-double toPdf(const QString& path, const std::function<void(ReportWriter&)>& report, qint64* size) {
+// three. `size` receives the file's size, `pages` its number of pages.
+double toPdf(const QString& path, const std::function<void(ReportWriter&)>& report, qint64* size,
+             int* pages) {
     const double ms = medianOf(3, [&] {
         auto pdf = std::make_unique<QPdfWriter>(path);
         pdf->setResolution(1200);
@@ -224,6 +225,8 @@ double toPdf(const QString& path, const std::function<void(ReportWriter&)>& repo
         report(writer);
     });
     *size = QFileInfo(path).size();
+    QFile file(path);
+    *pages = file.open(QIODevice::ReadOnly) ? int(file.readAll().count("/Type /Page\n")) : -1;
     return ms;
 }
 
@@ -251,106 +254,113 @@ int main(int argc, char* argv[]) {
     const Services services = quiet.services();
     const QString title = state.applicationTitle;
 
-    std::printf("windows\n");
-    // The main window, then its all-key list and quick lists on the Grand Master.
-    {
-        std::vector<double> open, list, doors, users, save;
-        for (int round = 0; round < 3; ++round) {
-            state.currentPage = 1;
-            state.currentCell = 0;
-            frmMain window(db, state, services);
-            QElapsedTimer timer;
-            timer.start();
-            window.loadSystem();
-            window.show();
-            window.reactivate();
-            QCoreApplication::processEvents();
-            open.push_back(msSince(timer));
-
-            timer.restart();
-            window.findChild<QAbstractButton*>(QStringLiteral("cmdKeyList"))->click();
-            QCoreApplication::processEvents();
-            list.push_back(msSince(timer));
-
-            window.selectKey(masterKeyCell(7));
-            timer.restart();
-            window.findChild<QAbstractButton*>(QStringLiteral("cmdListDoors"))->click();
-            QCoreApplication::processEvents();
-            doors.push_back(msSince(timer));
-            timer.restart();
-            window.findChild<QAbstractButton*>(QStringLiteral("cmdListUsers"))->click();
-            QCoreApplication::processEvents();
-            users.push_back(msSince(timer));
-
-            // A change key's label changed and stored, as leaving the field stores it.
-            window.selectKey(0);
-            auto* keyId = window.findChild<QLineEdit*>(QStringLiteral("txtKeyID"));
-            const QString before = keyId->text();
-            for (int n = 0; n < 2; ++n) {
-                keyId->setText(n == 0 ? QStringLiteral("RELABEL%1").arg(round) : before);
-                timer.restart();
-                window.saveKeyInfo();
+    // A name given on the command line measures only the reports whose figure holds it (for
+    // profiling one report); the windows are then left out.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only.isEmpty()) {
+        std::printf("windows\n");
+        // The main window, then its all-key list and quick lists on the Grand Master.
+        {
+            std::vector<double> open, list, doors, users, save;
+            for (int round = 0; round < 3; ++round) {
+                state.currentPage = 1;
+                state.currentCell = 0;
+                frmMain window(db, state, services);
+                QElapsedTimer timer;
+                timer.start();
+                window.loadSystem();
+                window.show();
+                window.reactivate();
                 QCoreApplication::processEvents();
-                save.push_back(msSince(timer));
-                if (window.edited())
-                    return 2; // the label was not stored
+                open.push_back(msSince(timer));
+
+                timer.restart();
+                window.findChild<QAbstractButton*>(QStringLiteral("cmdKeyList"))->click();
+                QCoreApplication::processEvents();
+                list.push_back(msSince(timer));
+
+                window.selectKey(masterKeyCell(7));
+                timer.restart();
+                window.findChild<QAbstractButton*>(QStringLiteral("cmdListDoors"))->click();
+                QCoreApplication::processEvents();
+                doors.push_back(msSince(timer));
+                timer.restart();
+                window.findChild<QAbstractButton*>(QStringLiteral("cmdListUsers"))->click();
+                QCoreApplication::processEvents();
+                users.push_back(msSince(timer));
+
+                // A change key's label changed and stored, as leaving the field stores it.
+                window.selectKey(0);
+                auto* keyId = window.findChild<QLineEdit*>(QStringLiteral("txtKeyID"));
+                const QString before = keyId->text();
+                for (int n = 0; n < 2; ++n) {
+                    keyId->setText(n == 0 ? QStringLiteral("RELABEL%1").arg(round) : before);
+                    timer.restart();
+                    window.saveKeyInfo();
+                    QCoreApplication::processEvents();
+                    save.push_back(msSince(timer));
+                    if (window.edited())
+                        return 2; // the label was not stored
+                }
             }
+            figures.add(QStringLiteral("open the main window (frmMain)"), kWindowMs, median(open));
+            figures.add(QStringLiteral("main window: the all-key list"), kWindowMs, median(list));
+            figures.add(QStringLiteral("main window: doors of the Grand Master"), kWindowMs,
+                        median(doors));
+            figures.add(QStringLiteral("main window: key users of the Grand Master"), kWindowMs,
+                        median(users));
+            figures.add(QStringLiteral("main window: store a changed key label"), kLabelSaveMs,
+                        median(save));
         }
-        figures.add(QStringLiteral("open the main window (frmMain)"), kWindowMs, median(open));
-        figures.add(QStringLiteral("main window: the all-key list"), kWindowMs, median(list));
-        figures.add(QStringLiteral("main window: doors of the Grand Master"), kWindowMs,
-                    median(doors));
-        figures.add(QStringLiteral("main window: key users of the Grand Master"), kWindowMs,
-                    median(users));
-        figures.add(QStringLiteral("main window: store a changed key label"), kLabelSaveMs,
-                    median(save));
+        state.currentPage = 1;
+        state.currentCell = 0;
+        figures.add(QStringLiteral("open the doors window (frmDoors)"), kWindowMs, opening([&] {
+                        return std::make_unique<frmDoors>(db, state, quiet.prompter, quiet.help);
+                    }));
+        figures.add(QStringLiteral("open the key users window (frmKeyUsers)"), kWindowMs,
+                    opening([&] { return std::make_unique<frmKeyUsers>(db, state, services); }));
+        figures.add(QStringLiteral("open key control, whole ledger (frmKeyControl)"), kWindowMs,
+                    opening([&] { return std::make_unique<frmKeyControl>(db, state, services); }));
+        figures.add(QStringLiteral("open key control on one unit (frmKeyControl)"), kWindowMs,
+                    opening([&] {
+                        return std::make_unique<frmKeyControl>(db, state, services, shop.unitKey,
+                                                               QStringLiteral("1"));
+                    }));
+        figures.add(QStringLiteral("open the departments window (frmDepartments)"), kWindowMs,
+                    opening([&] { return std::make_unique<frmDepartments>(db, state, services); }));
+        figures.add(QStringLiteral("open the find window (frmFindKey)"), kWindowMs, opening([&] {
+                        return std::make_unique<frmFindKey>(db, state, quiet.prompter, quiet.help);
+                    }));
+        figures.add(
+            QStringLiteral("open the accounts window (frmPermissions)"), kWindowMs, opening([&] {
+                return std::make_unique<frmPermissions>(db, state, quiet.prompter, quiet.help);
+            }));
+        figures.add(
+            QStringLiteral("open the pin sizes window (frmManufacturer)"), kWindowMs, opening([&] {
+                return std::make_unique<frmManufacturer>(db, state, quiet.prompter, quiet.help);
+            }));
+        figures.add(QStringLiteral("open the company window (frmCompanyInfo)"), kWindowMs,
+                    opening([&] { return std::make_unique<frmCompanyInfo>(db, state, services); }));
+        figures.add(QStringLiteral("open the about window (frmAbout)"), kWindowMs,
+                    opening([&] { return std::make_unique<frmAbout>(db, state, services); }));
+        figures.add(QStringLiteral("open the system list (frmOpenFile)"), kWindowMs,
+                    opening([&] { return std::make_unique<frmOpenFile>(db, state, services); }));
+        figures.add(
+            QStringLiteral("open key issue charts selection (frmPrintKeyPages)"), kWindowMs,
+            opening([&] { return std::make_unique<frmPrintKeyPages>(db, state, services); }));
+        figures.add(QStringLiteral("open doors by key selection (frmDoorsList)"), kWindowMs,
+                    opening([&] { return std::make_unique<frmDoorsList>(db, state, services); }));
+        figures.add(QStringLiteral("open keys by user selection (frmKeysbyUsers)"), kWindowMs,
+                    opening([&] { return std::make_unique<frmKeysbyUsers>(db, state, services); }));
+        figures.add(
+            QStringLiteral("open pinning charts selection (frmPrintPinning)"), kWindowMs,
+            opening([&] { return std::make_unique<frmPrintPinning>(db, state, services); }));
+        figures.add(QStringLiteral("open the lost key window, Grand Master (frmExposure)"),
+                    kWindowMs, opening([&] {
+                        return std::make_unique<frmExposure>(
+                            findExposure(db, system, shop.grandMaster), title, true, services);
+                    }));
     }
-    state.currentPage = 1;
-    state.currentCell = 0;
-    figures.add(QStringLiteral("open the doors window (frmDoors)"), kWindowMs, opening([&] {
-                    return std::make_unique<frmDoors>(db, state, quiet.prompter, quiet.help);
-                }));
-    figures.add(QStringLiteral("open the key users window (frmKeyUsers)"), kWindowMs,
-                opening([&] { return std::make_unique<frmKeyUsers>(db, state, services); }));
-    figures.add(QStringLiteral("open key control, whole ledger (frmKeyControl)"), kWindowMs,
-                opening([&] { return std::make_unique<frmKeyControl>(db, state, services); }));
-    figures.add(QStringLiteral("open key control on one unit (frmKeyControl)"), kWindowMs,
-                opening([&] {
-                    return std::make_unique<frmKeyControl>(db, state, services, shop.unitKey,
-                                                           QStringLiteral("1"));
-                }));
-    figures.add(QStringLiteral("open the departments window (frmDepartments)"), kWindowMs,
-                opening([&] { return std::make_unique<frmDepartments>(db, state, services); }));
-    figures.add(QStringLiteral("open the find window (frmFindKey)"), kWindowMs, opening([&] {
-                    return std::make_unique<frmFindKey>(db, state, quiet.prompter, quiet.help);
-                }));
-    figures.add(QStringLiteral("open the accounts window (frmPermissions)"), kWindowMs,
-                opening([&] {
-                    return std::make_unique<frmPermissions>(db, state, quiet.prompter, quiet.help);
-                }));
-    figures.add(QStringLiteral("open the pin sizes window (frmManufacturer)"), kWindowMs,
-                opening([&] {
-                    return std::make_unique<frmManufacturer>(db, state, quiet.prompter, quiet.help);
-                }));
-    figures.add(QStringLiteral("open the company window (frmCompanyInfo)"), kWindowMs,
-                opening([&] { return std::make_unique<frmCompanyInfo>(db, state, services); }));
-    figures.add(QStringLiteral("open the about window (frmAbout)"), kWindowMs,
-                opening([&] { return std::make_unique<frmAbout>(db, state, services); }));
-    figures.add(QStringLiteral("open the system list (frmOpenFile)"), kWindowMs,
-                opening([&] { return std::make_unique<frmOpenFile>(db, state, services); }));
-    figures.add(QStringLiteral("open key issue charts selection (frmPrintKeyPages)"), kWindowMs,
-                opening([&] { return std::make_unique<frmPrintKeyPages>(db, state, services); }));
-    figures.add(QStringLiteral("open doors by key selection (frmDoorsList)"), kWindowMs,
-                opening([&] { return std::make_unique<frmDoorsList>(db, state, services); }));
-    figures.add(QStringLiteral("open keys by user selection (frmKeysbyUsers)"), kWindowMs,
-                opening([&] { return std::make_unique<frmKeysbyUsers>(db, state, services); }));
-    figures.add(QStringLiteral("open pinning charts selection (frmPrintPinning)"), kWindowMs,
-                opening([&] { return std::make_unique<frmPrintPinning>(db, state, services); }));
-    figures.add(QStringLiteral("open the lost key window, Grand Master (frmExposure)"), kWindowMs,
-                opening([&] {
-                    return std::make_unique<frmExposure>(findExposure(db, system, shop.grandMaster),
-                                                         title, true, services);
-                }));
     const std::unique_ptr<OpenKeySystem> open = OpenKeySystem::load(db, system);
     open->clearCells();
     open->fillPage(1, true);
@@ -365,13 +375,16 @@ int main(int argc, char* argv[]) {
                                        GetPinSizes(db, header.lockBrand));
                     return std::make_unique<frmPinningChart>(contents, state, services);
                 }));
-
     std::printf("reports to PDF\n");
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     qint64 bytes = 0;
+    int pages = 0;
     const auto report = [&](const QString& what, const std::function<void(ReportWriter&)>& write) {
-        const double ms = toPdf(pdf, write, &bytes);
-        figures.add(QStringLiteral("%1 (%2 kB)").arg(what).arg(bytes / 1024), kReportMs, ms);
+        if (!what.contains(only, Qt::CaseInsensitive))
+            return;
+        const double ms = toPdf(pdf, write, &bytes, &pages);
+        figures.add(QStringLiteral("%1 (%2 p., %3 kB)").arg(what).arg(pages).arg(bytes / 1024),
+                    kReportMs, ms);
     };
     QStringList everyKey, keyableKeys, everyUser;
     for (const SelectionCandidate& key : labelledPatternCandidates(db, system))

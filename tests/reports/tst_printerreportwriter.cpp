@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -189,6 +190,95 @@ private Q_SLOTS:
         QCOMPARE(wide, QString(wide.size(), u'W'));
         QCOMPARE(lines.value(1).trimmed(), QStringLiteral("next"));
         QVERIFY(pages[2].contains(QStringLiteral("line 149")));
+    }
+
+    // Rules of underscores and blanks are not painted glyph by glyph, but the paper shows what
+    // the glyphs would: the same page painted character by character with the report's faces
+    // comes out the same to the pixel (bar edges aside, a handful of grey pixels).
+    void rulesAndBlanksLookAsTheirCharacters_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("10 pt") << 10 << false;
+        QTest::newRow("15 pt bold") << 15 << true;
+    }
+    void rulesAndBlanksLookAsTheirCharacters() {
+        QFETCH(int, points);
+        QFETCH(bool, bold);
+        const QStringList lines = {QStringLiteral(" ") + QString(40, u'_'),
+                                   QStringLiteral("  ab__cd  e_f _ g  ___ ") + QString(9, u'_'),
+                                   QStringLiteral("x") + QString(200, u'_')}; // past the edge
+        const QString ours = path("rules.pdf");
+        writePdf(ours, [&](ReportWriter& r) {
+            r.setFont(points, bold);
+            for (const QString& line : lines) {
+                r.setColour(ReportColour::Blue);
+                r.printText(line);
+                r.endLine();
+            }
+        });
+        const QString glyphs = path("glyphs.pdf");
+        {
+            QPdfWriter pdf(glyphs);
+            pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                          QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+            pdf.setResolution(600);
+            QPainter painter(&pdf);
+            painter.setClipRect(QRect(0, 0, pdf.width(), pdf.height()));
+            const QFont face = reportFont({points, bold, false});
+            const QFontMetricsF metrics(face, &pdf);
+            painter.setFont(face);
+            painter.setPen(QColor(0, 0, 255));
+            double top = 0;
+            for (const QString& line : lines) {
+                for (int i = 0; i < line.size(); ++i)
+                    painter.drawText(QPointF(i * metrics.horizontalAdvance(QLatin1Char('M')),
+                                             top + metrics.ascent()),
+                                     line.mid(i, 1));
+                top += metrics.lineSpacing();
+            }
+        }
+        const auto raster = [&](const QString& file) {
+            const QString prefix = file + QStringLiteral(".r");
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"),
+                               QStringLiteral("-y"), QStringLiteral("0"), QStringLiteral("-H"),
+                               QStringLiteral("400"), QStringLiteral("-singlefile"), file, prefix});
+            return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage a = raster(ours), b = raster(glyphs);
+        QVERIFY(!a.isNull() && a.size() == b.size());
+        // Inked pixels of one page with nothing like them within a pixel on the other: a glyph
+        // and a filled bar are rasterised a little differently, but not a pixel apart.
+        const auto inked = [](const QImage& image, int x, int y) {
+            if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+                return false;
+            const QRgb p = image.pixel(x, y);
+            return qBlue(p) > 150 && qRed(p) < 150;
+        };
+        const auto unmatched = [&](const QImage& one, const QImage& other, int* total) {
+            int count = 0;
+            for (int y = 0; y < one.height(); ++y)
+                for (int x = 0; x < one.width(); ++x) {
+                    if (!inked(one, x, y))
+                        continue;
+                    ++*total;
+                    bool near = false;
+                    for (int dy = -1; dy <= 1 && !near; ++dy)
+                        for (int dx = -1; dx <= 1 && !near; ++dx)
+                            near = inked(other, x + dx, y + dy);
+                    count += !near;
+                }
+            return count;
+        };
+        int inkedOurs = 0, inkedGlyphs = 0;
+        const int missing = unmatched(b, a, &inkedGlyphs);
+        const int extra = unmatched(a, b, &inkedOurs);
+        QVERIFY2(inkedGlyphs > 2000, qPrintable(QString::number(inkedGlyphs)));
+        QVERIFY2(missing == 0 && extra == 0,
+                 qPrintable(QStringLiteral("%1 missing, %2 extra of %3 inked pixels")
+                                .arg(missing)
+                                .arg(extra)
+                                .arg(inkedGlyphs)));
     }
 
     // Letters beyond Latin print in their cells and keep the columns after them in place.

@@ -4,8 +4,14 @@
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
+#include <QPainterPath>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace brassmark {
 
@@ -25,6 +31,18 @@ bool isPrintableAscii(const QString& text) {
                        [](QChar c) { return c.unicode() >= u' ' && c.unicode() <= u'~'; });
 }
 
+// Every page of a PDF is compressed on its own, and the compressor takes and gives back about a
+// quarter of a megabyte each time. glibc hands memory freed at the top of the heap back to the
+// kernel once more than 128 kB lie free there, and takes it again for the next page: for a report
+// of thousands of pages that came to a third of the time spent. Freed memory is kept for reuse
+// up to a few megabytes instead, for the whole process, set once.
+void keepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024); });
+#endif
+}
+
 } // namespace
 
 QFont reportFont(const ReportFont& font) {
@@ -40,6 +58,7 @@ QFont reportFont(const ReportFont& font) {
 
 PrinterReportWriter::PrinterReportWriter(std::unique_ptr<QPagedPaintDevice> device, QString today)
     : ReportWriter(std::move(today)), device_(std::move(device)) {
+    keepFreedMemoryForReuse();
     if (!device_ || !painter_.begin(device_.get()))
         return;
     page_ = QRectF(0, 0, device_->width(), device_->height());
@@ -72,26 +91,71 @@ const PrinterReportWriter::Face& PrinterReportWriter::face(const ReportFont& fon
     bool asciiInCells = true;
     for (char16_t c = u' '; c <= u'~'; ++c)
         asciiInCells = asciiInCells && qAbs(metrics.horizontalAdvance(QChar(c)) - cell) < 1e-6;
-    return faces_.emplace_back(Face{font, face, metrics, cell, asciiInCells});
+    // An underscore whose ink spans its whole cell joins its neighbours into one bar.
+    // Its outline, not the metrics' box, which is rounded to whole device pixels.
+    const QRawFont raw = QRawFont::fromFont(QFont(face, device_.get()));
+    const QList<quint32> glyph = raw.glyphIndexesForString(QStringLiteral("_"));
+    QRectF underscore = glyph.size() == 1 ? raw.pathForGlyph(glyph[0]).boundingRect() : QRectF();
+    if (underscore.left() > 0 || underscore.right() < cell || underscore.height() <= 0)
+        underscore = QRectF();
+    return faces_.emplace_back(Face{font, face, metrics, cell, asciiInCells, underscore});
 }
 
 void PrinterReportWriter::paintRun(const ReportRun& run, double top) {
     const Face& used = face(run.font);
-    const QFontMetricsF& metrics = used.metrics;
     const double cell = used.cell;
     painter_.setFont(used.face);
     painter_.setPen(paperColour(run.colour));
-    const double baseline = top + metrics.ascent();
+    const double baseline = top + used.metrics.ascent();
     const double left = run.column * cell;
     // Text never wraps: what lies past the right edge of the printable area is left out.
     const qsizetype fits = qsizetype(std::ceil((page_.width() - left) / cell));
     if (fits <= 0)
         return;
     const QString text = run.text.left(fits);
+    // Reports are mostly blanks and rules of underscores. A blank cell leaves nothing on paper,
+    // so blanks are not painted; a row of underscores is the underscore's bar drawn once across
+    // its cells (the same ink as the glyphs, a fraction of the work of painting each one, which
+    // is what a PDF of thousands of pages spends most of its time on). The text between is
+    // painted in pieces, each starting at its own cell.
+    const bool bars = !used.underscore.isEmpty();
+    const auto gapAt = [&](qsizetype i) {
+        const bool last = i + 1 == text.size();
+        return (text[i] == u' ' && (last || text[i + 1] == u' ')) ||
+               (bars && text[i] == u'_' && !last && text[i + 1] == u'_');
+    };
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] == u' ') {
+            ++i;
+            continue;
+        }
+        if (bars && text[i] == u'_' && gapAt(i)) {
+            qsizetype end = i;
+            while (end < text.size() && text[end] == u'_')
+                ++end;
+            const QRectF& ink = used.underscore;
+            painter_.fillRect(QRectF(left + double(i) * cell + ink.left(), baseline + ink.top(),
+                                     double(end - i - 1) * cell + ink.width(), ink.height()),
+                              painter_.pen().color());
+            i = end;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && !gapAt(end))
+            ++end;
+        paintText(used, text.mid(i, end - i), left + double(i) * cell, baseline);
+        i = end;
+    }
+}
+
+void PrinterReportWriter::paintText(const Face& used, const QString& text, double left,
+                                    double baseline) {
+    const double cell = used.cell;
     // Text in the face's own cells (plain ASCII in a fixed-pitch face needs no measuring) is
     // painted in one go.
     if ((used.asciiInCells && isPrintableAscii(text)) ||
-        qAbs(metrics.horizontalAdvance(text) - double(text.size()) * cell) < cell / 4) {
+        qAbs(used.metrics.horizontalAdvance(text) - double(text.size()) * cell) < cell / 4) {
         painter_.drawText(QPointF(left, baseline), text);
         return;
     }

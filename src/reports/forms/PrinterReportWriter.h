@@ -47,10 +47,14 @@ private:
         QFontMetricsF metrics;
         double cell;       // the width of a character cell
         bool asciiInCells; // every printable ASCII character is one cell wide
+        // The ink of the underscore, from the glyph's origin; empty unless underscores in
+        // neighbouring cells join into one unbroken bar.
+        QRectF underscore;
     };
     const Face& face(const ReportFont& font);
     void startPageIfDue();
     void paintRun(const ReportRun& run, double top);
+    void paintText(const Face& used, const QString& text, double left, double baseline);
 
     std::unique_ptr<QPagedPaintDevice> device_;
     QPainter painter_;
