@@ -544,6 +544,10 @@ void WriteTransaction::commit() {
     // SQLite, which would commit into the file that is gone.
     if (savepoint_.isEmpty() && hasMoved(db_.handle()))
         db_.fail(QLatin1String(kCannotWrite), unchanged(FileFault::Moved));
+    // Other workstations' windows hear of the commit (a hint: they check before they write).
+    if (const QString announce = db_.dialect().announceChanges();
+        savepoint_.isEmpty() && !announce.isEmpty())
+        db_.exec(announce);
     db_.exec(savepoint_.isEmpty() ? QStringLiteral("COMMIT")
                                   : QStringLiteral("RELEASE ") + savepoint_);
     open_ = false;

@@ -184,6 +184,16 @@ QString Dialect::changesQuery() const {
                           "'brassmark.own_changes', true), ''), '0')::bigint FROM BrassmarkStore");
 }
 
+QString Dialect::changesChannel() const {
+    return onServer(*this) ? QStringLiteral("brassmark_changes") : QString();
+}
+
+QString Dialect::announceChanges() const {
+    // Delivered to the listeners at the commit, once however often it was said, and never for
+    // a transaction that was rolled back.
+    return onServer(*this) ? QStringLiteral("NOTIFY ") + changesChannel() : QString();
+}
+
 bool Dialect::isBusy(const QSqlError& error) const {
     if (onServer(*this)) {
         // lock_not_available (lock_timeout ran out), deadlock_detected, serialization_failure.

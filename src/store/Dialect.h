@@ -87,6 +87,10 @@ public:
     // SQLite's data_version counts only the changes of other connections: its second column
     // is always 0.
     QString changesQuery() const;
+    // The channel a server announces each commit on (LISTEN/NOTIFY), and the statement that
+    // announces it inside the committing transaction; both empty for a file, which has none.
+    QString changesChannel() const;
+    QString announceChanges() const;
 
     // Whether a statement failed only because another program held a lock it needed for longer
     // than the busy timeout, or collided with another's transaction: the statement and its

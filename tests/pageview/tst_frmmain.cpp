@@ -3,6 +3,7 @@
 #include "pageview/forms/frmMain.h"
 #include "platform/forms/HelpWindow.h"
 #include "shell/KeySystems.h"
+#include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
 #include "support/LedgerStamps.h"
 #include "support/ScriptedPrompter.h"
@@ -658,6 +659,31 @@ private Q_SLOTS:
         QVERIFY(page()->cell(5)->toolTip().startsWith(QLatin1String("B5")));
         click(5);
         QCOMPARE(find<QLineEdit>("txtKeyID")->text(), QStringLiteral("B5"));
+    }
+
+    // While the window waits for the user, what another program commits shows by itself, and
+    // the user's place stays where it was; key details being typed are left alone until they
+    // are stored (the store reads the file again).
+    void anotherProgramsCommitsShowWhileWaiting() {
+        const int number = system();
+        open(number);
+        QListWidget* list = find<QListWidget>("lstAllIDs");
+        list->setFocus();
+        labelElsewhere(number, 5, QStringLiteral("B5"),
+                       QStringLiteral("UPDATE KeySystem SET SystemName = 'Civic Hall'"));
+        QTRY_VERIFY_WITH_TIMEOUT(page()->cell(5)->toolTip().startsWith(QLatin1String("B5")),
+                                 3 * ChangeWatcher::kPollMs + 2000);
+        QCOMPARE(find<QLineEdit>("lblSystem")->text(), QStringLiteral("Civic Hall"));
+        QCOMPARE(QApplication::focusWidget(), list);
+
+        type(QStringLiteral("A1"), QStringLiteral("Office"));
+        labelElsewhere(number, 6, QStringLiteral("B6"));
+        QTest::qWait(3 * ChangeWatcher::kPollMs);
+        QVERIFY(!page()->cell(6)->toolTip().startsWith(QLatin1String("B6")));
+        QCOMPARE(find<QLineEdit>("txtKeyID")->text(), QStringLiteral("A1"));
+        click(2); // stores A1, and reads what the other program wrote
+        QCOMPARE(storedLabel(1, 0), QStringLiteral("A1").leftJustified(12));
+        QVERIFY(page()->cell(6)->toolTip().startsWith(QLatin1String("B6")));
     }
 
     // A system another program deleted takes nothing more: the user is told, and the window

@@ -1,12 +1,14 @@
 #include "create/GenerateSystem.h"
 #include "pageview/OpenKeySystem.h"
 #include "shell/KeySystems.h"
+#include "store/ChangeWatcher.h"
 #include "store/Errors.h"
 #include "support/LedgerStamps.h"
 #include "support/PgCluster.h"
 #include "support/TestSupport.h"
 #include "tracking/Departments.h"
 
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -92,6 +94,29 @@ private Q_SLOTS:
         other_.reset();
         db_.reset();
         temp_.reset();
+    }
+
+    // An open window hears of another program's commit without storing anything itself (a
+    // server announces it, a file is asked), and of nothing else: not of its own stores, not
+    // of a transaction the other program rolled back.
+    void windowsHearOfOtherProgramsCommits() {
+        ChangeWatcher watcher(db());
+        QCOMPARE(watcher.listening(), server_ != nullptr);
+        QSignalSpy heard(&watcher, &ChangeWatcher::changedElsewhere);
+        QCOMPARE(save(0, QStringLiteral("A1")), OpenKeySystem::SaveOutcome::Saved);
+        {
+            WriteTransaction undone(*other_);
+            other_->exec(QStringLiteral("UPDATE Patterns SET Description = 'never' WHERE "
+                                        "SystemNumber = ?"),
+                         {system_});
+        }
+        QVERIFY(!heard.wait(2 * ChangeWatcher::kPollMs + 500));
+        otherSaves(1, QStringLiteral("B2"));
+        QVERIFY(heard.wait(2 * ChangeWatcher::kPollMs + 2000));
+        QCOMPARE(heard.size(), 1);
+        QVERIFY(open_->reloadIfChanged(1, true));
+        QCOMPARE(open_->cell(1).label.trimmed(), QStringLiteral("B2"));
+        QVERIFY(!heard.wait(2 * ChangeWatcher::kPollMs + 500)); // each commit is heard once
     }
 
     // Only another connection's commits count as changes; each is read once.

@@ -11,9 +11,11 @@
 #include "reports/KeyListChart.h"
 #include "reports/PagePrint.h"
 #include "reports/PrintReport.h"
+#include "store/ChangeWatcher.h"
 #include "store/Errors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -26,6 +28,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -71,6 +74,8 @@ frmMain::frmMain(const Database& db, AppState& state, Services services, QWidget
     setHelpContext(*this, helpcontext::mainWindow);
     buildMenus();
     buildWindow();
+    connect(new ChangeWatcher(db_, this), &ChangeWatcher::changedElsewhere, this,
+            &frmMain::showChangesMadeElsewhere);
 }
 
 frmMain::~frmMain() = default;
@@ -670,6 +675,23 @@ bool frmMain::showWrittenElsewhere() {
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
     }
     return true;
+}
+
+void frmMain::showChangesMadeElsewhere() {
+    // Typed details are stored first, and that store reads the file again; a dialog in front
+    // is this window's own work, and coming back to the window reads the file (reactivate()).
+    if (!open_ || leaving_ || !isVisible() || keyDetailsPending() ||
+        QApplication::activeModalWidget())
+        return;
+    BusyCursor busy;
+    if (!showWrittenElsewhere())
+        return;
+    // The current key's fields and lists are read again; the user's place stays as it was.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    selectKey(state_.currentCell, false);
+    loadDepartments();
+    if (focused)
+        focused->setFocus();
 }
 
 void frmMain::letSystemGo(const QString& message) {

@@ -92,6 +92,9 @@ private:
     // Shows what another program has written to the file since the system was read; false
     // when the system has gone from the file (the window has let it go).
     bool showWrittenElsewhere();
+    // Another program has committed a change (ChangeWatcher): shown at once when nothing typed
+    // waits to be stored and no dialog is in front.
+    void showChangesMadeElsewhere();
     // The open system is no longer in the file: the user is told why, nothing more is stored
     // and the window asks to go back to the choice of a system.
     void letSystemGo(const QString& message);
