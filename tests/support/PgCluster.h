@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTest>
 #include <memory>
 
 namespace brassmark::test {
@@ -79,9 +78,10 @@ private:
 
 } // namespace brassmark::test
 
-// In a test function (or init): sets the QString `address` to a new, empty database on the
-// PgTestServer `server`; skips the case when the server's programs are not installed, fails it
-// when there is no database.
+// In a test function (or init) of a file that includes <QTest>: sets the QString `address` to a
+// new, empty database on the PgTestServer `server`; skips the case when the server's programs
+// are not installed, fails it when there is no database. (This header leaves QtTest out: the
+// benchmarks build PgCluster without it.)
 #define BRASSMARK_NEW_PG_DATABASE(server, address)                                                 \
     do {                                                                                           \
         if (const QString missing_ = brassmark::test::PgCluster::missingPrograms();                \
