@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <memory>
 
 using namespace brassmark;
 using namespace brassmark::test;
@@ -131,20 +130,9 @@ class TestCliCopy : public QObject {
     QTemporaryDir dir_;
     QString source_; // a full fixture, never changed after initTestCase
     QMap<QString, QStringList> sourceContents_;
-    std::unique_ptr<PgCluster> cluster_;
+    PgTestServer server_;
     int folders_ = 0;
 
-    void needCluster() {
-        if (!PgCluster::missingPrograms().isEmpty())
-            QSKIP(qPrintable(PgCluster::missingPrograms()));
-        QVERIFY2(cluster_, "the cluster did not start");
-    }
-    QString newServerDatabase() {
-        const QString address = cluster_->newDatabase();
-        if (address.isEmpty())
-            qFatal("cannot create a database: %s", qPrintable(cluster_->lastError()));
-        return address;
-    }
     // A new empty folder of this test's.
     QString newFolder() {
         const QString folder = dir_.filePath(QStringLiteral("f%1").arg(++folders_));
@@ -227,14 +215,10 @@ private Q_SLOTS:
         // The fixture holds rows in every table.
         for (auto table = sourceContents_.begin(); table != sourceContents_.end(); ++table)
             QVERIFY2(table->size() > 1, qPrintable(table.key() + QStringLiteral(" is empty")));
-        if (!PgCluster::missingPrograms().isEmpty())
-            return;
-        auto cluster = std::make_unique<PgCluster>();
-        const QString failed = cluster->start();
+        const QString failed = server_.start();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        cluster_ = std::move(cluster);
     }
-    void cleanupTestCase() { cluster_.reset(); }
+    void cleanupTestCase() { server_.stop(); }
 
     void fileToFileKeepsEveryRow() {
         const QString target = QDir(newFolder()).filePath(QStringLiteral("copy.mdb"));
@@ -251,8 +235,8 @@ private Q_SLOTS:
     // schema version, and take the source's accounts (no second Administrator); rows the server
     // adds afterwards get new row numbers.
     void roundTripThroughTheServer() {
-        needCluster();
-        const QString server = newServerDatabase();
+        QString server;
+        BRASSMARK_NEW_PG_DATABASE(server_, server);
         CliResult result = copy(source_, server);
         QVERIFY2(result.code == 0, qPrintable(result.err));
         QCOMPARE(result.out, QStringLiteral("Copied %1 to %2: %3 rows in 12 tables\n")
@@ -332,16 +316,16 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("not a database\n");
         } else {
-            needCluster();
-            target = newServerDatabase();
+            BRASSMARK_NEW_PG_DATABASE(server_, target);
             if (kind == QLatin1String("server")) {
                 createTheDatabase(target, QStringLiteral("other"));
                 serverBefore = contentsOf(openTheDatabase(target));
             } else {
-                QCOMPARE(cluster_->runSql(Location::parse(target).databaseName(),
-                                          QStringLiteral("CREATE TABLE invoices (id integer); "
-                                                         "INSERT INTO invoices VALUES (7)")),
-                         QString());
+                QCOMPARE(
+                    server_.cluster().runSql(Location::parse(target).databaseName(),
+                                             QStringLiteral("CREATE TABLE invoices (id integer); "
+                                                            "INSERT INTO invoices VALUES (7)")),
+                    QString());
             }
         }
         QStringList entries;
@@ -414,16 +398,16 @@ private Q_SLOTS:
     void failureMidwayLeavesTheTargetAsItWas() {
         QFETCH(bool, fromServer);
         QFETCH(bool, toServer);
+        QString server; // the one server database of the case, source or target
         if (fromServer || toServer)
-            needCluster();
+            BRASSMARK_NEW_PG_DATABASE(server_, server);
         QString source = copyOfSource();
         if (fromServer) {
             // The server's ledger made to take an event without a time, which a file refuses.
-            const QString server = newServerDatabase();
             const CliResult made = copy(source, server);
             QVERIFY2(made.code == 0, qPrintable(made.err));
             QCOMPARE(
-                cluster_->runSql(
+                server_.cluster().runSql(
                     Location::parse(server).databaseName(),
                     QStringLiteral("ALTER TABLE keyledger ALTER COLUMN eventtime DROP NOT NULL; "
                                    "INSERT INTO keyledger (eventtime, systemnumber, event) "
@@ -452,7 +436,7 @@ private Q_SLOTS:
             }
         }
         const QString target =
-            toServer ? newServerDatabase() : QDir(newFolder()).filePath(QStringLiteral("copy.mdb"));
+            toServer ? server : QDir(newFolder()).filePath(QStringLiteral("copy.mdb"));
 
         const CliResult result = copy(source, target);
         QCOMPARE(result.code, 3);

@@ -8,7 +8,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 using namespace brassmark;
 using namespace brassmark::test;
@@ -18,14 +17,8 @@ using namespace brassmark::test;
 class TestCliPg : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PgCluster> cluster_;
+    PgTestServer server_;
     QTemporaryDir home_;
-
-    void needCluster() {
-        if (!PgCluster::missingPrograms().isEmpty())
-            QSKIP(qPrintable(PgCluster::missingPrograms()));
-        QVERIFY2(cluster_, "the cluster did not start");
-    }
 
     CliResult cli(const QStringList& arguments) {
         return runCli(arguments, QStringLiteral("admin"), home_.path(),
@@ -34,19 +27,14 @@ class TestCliPg : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!PgCluster::missingPrograms().isEmpty())
-            return;
-        auto cluster = std::make_unique<PgCluster>();
-        const QString failed = cluster->start();
+        const QString failed = server_.start();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        cluster_ = std::move(cluster);
     }
-    void cleanupTestCase() { cluster_.reset(); }
+    void cleanupTestCase() { server_.stop(); }
 
     void initPreparesAnEmptyDatabaseOnce() {
-        needCluster();
-        const QString address = cluster_->newDatabase();
-        QVERIFY2(!address.isEmpty(), qPrintable(cluster_->lastError()));
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
 
         CliResult result = cli({QStringLiteral("--database"), address, QStringLiteral("init")});
         QVERIFY2(result.code == 0, qPrintable(result.err));
@@ -70,12 +58,12 @@ private Q_SLOTS:
     }
 
     void initRefusesADatabaseWithOtherTables() {
-        needCluster();
-        const QString address = cluster_->newDatabase();
-        QVERIFY2(!address.isEmpty(), qPrintable(cluster_->lastError()));
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         const QString name = Location::parse(address).databaseName();
-        QCOMPARE(cluster_->runSql(name, QStringLiteral("CREATE TABLE invoices (id integer)")),
-                 QString());
+        QCOMPARE(
+            server_.cluster().runSql(name, QStringLiteral("CREATE TABLE invoices (id integer)")),
+            QString());
         for (const QStringList& extra :
              {QStringList{}, QStringList{QStringLiteral("--if-missing")}}) {
             const CliResult result = cli(

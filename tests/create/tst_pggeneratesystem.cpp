@@ -64,33 +64,16 @@ const QString kPatternColumns = QStringLiteral(
 class tst_pggeneratesystem : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PgCluster> cluster_;
+    PgTestServer server_;
     QTemporaryDir home_;
-
-    void needCluster() {
-        if (!PgCluster::missingPrograms().isEmpty())
-            QSKIP(qPrintable(PgCluster::missingPrograms()));
-        QVERIFY2(cluster_, "the cluster did not start");
-    }
-
-    QString newServerDatabase() {
-        const QString address = cluster_->newDatabase();
-        if (address.isEmpty())
-            qFatal("cannot create a database: %s", qPrintable(cluster_->lastError()));
-        return address;
-    }
 
 private Q_SLOTS:
     void initTestCase() {
         useTestHashLimits();
-        if (!PgCluster::missingPrograms().isEmpty())
-            return;
-        auto cluster = std::make_unique<PgCluster>();
-        const QString failed = cluster->start();
+        const QString failed = server_.start();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        cluster_ = std::move(cluster);
     }
-    void cleanupTestCase() { cluster_.reset(); }
+    void cleanupTestCase() { server_.stop(); }
 
     void sameRowsAsInAFile_data() {
         QTest::addColumn<CreateEntries>("entries");
@@ -111,9 +94,10 @@ private Q_SLOTS:
     void sameRowsAsInAFile() {
         QFETCH(CreateEntries, entries);
         QFETCH(int, patterns);
-        needCluster();
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         TempDatabase file;
-        const Database server = createTheDatabase(newServerDatabase(), QStringLiteral("admin"));
+        const Database server = createTheDatabase(address, QStringLiteral("admin"));
         const CreateEntries first = entriesOf(QStringLiteral("First"), QStringLiteral("54321"));
         QCOMPARE(generateSystem(server, first), generateSystem(file.db(), first));
         QCOMPARE(generateSystem(server, entries), generateSystem(file.db(), entries));
@@ -142,8 +126,9 @@ private Q_SLOTS:
     // The window's progress report may read the database while the rows are stored: every row
     // reported done is stored by then (within the transaction), and none is lost after it.
     void progressMayReadTheDatabase() {
-        needCluster();
-        const Database server = createTheDatabase(newServerDatabase(), QStringLiteral("admin"));
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
+        const Database server = createTheDatabase(address, QStringLiteral("admin"));
         int reports = 0;
         const int system = generateSystem(
             server, entriesOf(QStringLiteral("Tower"), QStringLiteral("8654321")),
@@ -171,8 +156,8 @@ private Q_SLOTS:
     void failurePartWayLeavesNoSystem() {
         QFETCH(QString, how);
         QFETCH(QString, reason);
-        needCluster();
-        const QString address = newServerDatabase();
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         const QString name = Location::parse(address).databaseName();
         auto db = std::make_unique<Database>(createTheDatabase(address, QStringLiteral("admin")));
         const int kept =
@@ -183,21 +168,22 @@ private Q_SLOTS:
         GenerationProgress progress;
         if (how == QLatin1String("refused")) {
             // Some 250 pages: the server has stored many batches when page 100 comes.
-            QCOMPARE(cluster_->runSql(name, QStringLiteral("ALTER TABLE Patterns ADD CONSTRAINT "
-                                                           "stop_half_way CHECK (SystemNumber "
-                                                           "= 1 OR PageNumber < 100)")),
-                     QString());
+            QCOMPARE(
+                server_.cluster().runSql(name, QStringLiteral("ALTER TABLE Patterns ADD CONSTRAINT "
+                                                              "stop_half_way CHECK (SystemNumber "
+                                                              "= 1 OR PageNumber < 100)")),
+                QString());
         } else if (how == QLatin1String("lost")) {
             progress = [&, ended = false](int done, int total) mutable {
                 if (ended || done < total / 2)
                     return;
                 ended = true;
-                QCOMPARE(
-                    cluster_->runSql(name, QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
-                                                          "pg_stat_activity WHERE datname = "
-                                                          "current_database() AND pid <> "
-                                                          "pg_backend_pid()")),
-                    QString());
+                QCOMPARE(server_.cluster().runSql(
+                             name, QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                                  "pg_stat_activity WHERE datname = "
+                                                  "current_database() AND pid <> "
+                                                  "pg_backend_pid()")),
+                         QString());
             };
         } else {
             // Only the special row, stored after every other, cannot be scrambled.
@@ -222,7 +208,7 @@ private Q_SLOTS:
                  keptRows);
         if (how == QLatin1String("refused"))
             QCOMPARE(
-                cluster_->runSql(
+                server_.cluster().runSql(
                     name, QStringLiteral("ALTER TABLE Patterns DROP CONSTRAINT stop_half_way")),
                 QString());
         // The connection is not left inside a transaction or a COPY: the next system is stored.
@@ -233,8 +219,8 @@ private Q_SLOTS:
     // brassmark-cli creates a system on a server as in a file, and names the address with the
     // server's reason when the server refuses it.
     void companionCreatesOnAServer() {
-        needCluster();
-        const QString address = newServerDatabase();
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         const QString name = Location::parse(address).databaseName();
         auto cli = [&](const QStringList& arguments) {
             return runCli(arguments, QStringLiteral("admin"), home_.path(),
@@ -255,9 +241,10 @@ private Q_SLOTS:
                                                            "SystemNumber = 1"));
         QVERIFY2(stored > 100, qPrintable(QString::number(stored)));
 
-        QCOMPARE(cluster_->runSql(name, QStringLiteral("ALTER TABLE Patterns ADD CONSTRAINT "
-                                                       "only_one CHECK (SystemNumber = 1)")),
-                 QString());
+        QCOMPARE(
+            server_.cluster().runSql(name, QStringLiteral("ALTER TABLE Patterns ADD CONSTRAINT "
+                                                          "only_one CHECK (SystemNumber = 1)")),
+            QString());
         result = cli(create);
         QVERIFY(result.code != 0);
         QVERIFY2(result.err.contains(address + QStringLiteral(": cannot read or write the "

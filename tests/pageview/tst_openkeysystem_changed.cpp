@@ -34,10 +34,10 @@ class TestOpenKeySystemChanged : public QObject {
     Q_OBJECT
 
 public:
-    explicit TestOpenKeySystemChanged(PgCluster* server) : server_(server) {}
+    explicit TestOpenKeySystemChanged(PgTestServer* server) : server_(server) {}
 
 private:
-    PgCluster* server_; // null: the store is a file
+    PgTestServer* server_; // null: the store is a file
     std::unique_ptr<TempDatabase> temp_;
     std::unique_ptr<Database> db_;    // on a server
     std::unique_ptr<Database> other_; // the other program's connection
@@ -76,8 +76,7 @@ private Q_SLOTS:
     void init() {
         QString path;
         if (server_) {
-            path = server_->newDatabase();
-            QVERIFY2(!path.isEmpty(), qPrintable(server_->lastError()));
+            BRASSMARK_NEW_PG_DATABASE(*server_, path);
             db_ = std::make_unique<Database>(createTheDatabase(path, QStringLiteral("admin")));
         } else {
             temp_ = std::make_unique<TempDatabase>();
@@ -222,10 +221,10 @@ int main(int argc, char** argv) {
         qWarning("not run on a server: %s", qPrintable(PgCluster::missingPrograms()));
         return failed;
     }
-    PgCluster cluster;
-    if (const QString reason = cluster.start(); !reason.isEmpty())
-        qFatal("the cluster did not start: %s", qPrintable(reason));
-    TestOpenKeySystemChanged onServer(&cluster);
+    PgTestServer server;
+    if (const QString failed = server.start(); !failed.isEmpty())
+        qFatal("%s", qPrintable(failed));
+    TestOpenKeySystemChanged onServer(&server);
     failed += QTest::qExec(&onServer, argc, argv);
     return failed;
 }

@@ -9,10 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <climits>
-#include <memory>
 
 using namespace brassmark;
-using brassmark::test::PgCluster;
+using brassmark::test::PgTestServer;
 
 namespace {
 
@@ -82,34 +81,17 @@ void add(BulkInsert& insert, const Row& row) {
 class tst_bulkinsert : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PgCluster> cluster_;
+    PgTestServer server_;
     QTemporaryDir files_;
     int fileCount_ = 0;
-
-    void needCluster() {
-        if (!PgCluster::missingPrograms().isEmpty())
-            QSKIP(qPrintable(PgCluster::missingPrograms()));
-        QVERIFY2(cluster_, "the cluster did not start");
-    }
-
-    QString newServerDatabase() {
-        const QString address = cluster_->newDatabase();
-        if (address.isEmpty())
-            qFatal("cannot create a database: %s", qPrintable(cluster_->lastError()));
-        return address;
-    }
 
 private Q_SLOTS:
     void initTestCase() {
         test::useTestHashLimits();
-        if (!PgCluster::missingPrograms().isEmpty())
-            return;
-        auto cluster = std::make_unique<PgCluster>();
-        const QString failed = cluster->start();
+        const QString failed = server_.start();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        cluster_ = std::move(cluster);
     }
-    void cleanupTestCase() { cluster_.reset(); }
+    void cleanupTestCase() { server_.stop(); }
 
     void valuesArriveExactly_data() {
         QTest::addColumn<bool>("server");
@@ -120,8 +102,7 @@ private Q_SLOTS:
         QFETCH(bool, server);
         QString where = files_.filePath(QStringLiteral("bulk%1.mdb").arg(++fileCount_));
         if (server) {
-            needCluster();
-            where = newServerDatabase();
+            BRASSMARK_NEW_PG_DATABASE(server_, where);
         }
         const Database db = createTheDatabase(where, QStringLiteral("admin"));
         const std::vector<Row> rows = manyRows();
@@ -161,13 +142,14 @@ private Q_SLOTS:
     // and the server's reason, the rolled-back transaction leaves none of the rows, and the
     // connection goes on working.
     void serverRefusalNamesTheAddressAndLeavesNothing() {
-        needCluster();
-        const QString address = newServerDatabase();
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         const QString name = Location::parse(address).databaseName();
         const Database db = createTheDatabase(address, QStringLiteral("admin"));
-        QCOMPARE(cluster_->runSql(name, QStringLiteral("ALTER TABLE Patterns ADD CONSTRAINT "
-                                                       "no_late_rows CHECK (Position < 2500)")),
-                 QString());
+        QCOMPARE(
+            server_.cluster().runSql(name, QStringLiteral("ALTER TABLE Patterns ADD CONSTRAINT "
+                                                          "no_late_rows CHECK (Position < 2500)")),
+            QString());
         const std::vector<Row> rows = manyRows();
         QString message;
         try {
@@ -186,7 +168,7 @@ private Q_SLOTS:
         QVERIFY2(message.contains(QLatin1String("no_late_rows")), qPrintable(message));
         QCOMPARE(test::count(db, QStringLiteral("SELECT COUNT(*) FROM Patterns")), 0);
 
-        QCOMPARE(cluster_->runSql(
+        QCOMPARE(server_.cluster().runSql(
                      name, QStringLiteral("ALTER TABLE Patterns DROP CONSTRAINT no_late_rows")),
                  QString());
         WriteTransaction transaction(db);

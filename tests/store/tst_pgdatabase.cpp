@@ -16,7 +16,7 @@
 #include <memory>
 
 using namespace brassmark;
-using brassmark::test::PgCluster;
+using brassmark::test::PgTestServer;
 
 namespace {
 
@@ -65,21 +65,7 @@ QString openRefusal(const QString& address, OpenOptions options = {}) {
 class TestPgDatabase : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PgCluster> cluster_;
-
-    // Skips when the server's programs are missing; a cluster that does not start fails.
-    void needCluster() {
-        if (!PgCluster::missingPrograms().isEmpty())
-            QSKIP(qPrintable(PgCluster::missingPrograms()));
-        QVERIFY2(cluster_, "the cluster did not start");
-    }
-
-    QString newDatabase() {
-        const QString address = cluster_->newDatabase();
-        if (address.isEmpty())
-            qFatal("cannot create a database: %s", qPrintable(cluster_->lastError()));
-        return address;
-    }
+    PgTestServer server_;
 
     static QString nameOf(const QString& address) {
         return Location::parse(address).databaseName();
@@ -88,14 +74,10 @@ class TestPgDatabase : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         test::useTestHashLimits();
-        if (!PgCluster::missingPrograms().isEmpty())
-            return;
-        auto cluster = std::make_unique<PgCluster>();
-        const QString failed = cluster->start();
+        const QString failed = server_.start();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        cluster_ = std::move(cluster);
     }
-    void cleanupTestCase() { cluster_.reset(); }
+    void cleanupTestCase() { server_.stop(); }
 
     void addresses_data() {
         QTest::addColumn<QString>("text");
@@ -179,8 +161,8 @@ private Q_SLOTS:
     }
 
     void initMakesTheSchemaInAnEmptyDatabase() {
-        needCluster();
-        const QString address = newDatabase();
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         Database db = createTheDatabase(address, QStringLiteral("admin"));
         QStringList tables = db.connection().tables(QSql::Tables);
         tables.sort();
@@ -231,8 +213,9 @@ private Q_SLOTS:
     }
 
     void keyLedgerRowsAreNeverChanged() {
-        needCluster();
-        Database db = createTheDatabase(newDatabase(), QStringLiteral("admin"));
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
+        Database db = createTheDatabase(address, QStringLiteral("admin"));
         db.exec(QStringLiteral("INSERT INTO KeyLedger (EventTime, SystemNumber, Event) "
                                "VALUES ('2026-01-01 10:00', 1, 'Issued')"));
         for (const char* change :
@@ -258,13 +241,14 @@ private Q_SLOTS:
         QTest::newRow("one unit") << QStringLiteral("AA1") << QStringLiteral("2");
     }
     void ledgerReadsTheSameOnBothStores() {
-        needCluster();
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         QFETCH(QString, key);
         QFETCH(QString, unit);
         QTemporaryDir folder;
         Database file = createTheDatabase(folder.filePath(QStringLiteral("KeySystem.mdb")),
                                           QStringLiteral("admin"));
-        Database server = createTheDatabase(newDatabase(), QStringLiteral("admin"));
+        Database server = createTheDatabase(address, QStringLiteral("admin"));
         for (const Database* db : {&file, &server}) {
             const LedgerStamp stamp = test::testStamp();
             const QString doe = QStringLiteral("Doe John");
@@ -301,14 +285,14 @@ private Q_SLOTS:
                                       << "it holds a Brassmark database already";
     }
     void initRefusesADatabaseThatHoldsTables() {
-        needCluster();
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         QFETCH(QString, before);
         QFETCH(QString, reason);
-        const QString address = newDatabase();
         if (before.isEmpty())
             createTheDatabase(address, QStringLiteral("admin"));
         else
-            QCOMPARE(cluster_->runSql(nameOf(address), before), QString());
+            QCOMPARE(server_.cluster().runSql(nameOf(address), before), QString());
         const int tablesBefore = before.isEmpty() ? kTables.size() : 1;
         try {
             createTheDatabase(address, QStringLiteral("other"));
@@ -318,11 +302,11 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(QLatin1String("cannot create the database")),
                      qPrintable(error.message()));
         }
-        QCOMPARE(cluster_->runSql(nameOf(address),
-                                  QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM "
-                                                 "pg_tables WHERE schemaname = 'public') <> %1 "
-                                                 "THEN RAISE 'tables changed'; END IF; END $$")
-                                      .arg(tablesBefore)),
+        QCOMPARE(server_.cluster().runSql(
+                     nameOf(address), QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM "
+                                                     "pg_tables WHERE schemaname = 'public') <> %1 "
+                                                     "THEN RAISE 'tables changed'; END IF; END $$")
+                                          .arg(tablesBefore)),
                  QString());
     }
 
@@ -347,15 +331,15 @@ private Q_SLOTS:
             << "it was written by a newer version of Brassmark";
     }
     void openRefusesWhatIsNotOurs() {
-        needCluster();
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         QFETCH(bool, ours);
         QFETCH(QString, change);
         QFETCH(QString, reason);
-        const QString address = newDatabase();
         if (ours)
             createTheDatabase(address, QStringLiteral("admin"));
         if (!change.isEmpty())
-            QCOMPARE(cluster_->runSql(nameOf(address), change), QString());
+            QCOMPARE(server_.cluster().runSql(nameOf(address), change), QString());
         const QString refusal = openRefusal(address);
         QVERIFY2(refusal.startsWith(address + QStringLiteral(": cannot open the database: ")),
                  qPrintable(refusal));
@@ -363,15 +347,16 @@ private Q_SLOTS:
     }
 
     void olderSchemaIsUpgradedOnOpen() {
-        needCluster();
-        const QString address = newDatabase();
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         createTheDatabase(address, QStringLiteral("admin"));
         // The database as version 1 left it: no key ledger.
-        QCOMPARE(cluster_->runSql(nameOf(address),
-                                  QStringLiteral("DROP TABLE KeyLedger; DROP FUNCTION "
-                                                 "brassmark_refuse(); UPDATE BrassmarkStore SET "
-                                                 "SchemaVersion = 1")),
-                 QString());
+        QCOMPARE(
+            server_.cluster().runSql(nameOf(address),
+                                     QStringLiteral("DROP TABLE KeyLedger; DROP FUNCTION "
+                                                    "brassmark_refuse(); UPDATE BrassmarkStore SET "
+                                                    "SchemaVersion = 1")),
+            QString());
         Database db = openTheDatabase(address);
         QCOMPARE(schemaVersionOf(db), kSchemaVersion);
         QVERIFY(db.connection().tables().contains(QStringLiteral("keyledger")));
@@ -379,23 +364,24 @@ private Q_SLOTS:
     }
 
     void passwordComesOnlyFromTheEnvironment() {
-        needCluster();
-        const QString address = newDatabase();
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         const QByteArray password = qgetenv("PGPASSWORD");
         qunsetenv("PGPASSWORD");
         const QString refusal = openRefusal(address);
         qputenv("PGPASSWORD", password);
         QVERIFY2(refusal.contains(QLatin1String("cannot open the database")), qPrintable(refusal));
         QVERIFY2(refusal.contains(QLatin1String("password")), qPrintable(refusal));
-        QVERIFY(!refusal.contains(cluster_->password()));
+        QVERIFY(!refusal.contains(server_.cluster().password()));
         // With it, the same address reaches the (empty) database.
         QVERIFY2(openRefusal(address).contains(QLatin1String("the database is empty")),
                  qPrintable(openRefusal(address)));
     }
 
     void transactionIsWholeOrNothing() {
-        needCluster();
-        Database db = createTheDatabase(newDatabase(), QStringLiteral("admin"));
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
+        Database db = createTheDatabase(address, QStringLiteral("admin"));
         const QString add = QStringLiteral("INSERT INTO Department (Department, SystemNumber) "
                                            "VALUES (?, 1)");
         {
@@ -433,9 +419,9 @@ private Q_SLOTS:
         QTest::newRow("concurrent update") << true;
     }
     void conflictsAreToldAsBusy() {
-        needCluster();
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
         QFETCH(bool, firstCommits);
-        const QString address = newDatabase();
         createTheDatabase(address, QStringLiteral("admin"));
         Database first = openTheDatabase(address);
         Database second = openTheDatabase(address, OpenOptions{200});

@@ -176,4 +176,28 @@ QString PgCluster::runSql(const QString& name, const QString& sql) const {
                false);
 }
 
+QString PgTestServer::start() {
+    if (!PgCluster::missingPrograms().isEmpty())
+        return {};
+    auto cluster = std::make_unique<PgCluster>();
+    if (const QString failed = cluster->start(); !failed.isEmpty()) {
+        failure_ = QStringLiteral("the cluster did not start: ") + failed;
+        return failure_;
+    }
+    cluster_ = std::move(cluster);
+    return {};
+}
+
+QString PgTestServer::newDatabase() {
+    if (!cluster_) {
+        if (failure_.isEmpty())
+            failure_ = QStringLiteral("the cluster was not started");
+        return {};
+    }
+    const QString address = cluster_->newDatabase();
+    if (address.isEmpty())
+        failure_ = QStringLiteral("cannot create a database: ") + cluster_->lastError();
+    return address;
+}
+
 } // namespace brassmark::test

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace brassmark::test {
 
@@ -54,4 +55,38 @@ private:
     QString lastError_;
 };
 
+// The cluster that the cases of one test program share. initTestCase calls start(); a case takes
+// a new database with BRASSMARK_NEW_PG_DATABASE, which skips the case when the server's programs
+// are not installed and fails it when the cluster did not start or the database was not made.
+class PgTestServer {
+public:
+    // Starts the cluster, unless the server's programs are missing; returns why it did not start
+    // (empty when it runs, and when the programs are missing: the cases are skipped then).
+    QString start();
+    void stop() { cluster_.reset(); }
+
+    // The address of a new, empty database; empty when there is none (see failure).
+    QString newDatabase();
+    const QString& failure() const { return failure_; }
+    // The running cluster, once newDatabase has given an address.
+    PgCluster& cluster() const { return *cluster_; }
+
+private:
+    std::unique_ptr<PgCluster> cluster_;
+    QString failure_;
+};
+
 } // namespace brassmark::test
+
+// In a test function (or init) of a file that includes <QTest>: sets the QString `address` to a
+// new, empty database on the PgTestServer `server`; skips the case when the server's programs
+// are not installed, fails it when there is no database. (This header leaves QtTest out: the
+// benchmarks build PgCluster without it.)
+#define BRASSMARK_NEW_PG_DATABASE(server, address)                                                 \
+    do {                                                                                           \
+        if (const QString missing_ = brassmark::test::PgCluster::missingPrograms();                \
+            !missing_.isEmpty())                                                                   \
+            QSKIP(qPrintable(missing_));                                                           \
+        (address) = (server).newDatabase();                                                        \
+        QVERIFY2(!(address).isEmpty(), qPrintable((server).failure()));                            \
+    } while (false)
