@@ -520,8 +520,18 @@ WriteTransaction::WriteTransaction(const Database& db) : db_(db) {
         savepoint_ = QStringLiteral("brassmark_%1").arg(++next);
         db_.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
     } else {
-        db_.exec(db_.dialect().beginWrite());
+        const QStringList begin = db_.dialect().beginWrite();
+        db_.exec(begin.first());
         db_.serverTransaction_ = db_.location().isServer();
+        try {
+            for (qsizetype i = 1; i < begin.size(); ++i)
+                db_.exec(begin[i]);
+        } catch (...) {
+            // The writers' lock not granted in time: the transaction ends here, never half open.
+            QSqlQuery(db_.connection()).exec(QStringLiteral("ROLLBACK"));
+            db_.serverTransaction_ = false;
+            throw;
+        }
     }
     open_ = true;
 }

@@ -1,5 +1,7 @@
 #include "store/Dialect.h"
 
+#include "store/Schema.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -114,9 +116,16 @@ QStringList Dialect::sessionSetup(int busyTimeoutMs) const {
     return {QStringLiteral("SET lock_timeout = %1").arg(busyTimeoutMs)};
 }
 
-QString Dialect::beginWrite() const {
-    return onServer(*this) ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
-                           : QStringLiteral("BEGIN IMMEDIATE");
+QStringList Dialect::beginWrite() const {
+    if (!onServer(*this))
+        return {QStringLiteral("BEGIN IMMEDIATE")};
+    // A serializable transaction would not wait: two workstations storing at the same moment
+    // would collide and one be told the database is busy. Writers queue on a lock held until
+    // the commit instead (lock_timeout bounds the wait), each statement reading what the
+    // writers before committed. The lock needs no table, so it also guards the making of the
+    // schema and its upgrades: two workstations never upgrade at once.
+    return {QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"),
+            QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kApplicationId)};
 }
 
 QString Dialect::beginRead() const {

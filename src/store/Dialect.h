@@ -60,9 +60,11 @@ public:
     // Statements run once on every new connection; `busyTimeoutMs` is how long a statement waits
     // for another program's lock before the database is reported busy.
     QStringList sessionSetup(int busyTimeoutMs) const;
-    // A write transaction: writers follow one another as if alone (SQLite takes the write lock
-    // at once; a server runs it serializable and reports a conflict as busy).
-    QString beginWrite() const;
+    // A write transaction: writers follow one another as if alone. SQLite takes the file's write
+    // lock at once; on a server each writer first takes one lock of the database's own, so a
+    // second writer waits for the first to commit (up to the busy timeout) and then reads what
+    // it wrote, as on a file.
+    QStringList beginWrite() const;
     // A read of several tables as one snapshot.
     QString beginRead() const;
 

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -121,12 +122,41 @@ private Q_SLOTS:
         QCOMPARE(test::fingerprint(openTheDatabase(database_)), before);
     }
 
+    // A writer that finds another program writing waits for it, briefly, and then writes on
+    // top of what the other committed: nothing is refused when the wait is short.
+    void aWriterWaitsForAnotherThenWrites() {
+        const QString users = writeFile(
+            QStringLiteral("waiting-users.csv"),
+            {QStringLiteral("Lastname,Firstname,Department"), QStringLiteral("Waiting,Walter,")});
+        std::unique_ptr<QProcess> companion;
+        {
+            const Database other = openTheDatabase(database_);
+            WriteTransaction writing(other);
+            other.exec(QStringLiteral("INSERT INTO Department (Department, SystemNumber) "
+                                      "VALUES (?, ?)"),
+                       {QStringLiteral("STORES"), 1});
+            companion = start({QStringLiteral("import"), QStringLiteral("users"),
+                               QStringLiteral("--system"), QStringLiteral("1"), users});
+            QVERIFY(companion->waitForStarted());
+            QVERIFY(!companion->waitForFinished(1000)); // it waits
+            writing.commit();
+        }
+        QVERIFY(companion->waitForFinished(30000));
+        QVERIFY2(companion->exitCode() == 0, companion->readAllStandardError().constData());
+        const Database db = openTheDatabase(database_);
+        QSqlQuery rows = db.exec(
+            QStringLiteral("SELECT (SELECT count(*) FROM Department WHERE Department = 'STORES'), "
+                           "(SELECT count(*) FROM KeyUsers WHERE LastName = 'Waiting')"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 1);
+        QCOMPARE(rows.value(1).toInt(), 1);
+    }
+
     // Several companions import users, doors and units into one system at the same moment:
     // each import is stored whole or (when it was told the database is busy) not at all, and no
-    // user, door or unit number is handed out twice. A companion told so tries again, as the
-    // message asks, while the others still run: on a server colliding writers are turned away
-    // at once rather than kept waiting, and without a second try only one import of all would
-    // be stored there.
+    // user, door or unit number is handed out twice. A companion told so (it waited longer than
+    // its busy timeout behind the others) tries again, as the message asks, while the others
+    // still run.
     void companionsWritingAtOnceNeverShareANumber() {
         constexpr int kCompanions = 4;
         constexpr int kRows = 100;

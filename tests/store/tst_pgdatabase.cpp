@@ -411,38 +411,53 @@ private Q_SLOTS:
         QVERIFY(!db.inTransaction());
     }
 
-    // A lock held past the busy timeout, and two writers that collide, are both told as the
-    // busy database a file reports: nothing was changed, try again.
-    void conflictsAreToldAsBusy_data() {
-        QTest::addColumn<bool>("firstCommits");
-        QTest::newRow("lock held too long") << false;
-        QTest::newRow("concurrent update") << true;
+    // Writers queue as on a file: a second writer waits for the first and, past its busy
+    // timeout, is told the database is busy with nothing begun; once the first has committed,
+    // it writes on top of what the first wrote. A write made by hand outside the program (no
+    // writers' lock) still holds its rows, and a writer that needs them is told the same.
+    void writersQueueAndALongWaitIsBusy_data() {
+        QTest::addColumn<bool>("byHand");
+        QTest::newRow("another writer of the program") << false;
+        QTest::newRow("a write made by hand") << true;
     }
-    void conflictsAreToldAsBusy() {
+    void writersQueueAndALongWaitIsBusy() {
         QString address;
         BRASSMARK_NEW_PG_DATABASE(server_, address);
-        QFETCH(bool, firstCommits);
+        QFETCH(bool, byHand);
         createTheDatabase(address, QStringLiteral("admin"));
         Database first = openTheDatabase(address);
         Database second = openTheDatabase(address, OpenOptions{200});
         const QString rename =
             QStringLiteral("UPDATE ProgramUsers SET UserName = ? WHERE ProgramUserID = 1");
-        auto writer = std::make_unique<WriteTransaction>(first);
-        WriteTransaction late(second);
-        // The second writer's snapshot is taken before the first one's change.
-        QCOMPARE(test::count(second, QStringLiteral("SELECT COUNT(*) FROM ProgramUsers")), 1);
+        const QString name =
+            QStringLiteral("SELECT UserName FROM ProgramUsers WHERE ProgramUserID = 1");
+        const auto nameOn = [&](const Database& db) {
+            QSqlQuery query = db.exec(name);
+            return query.next() ? query.value(0).toString() : QString();
+        };
+        auto writer = byHand ? nullptr : std::make_unique<WriteTransaction>(first);
+        if (byHand)
+            first.exec(QStringLiteral("BEGIN"));
         first.exec(rename, {QStringLiteral("First")});
-        if (firstCommits) {
-            writer->commit();
-            writer.reset();
-        }
         try {
+            WriteTransaction late(second);
             second.exec(rename, {QStringLiteral("Second")});
             QFAIL("the second writer was not stopped");
         } catch (const DatabaseError& error) {
             QVERIFY2(error.message().contains(QLatin1String("the database is busy")),
                      qPrintable(error.message()));
         }
+        QVERIFY(!second.inTransaction());
+        if (byHand)
+            first.exec(QStringLiteral("COMMIT"));
+        else
+            writer->commit();
+        writer.reset();
+        WriteTransaction late(second);
+        QCOMPARE(nameOn(second), QStringLiteral("First"));
+        second.exec(rename, {QStringLiteral("Second")});
+        late.commit();
+        QCOMPARE(nameOn(first), QStringLiteral("Second"));
     }
 };
 
