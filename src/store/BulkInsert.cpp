@@ -18,16 +18,6 @@ namespace {
 // made, and few are held in memory.
 constexpr qsizetype kSendBytes = 64 * 1024;
 
-// The server connection of the Qt driver, or null for a file. Qt 6 names the type as the compiler
-// sees it (pg_conn*, PGconn being a typedef of it); "PGconn*" is the name it is declared under.
-PGconn* serverConnection(const Database& db) {
-    const QVariant handle = db.connection().driver()->handle();
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.data());
-}
-
 // A failed command of the server as QtSql would report it: the server's words and its SQLSTATE,
 // from which a busy database is told apart.
 QSqlError serverError(const PGconn* connection, const PGresult* result) {
@@ -52,7 +42,7 @@ BulkInsert::BulkInsert(const Database& db, const QString& table, const QStringLi
     : db_(db) {
     const QByteArray sql = db.dialect().bulkInsert(table, columns).toUtf8();
     if (db.location().isServer()) {
-        server_ = serverConnection(db);
+        server_ = db.serverHandle();
         if (!server_)
             db.fail(QStringLiteral("cannot write to the database"),
                     QStringLiteral("the connection to the server is not PostgreSQL's"));

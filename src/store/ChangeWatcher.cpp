@@ -10,21 +10,55 @@ namespace brassmark {
 
 ChangeWatcher::ChangeWatcher(const Database& db, QObject* parent)
     : QObject(parent), db_(db), seen_(db) {
-    const QString channel = db.dialect().changesChannel();
+    poll_.setInterval(kPollMs);
     QSqlDriver* driver = db.connection().driver();
-    if (!channel.isEmpty() && driver && driver->hasFeature(QSqlDriver::EventNotifications) &&
-        driver->subscribeToNotification(channel)) {
-        listening_ = true;
+    if (!db.dialect().changesChannel().isEmpty() && driver &&
+        driver->hasFeature(QSqlDriver::EventNotifications)) {
         connect(driver, &QSqlDriver::notification, this,
-                [this, channel](const QString& name, QSqlDriver::NotificationSource source) {
-                    if (name == channel && source != QSqlDriver::SelfSource)
+                [this](const QString& name, QSqlDriver::NotificationSource source) {
+                    if (name == db_.dialect().changesChannel() && source != QSqlDriver::SelfSource)
                         check();
                 });
-        return;
+        listen();
+        connect(&poll_, &QTimer::timeout, this, &ChangeWatcher::keepListening);
+    } else {
+        connect(&poll_, &QTimer::timeout, this, &ChangeWatcher::check);
     }
-    poll_.setInterval(kPollMs);
-    connect(&poll_, &QTimer::timeout, this, &ChangeWatcher::check);
     poll_.start();
+}
+
+void ChangeWatcher::listen() {
+    // A statement first: it connects again when the connection is known to be lost, and finds
+    // out when it is lost unnoticed (without listening nobody reads the connection meanwhile);
+    // then the next one connects again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            db_.exec(QStringLiteral("SELECT 1"));
+        } catch (const DatabaseError&) {
+            listening_ = false;
+            continue;
+        }
+        connection_ = db_.reconnects();
+        QSqlDriver* driver = db_.connection().driver();
+        const QString channel = db_.dialect().changesChannel();
+        listening_ = driver->subscribedToNotifications().contains(channel) ||
+                     driver->subscribeToNotification(channel);
+        if (listening_ || !db_.connectionLost())
+            return;
+    }
+}
+
+void ChangeWatcher::keepListening() {
+    if (db_.inTransaction())
+        return;
+    if (db_.connectionLost() || db_.reconnects() != connection_) {
+        const int before = connection_;
+        listen();
+        if (connection_ != before)
+            check(); // what was written while nobody listened
+    } else if (!listening_) {
+        check(); // the server would not take the listening: asked as a file is
+    }
 }
 
 ChangeWatcher::~ChangeWatcher() {
@@ -38,7 +72,7 @@ void ChangeWatcher::check() {
     // Inside a transaction the program is at work on the rows itself; the next check (or the
     // work's own check before it writes) sees the change.
     if (db_.inTransaction()) {
-        if (listening_) // no poll comes by on a server: look again shortly
+        if (listening_) // no poll asks a server: look again shortly
             QTimer::singleShot(kPollMs, this, &ChangeWatcher::check);
         return;
     }

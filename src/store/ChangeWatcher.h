@@ -15,6 +15,8 @@ class Database;
 // which costs no reading. Either way the signal is only a hint: a window still checks the
 // database inside each write (DataVersion) before it writes from what it shows. Nothing is
 // signalled for this program's own writes, nor while a transaction is open on the connection.
+// A server connection that was lost is made again when the watcher next looks (every second),
+// and listened on again; what changed meanwhile is signalled as one change.
 class ChangeWatcher final : public QObject {
     Q_OBJECT
 public:
@@ -32,11 +34,16 @@ Q_SIGNALS:
 
 private:
     void check();
+    // On a server: connects again when the connection was lost, and listens again after any
+    // new connection (the listening ends with the connection it was made on).
+    void keepListening();
+    void listen();
 
     const Database& db_;
     DataVersion seen_;
     QTimer poll_;
     bool listening_ = false;
+    int connection_ = 0; // the connection listened on (Database::reconnects)
 };
 
 } // namespace brassmark

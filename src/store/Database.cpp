@@ -18,6 +18,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <cerrno>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace brassmark {
@@ -236,7 +237,8 @@ Database::Database(Location location, QString connectionName)
 Database::Database(Database&& other) noexcept
     : location_(std::move(other.location_)), shownAs_(std::move(other.shownAs_)),
       connectionName_(std::move(other.connectionName_)), lock_(std::move(other.lock_)),
-      serverTransaction_(other.serverTransaction_) {
+      serverTransaction_(other.serverTransaction_), busyTimeoutMs_(other.busyTimeoutMs_),
+      reconnects_(other.reconnects_) {
     other.connectionName_.clear();
 }
 
@@ -249,6 +251,8 @@ Database& Database::operator=(Database&& other) noexcept {
         other.connectionName_.clear();
         lock_ = std::move(other.lock_);
         serverTransaction_ = other.serverTransaction_;
+        busyTimeoutMs_ = other.busyTimeoutMs_;
+        reconnects_ = other.reconnects_;
     }
     return *this;
 }
@@ -295,7 +299,45 @@ void Database::fail(const QString& what, const QString& reason) const {
         cause);
 }
 
+pg_conn* Database::serverHandle() const {
+    if (!location_.isServer())
+        return nullptr;
+    // Qt 6 names the type as the compiler sees it (pg_conn*, PGconn being a typedef of it);
+    // "PGconn*" is the name it is declared under.
+    const QVariant handle = connection().driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.data());
+}
+
+bool Database::connectionLost() const {
+    if (!location_.isServer())
+        return false;
+    const PGconn* server = serverHandle();
+    return !server || PQstatus(server) == CONNECTION_BAD;
+}
+
+void Database::reconnectIfLost() const {
+    if (serverTransaction_ || !connectionLost())
+        return;
+    QSqlDatabase server = connection();
+    server.close();
+    if (!server.open())
+        fail(QStringLiteral("cannot connect to the server"), reasonOf(server.lastError()));
+    ++reconnects_;
+    for (const QString& sql : dialect().sessionSetup(busyTimeoutMs_))
+        exec(sql);
+    // The same checks as at the open: the database may have been replaced meanwhile.
+    const auto refuse = [this](const QString& reason) {
+        fail(QStringLiteral("cannot open the database"), reason);
+    };
+    if (const int version = checkServerContents(*this, refuse); version != kSchemaVersion)
+        refuse(olderVersion(version));
+}
+
 QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
+    reconnectIfLost();
     // A server prepares only queries and row changes: a statement without values (a CREATE, a
     // BEGIN) is sent as it stands.
     if (binds.isEmpty() && location_.isServer()) {
@@ -311,10 +353,13 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
 }
 
 QSqlQuery Database::prepare(const QString& sql) const {
+    reconnectIfLost();
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
+    if (!query.prepare(sql)) {
+        failIfLost(query.lastError());
         fail(QStringLiteral("cannot read the database"), reasonOf(query.lastError()));
+    }
     return query;
 }
 
@@ -325,7 +370,21 @@ void Database::run(QSqlQuery& query, const QVariantList& binds) const {
         failStatement(query.lastError());
 }
 
+void Database::failIfLost(const QSqlError& error) const {
+    // The server went away (restarted, the network dropped): its transaction ended with it,
+    // undone. Said in plain words; the next statement connects again.
+    if (!connectionLost())
+        return;
+    serverTransaction_ = false;
+    QString reason = reasonOf(error).section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (reason.startsWith(QLatin1String("FATAL:")))
+        reason = reason.mid(6).trimmed();
+    fail(QStringLiteral("the connection to the server was lost"),
+         reason + QStringLiteral(". Nothing was changed; the next try connects again."));
+}
+
 void Database::failStatement(const QSqlError& error) const {
+    failIfLost(error);
     // Another program holds the write lock for longer than the busy timeout: said as such, as
     // the user can simply try again; the statement and its transaction changed nothing.
     if (dialect().isBusy(error))
@@ -355,9 +414,11 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
     auto refuse = [&](const QString& reason) -> Database {
         throw DatabaseError(QStringLiteral("%1: cannot open the database: %2").arg(shown, reason));
     };
-    if (where.isServer())
-        return openOnServer(Database(std::move(where), newConnectionName()), options,
-                            [&](const QString& reason) { refuse(reason); });
+    if (where.isServer()) {
+        Database db(std::move(where), newConnectionName());
+        db.busyTimeoutMs_ = options.busyTimeoutMs;
+        return openOnServer(std::move(db), options, [&](const QString& reason) { refuse(reason); });
+    }
     const QFileInfo info(path);
     if (!info.exists())
         return refuse(QStringLiteral("the file does not exist"));
@@ -541,7 +602,8 @@ WriteTransaction::~WriteTransaction() {
         return;
     QSqlQuery query(db_.connection());
     if (savepoint_.isEmpty()) {
-        query.exec(QStringLiteral("ROLLBACK"));
+        if (!db_.connectionLost()) // a lost connection took its transaction with it
+            query.exec(QStringLiteral("ROLLBACK"));
         db_.serverTransaction_ = false;
     } else {
         query.exec(QStringLiteral("ROLLBACK TO ") + savepoint_);
@@ -558,8 +620,19 @@ void WriteTransaction::commit() {
     if (const QString announce = db_.dialect().announceChanges();
         savepoint_.isEmpty() && !announce.isEmpty())
         db_.exec(announce);
-    db_.exec(savepoint_.isEmpty() ? QStringLiteral("COMMIT")
-                                  : QStringLiteral("RELEASE ") + savepoint_);
+    try {
+        db_.exec(savepoint_.isEmpty() ? QStringLiteral("COMMIT")
+                                      : QStringLiteral("RELEASE ") + savepoint_);
+    } catch (const DatabaseError&) {
+        // Gone while the commit was on its way: the server may have stored it or not.
+        if (savepoint_.isEmpty() && db_.connectionLost()) {
+            open_ = false;
+            db_.fail(QStringLiteral("the connection to the server was lost"),
+                     QStringLiteral("it went as the change was being stored, so whether it was "
+                                    "stored is not known; look before storing it again."));
+        }
+        throw;
+    }
     open_ = false;
     if (savepoint_.isEmpty())
         db_.serverTransaction_ = false;

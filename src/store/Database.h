@@ -12,6 +12,7 @@
 
 class QSqlError;
 struct sqlite3;
+struct pg_conn;
 
 namespace brassmark {
 
@@ -41,10 +42,22 @@ public:
     // The raw SQLite handle of the same connection, for bulk work QtSql is too slow for; null
     // for a database on a server.
     sqlite3* handle() const;
+    // The client library's handle of the same connection on a server (a PGconn), for the bulk
+    // loads; null for a file.
+    pg_conn* serverHandle() const;
     // Whether a transaction is open on the connection.
     bool inTransaction() const;
 
-    // Runs one statement with bound values; throws DatabaseError naming the file.
+    // How many times the connection to the server has been made again after it was lost (see
+    // exec()); whoever keeps something of a session (a LISTEN) makes it again when this grows.
+    int reconnects() const { return reconnects_; }
+    // Whether the connection to the server is known to be lost (always false for a file).
+    bool connectionLost() const;
+
+    // Runs one statement with bound values; throws DatabaseError naming the file. On a server
+    // whose connection was lost the statement fails with "the connection to the server was
+    // lost"; the next statement outside a transaction connects again first (the same checks as
+    // at the open), so the user's next try works once the server is back.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {}) const;
     // A statement prepared once and run many times with run(), for work that writes many rows
     // (a copy); both throw DatabaseError as exec() does.
@@ -74,6 +87,12 @@ private:
     FileLock lock_; // held shared for as long as the file is open
     // Whether WriteTransaction or ReadTransaction opened a transaction on a server connection.
     mutable bool serverTransaction_ = false;
+    int busyTimeoutMs_ = OpenOptions{}.busyTimeoutMs; // set again at each new connection
+    mutable int reconnects_ = 0;
+    // A server connection that was lost is made again, outside a transaction.
+    void reconnectIfLost() const;
+    // Throws the lost connection's DatabaseError when the connection to the server is lost.
+    void failIfLost(const QSqlError& error) const;
     friend class WriteTransaction;
     friend class ReadTransaction;
 };

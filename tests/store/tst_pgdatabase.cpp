@@ -1,3 +1,4 @@
+#include "store/ChangeWatcher.h"
 #include "store/Database.h"
 #include "store/Errors.h"
 #include "store/Location.h"
@@ -10,6 +11,7 @@
 #include "support/TestSupport.h"
 #include "tracking/KeyLedger.h"
 
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <functional>
@@ -458,6 +460,57 @@ private Q_SLOTS:
         second.exec(rename, {QStringLiteral("Second")});
         late.commit();
         QCOMPARE(nameOn(first), QStringLiteral("Second"));
+    }
+
+    // The server connection lost in the middle of a write: the write is told so and nothing of
+    // it is stored; the next try connects again with the same session settings. Lost while
+    // nobody writes, the change watcher connects again and listens again.
+    void aLostConnectionIsToldAndTheNextTryConnectsAgain() {
+        QString address;
+        BRASSMARK_NEW_PG_DATABASE(server_, address);
+        createTheDatabase(address, QStringLiteral("admin"));
+        Database db = openTheDatabase(address, OpenOptions{700});
+        Database other = openTheDatabase(address);
+        ChangeWatcher watcher(db);
+        QVERIFY(watcher.listening());
+        QSignalSpy heard(&watcher, &ChangeWatcher::changedElsewhere);
+        const auto cut = [&] {
+            const int pid = test::count(db, QStringLiteral("SELECT pg_backend_pid()"));
+            other.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+        };
+        const QString lost = QStringLiteral("SELECT COUNT(*) FROM Department WHERE Department "
+                                            "LIKE 'LOST%'");
+        const QString insert =
+            QStringLiteral("INSERT INTO Department (Department, SystemNumber) VALUES (?, 1)");
+        try {
+            WriteTransaction writing(db);
+            db.exec(insert, {QStringLiteral("LOST 1")});
+            cut();
+            db.exec(insert, {QStringLiteral("LOST 2")});
+            QFAIL("a write on a lost connection went on");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(
+                error.message().contains(QLatin1String("the connection to the server was lost")) &&
+                    error.message().contains(QLatin1String("Nothing was changed")),
+                qPrintable(error.message()));
+        }
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(test::count(other, lost), 0);
+        QSqlQuery timeout = db.exec(QStringLiteral("SHOW lock_timeout"));
+        QVERIFY(timeout.next());
+        QCOMPARE(timeout.value(0).toString(), QStringLiteral("700ms"));
+        QCOMPARE(db.reconnects(), 1);
+
+        cut();
+        QTRY_COMPARE_WITH_TIMEOUT(db.reconnects(), 2, 4 * ChangeWatcher::kPollMs);
+        QVERIFY(watcher.listening());
+        heard.clear();
+        {
+            WriteTransaction writing(other);
+            other.exec(insert, {QStringLiteral("HEARD")});
+            writing.commit();
+        }
+        QVERIFY(heard.wait(4 * ChangeWatcher::kPollMs));
     }
 };
 
