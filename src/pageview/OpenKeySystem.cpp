@@ -343,12 +343,29 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
     const QString key12 = paddedLabel(edits.keyId);
     std::vector<std::function<void()>> afterCommit; // memory follows the file only once stored
 
+    const CellData shown = cell; // the key as the user saw it while editing
+
     WriteTransaction transaction(db_);
     // What another program wrote since the rows were read is read first (nobody can write
     // now until the commit), and the rules below judge the file as it is. The key must still
-    // be where the user edited it.
-    if (reloadIfChanged(page, readPrintPinning) && cell.cuts != keyCuts)
-        gone();
+    // be where the user edited it, and the edit must not replace unseen what another program
+    // stored for this same key meanwhile.
+    if (reloadIfChanged(page, readPrintPinning)) {
+        if (cell.cuts != keyCuts)
+            gone();
+        // Changed there into just what was typed here replaces nothing.
+        const auto sameDetails = [](const CellData& c, const QString& label,
+                                    const QString& department, const QString& description) {
+            return sameLabel(c.label, label) &&
+                   withoutTrailingBlanks(c.department) == withoutTrailingBlanks(department) &&
+                   withoutTrailingBlanks(c.description) == withoutTrailingBlanks(description);
+        };
+        if (!sameDetails(cell, shown.label, shown.department, shown.description) &&
+            !sameDetails(cell, noLabel ? QString() : key12,
+                         noLabel ? QString() : edits.department.left(34),
+                         noLabel ? QString() : edits.description))
+            return SaveOutcome::ChangedElsewhere;
+    }
 
     // The register of labels: a label belongs to one key; the same key may store it again.
     if (!noLabel) {

@@ -60,7 +60,7 @@ public:
         QString department;
         QString description;
     };
-    enum class SaveOutcome { Saved, LabelTaken };
+    enum class SaveOutcome { Saved, LabelTaken, ChangedElsewhere };
     // Stores the edits of a cell: its label (unique within the system), department and
     // description go to every pattern with the key's cuts, the label to the register of labels
     // and a new department to the department list, all in one transaction. LabelTaken: another
@@ -68,6 +68,9 @@ public:
     // was added. When another program has written to the file since it was read, the system
     // is read again inside the transaction (the cells of the page filled anew) and the rules
     // judge what the file holds now; SystemGone when the system has gone: nothing is stored.
+    // ChangedElsewhere: another program changed this key's label, department or description
+    // since the cell was read; nothing is stored, and the cell holds the key as it is now, so
+    // that the user sees what would be replaced (a second save replaces it).
     SaveOutcome saveKeyInfo(int cell, int page, const KeyEdits& edits, bool readPrintPinning,
                             QString* addedDepartment = nullptr);
 

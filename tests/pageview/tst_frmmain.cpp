@@ -686,6 +686,32 @@ private Q_SLOTS:
         QVERIFY(page()->cell(6)->toolTip().startsWith(QLatin1String("B6")));
     }
 
+    // The key being edited was changed by another program meanwhile: the user is told what it
+    // now reads and nothing is stored; the typed details stay, and storing them again (moving
+    // on once more) replaces the other program's.
+    void anEditOfAKeyChangedElsewhereIsNotStoredUnseen() {
+        const int number = system();
+        open(number);
+        click(5);
+        type(QStringLiteral("A5"), QStringLiteral("Office"));
+        labelElsewhere(number, 5, QStringLiteral("B5"));
+        prompter_.script = {PromptAnswer::Ok};
+        click(6);
+        QCOMPARE(prompter_.texts(),
+                 QStringList{QStringLiteral(
+                     "Another program has changed this key since it was shown here: it now reads "
+                     "Key ID \"B5\", department \"\", description \"\". Nothing was stored; "
+                     "store again to replace that with what you typed.")});
+        QCOMPARE(prompter_.asked.first().icon, PromptIcon::Warning);
+        QCOMPARE(storedLabel(1, 5), QStringLiteral("B5").leftJustified(12));
+        QVERIFY(page()->cell(5)->toolTip().startsWith(QLatin1String("B5")));
+        QCOMPARE(find<QLineEdit>("txtKeyID")->text(), QStringLiteral("A5"));
+        QCOMPARE(find<QComboBox>("cmbDepartment")->currentText(), QStringLiteral("Office"));
+        click(6);
+        QCOMPARE(storedLabel(1, 5), QStringLiteral("A5").leftJustified(12));
+        QCOMPARE(prompter_.asked.size(), 1);
+    }
+
     // A system another program deleted takes nothing more: the user is told, and the window
     // asks to go back to the choice of a system.
     void systemDeletedByAnotherProgram() {

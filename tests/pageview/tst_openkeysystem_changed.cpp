@@ -15,6 +15,8 @@
 using namespace brassmark;
 using namespace brassmark::test;
 
+Q_DECLARE_METATYPE(brassmark::OpenKeySystem::SaveOutcome)
+
 namespace {
 
 int generate(const Database& db, const QString& master) {
@@ -131,24 +133,29 @@ private Q_SLOTS:
     // The label rule judges the file as the other program left it, and the register keeps one
     // row per label and key.
     void labelRuleJudgesTheCurrentFile_data() {
+        using Outcome = OpenKeySystem::SaveOutcome;
         QTest::addColumn<QString>("ourBefore"); // stored by us on cell 0 before the other writes
         QTest::addColumn<int>("otherCell");
         QTest::addColumn<QString>("otherLabel");
         QTest::addColumn<int>("ourCell");
         QTest::addColumn<QString>("ourLabel");
-        QTest::addColumn<bool>("saved");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QString>("stored"); // the label of our cell afterwards
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("taken by another key")
-            << "" << 1 << "A1" << 0 << "A1" << false << QStringList{QStringLiteral("A1@1")};
+        QTest::newRow("taken by another key") << "" << 1 << "A1" << 0 << "A1" << Outcome::LabelTaken
+                                              << "" << QStringList{QStringLiteral("A1@1")};
         QTest::newRow("same label on the same key")
-            << "" << 0 << "B2" << 0 << "B2" << true << QStringList{QStringLiteral("B2@0")};
+            << "" << 0 << "B2" << 0 << "B2" << Outcome::Saved << "B2"
+            << QStringList{QStringLiteral("B2@0")};
+        // An edit of a key another program changed meanwhile would replace what the user has
+        // not seen: refused, and the key shows as it is now.
         QTest::newRow("same key labelled otherwise")
-            << "" << 0 << "B2" << 0 << "C3" << true
-            << QStringList{QStringLiteral("B2@0"), QStringLiteral("C3@0")};
+            << "" << 0 << "B2" << 0 << "C3" << Outcome::ChangedElsewhere << "B2"
+            << QStringList{QStringLiteral("B2@0")};
         QTest::newRow("cleared there, stored again here")
-            << "A1" << 0 << " " << 0 << "A1" << true << QStringList{QStringLiteral("A1@0")};
-        QTest::newRow("freed there, taken here")
-            << "A1" << 0 << " " << 1 << "A1" << true << QStringList{QStringLiteral("A1@1")};
+            << "A1" << 0 << " " << 0 << "A1" << Outcome::ChangedElsewhere << "" << QStringList{};
+        QTest::newRow("freed there, taken here") << "A1" << 0 << " " << 1 << "A1" << Outcome::Saved
+                                                 << "A1" << QStringList{QStringLiteral("A1@1")};
     }
     void labelRuleJudgesTheCurrentFile() {
         QFETCH(QString, ourBefore);
@@ -156,21 +163,26 @@ private Q_SLOTS:
         QFETCH(QString, otherLabel);
         QFETCH(int, ourCell);
         QFETCH(QString, ourLabel);
-        QFETCH(bool, saved);
+        QFETCH(OpenKeySystem::SaveOutcome, outcome);
+        QFETCH(QString, stored);
         QFETCH(QStringList, labels);
         if (!ourBefore.isEmpty())
             QCOMPARE(save(0, ourBefore), OpenKeySystem::SaveOutcome::Saved);
         otherSaves(otherCell, otherLabel);
 
-        QCOMPARE(save(ourCell, ourLabel), saved ? OpenKeySystem::SaveOutcome::Saved
-                                                : OpenKeySystem::SaveOutcome::LabelTaken);
+        QCOMPARE(save(ourCell, ourLabel), outcome);
         QCOMPARE(labelRegister(), labels);
-        QCOMPARE(storedLabel(ourCell), saved ? ourLabel : QString());
+        QCOMPARE(storedLabel(ourCell), stored);
         // The page held shows the file: the other program's label, or ours where it was saved.
         if (otherCell != ourCell)
             QCOMPARE(open_->cell(otherCell).label.trimmed(), otherLabel.trimmed());
-        QCOMPARE(open_->cell(ourCell).label.trimmed(), saved ? ourLabel : QString());
+        QCOMPARE(open_->cell(ourCell).label.trimmed(), stored);
         QCOMPARE(open_->labelRecords().size(), size_t(labels.size()));
+        // Told, the user may store the edit again: it then replaces what is shown now.
+        if (outcome == OpenKeySystem::SaveOutcome::ChangedElsewhere) {
+            QCOMPARE(save(ourCell, ourLabel), OpenKeySystem::SaveOutcome::Saved);
+            QCOMPARE(storedLabel(ourCell), ourLabel);
+        }
     }
 
     // A department the other program added is not added twice, one it renamed shows renamed.

@@ -807,6 +807,21 @@ void frmMain::saveKeyInfo() {
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
         return;
     }
+    if (outcome == OpenKeySystem::SaveOutcome::ChangedElsewhere) {
+        // The typed details stay in the fields (still to be stored); the page shows the key
+        // as the other program left it, and the message says what the next store replaces.
+        const CellData& now = open_->cell(state_.currentCell);
+        services_.prompter.ask(
+            QStringLiteral("Another program has changed this key since it was shown here: it "
+                           "now reads Key ID \"%1\", department \"%2\", description \"%3\". "
+                           "Nothing was stored; store again to replace that with what you "
+                           "typed.")
+                .arg(now.label.trimmed(), now.department.trimmed(), now.description.trimmed()),
+            PromptButtons::Ok, PromptIcon::Warning);
+        showHeader();
+        page_->setCells(open_->cells());
+        return;
+    }
     if (outcome == OpenKeySystem::SaveOutcome::LabelTaken) {
         services_.prompter.ask(QStringLiteral("That Key Label is unavailable, Choose another one"));
         edited_ = false;
