@@ -13,6 +13,7 @@
 #include "pinning/forms/frmManufacturer.h"
 #include "pinning/forms/frmPinningChart.h"
 #include "platform/Permissions.h"
+#include "platform/forms/QtProgramPrinter.h"
 #include "reports/DoorsByKey.h"
 #include "reports/ExposureReport.h"
 #include "reports/KeyIssueChart.h"
@@ -22,7 +23,7 @@
 #include "reports/PagePrint.h"
 #include "reports/PinningReport.h"
 #include "reports/Selection.h"
-#include "reports/forms/PrinterReportWriter.h"
+#include "reports/forms/PdfReportWriter.h"
 #include "reports/forms/frmDoorsList.h"
 #include "reports/forms/frmExposure.h"
 #include "reports/forms/frmKeysbyUsers.h"
@@ -51,7 +52,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPdfWriter>
+#include <QPageLayout>
 #include <QSet>
 #include <QSqlQuery>
 #include <cstdio>
@@ -214,15 +215,21 @@ template <typename Make> double opening(Make make) {
     });
 }
 
-// Prints a report into a PDF file as the report windows print to a PDF printer; the median of
+// Prints a report into a PDF file as the report windows print to a PDF file; the median of
 // three. `size` receives the file's size, `pages` its number of pages.
 double toPdf(const QString& path, const std::function<void(ReportWriter&)>& report, qint64* size,
              int* pages) {
     const double ms = medianOf(3, [&] {
-        auto pdf = std::make_unique<QPdfWriter>(path);
-        pdf->setResolution(1200);
-        PrinterReportWriter writer(std::move(pdf), QStringLiteral("13/12/2026"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        PdfReportWriter writer(&file,
+                               QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                           pdfMargins(), QPageLayout::Millimeter),
+                               QStringLiteral("13/12/2026"));
         report(writer);
+        if (!writer.finish())
+            qFatal("cannot write %s", qPrintable(path));
     });
     *size = QFileInfo(path).size();
     QFile file(path);

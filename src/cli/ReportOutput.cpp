@@ -2,10 +2,9 @@
 
 #include "cli/Command.h"
 #include "platform/forms/QtProgramPrinter.h"
-#include "reports/forms/PrinterReportWriter.h"
+#include "reports/forms/PdfReportWriter.h"
 
 #include <QGuiApplication>
-#include <QPdfWriter>
 
 namespace brassmark::cli {
 
@@ -20,16 +19,12 @@ ReportOutput::ReportOutput(const QString& textPath, const QString& pdfPath, cons
         pdfFile_ = std::make_unique<QSaveFile>(pdfPath);
         if (!pdfFile_->open(QIODevice::WriteOnly))
             throw Refusal{QStringLiteral("Cannot write %1.").arg(pdfPath)};
-        auto pdf = std::make_unique<QPdfWriter>(pdfFile_.get());
-        pdf->setCreator(QStringLiteral("Brassmark"));
-        pdf->setResolution(1200);
         // The paper of Printer Setup, when the user chose one there.
-        pdf->setPageLayout(
+        painted_ = std::make_unique<PdfReportWriter>(
+            pdfFile_.get(),
             rememberedPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                             pdfMargins(), QPageLayout::Millimeter)));
-        painted_ = std::make_unique<PrinterReportWriter>(std::move(pdf), today);
-        if (!painted_->isOpen())
-            throw Refusal{QStringLiteral("Cannot write %1.").arg(pdfPath)};
+                                             pdfMargins(), QPageLayout::Millimeter)),
+            today);
     } else {
         text_ = std::make_unique<TextReportWriter>(today);
     }
@@ -43,8 +38,9 @@ ReportWriter& ReportOutput::writer() {
 
 void ReportOutput::finish(QTextStream& out) {
     if (painted_) {
-        painted_.reset(); // ends the painting, which writes the PDF
-        if (!pdfFile_->commit())
+        const bool whole = painted_->finish();
+        painted_.reset();
+        if (!whole || !pdfFile_->commit())
             throw Refusal{QStringLiteral("Cannot write %1.").arg(pdfPath_)};
         return;
     }

@@ -8,7 +8,7 @@
 #include <memory>
 
 namespace brassmark {
-class PrinterReportWriter;
+class PdfReportWriter;
 }
 
 namespace brassmark::cli {
@@ -32,8 +32,8 @@ private:
     QString textPath_;
     QString pdfPath_;
     std::unique_ptr<TextReportWriter> text_;
-    std::unique_ptr<QSaveFile> pdfFile_; // outlives the painter that writes into it
-    std::unique_ptr<PrinterReportWriter> painted_;
+    std::unique_ptr<QSaveFile> pdfFile_; // outlives the writer that writes into it
+    std::unique_ptr<PdfReportWriter> painted_;
 };
 
 } // namespace brassmark::cli

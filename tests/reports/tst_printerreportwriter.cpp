@@ -1,9 +1,11 @@
 #include "platform/forms/QtProgramPrinter.h"
+#include "reports/forms/PdfReportWriter.h"
 #include "reports/forms/PrinterReportWriter.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
@@ -77,20 +79,50 @@ QString pdfPageSize(const QString& path) {
     return size.match(poppler(QStringLiteral("pdfinfo"), {path})).captured(1);
 }
 
-// A report written on an A4 PDF with margins of 10 mm.
+const QPageLayout kA4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                      QPageLayout::Millimeter);
+
+// A report written on an A4 PDF with margins of 10 mm, by the backend of the test's global
+// data: painted on a PDF device as on a printer, or written by the program's own PDF writer.
 void writePdf(const QString& path, const std::function<void(ReportWriter&)>& report) {
-    auto pdf = std::make_unique<QPdfWriter>(path);
-    pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                   QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
-    pdf->setResolution(600);
-    PrinterReportWriter writer(std::move(pdf), QStringLiteral("13/12/2026"));
-    QVERIFY(writer.isOpen());
+    QFETCH_GLOBAL(bool, painted);
+    if (painted) {
+        auto pdf = std::make_unique<QPdfWriter>(path);
+        pdf->setPageLayout(kA4);
+        pdf->setResolution(600);
+        PrinterReportWriter writer(std::move(pdf), QStringLiteral("13/12/2026"));
+        QVERIFY(writer.isOpen());
+        report(writer);
+        return;
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    PdfReportWriter writer(&file, kA4, QStringLiteral("13/12/2026"), QStringLiteral("Test"));
     report(writer);
+    QVERIFY(writer.finish());
 }
+
+// A device that takes so many bytes and then no more, as a full disk does.
+class FullDevice : public QIODevice {
+public:
+    explicit FullDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        const qint64 taken = std::min(size, room_);
+        room_ -= taken;
+        return taken == 0 ? -1 : taken;
+    }
+
+private:
+    qint64 room_;
+};
 
 } // namespace
 
-// The paper backend of the reports, checked through the PDFs it writes.
+// The paper backends of the reports, checked through the PDFs they write: the painter on a
+// printer or PDF device, and the program's own PDF writer, which must lay out the same pages.
 class TestPrinterReportWriter : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
@@ -98,6 +130,12 @@ class TestPrinterReportWriter : public QObject {
     QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
 
 private Q_SLOTS:
+    void initTestCase_data() {
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("painted") << true;
+        QTest::newRow("written") << false;
+    }
+
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true); // Printer Setup's settings stay in the test
         QSettings().clear();
@@ -221,7 +259,10 @@ private Q_SLOTS:
             QPdfWriter pdf(glyphs);
             pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                           QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
-            pdf.setResolution(600);
+            // At the resolution the page was laid out for: the painted one's, or the 1200 dots
+            // per inch the PDF writer lays out for (fonts measure a little differently at each).
+            QFETCH_GLOBAL(bool, painted);
+            pdf.setResolution(painted ? 600 : 1200);
             QPainter painter(&pdf);
             painter.setClipRect(QRect(0, 0, pdf.width(), pdf.height()));
             const QFont face = reportFont({points, bold, false});
@@ -350,6 +391,35 @@ private Q_SLOTS:
         QVERIFY(green > 50);
         QVERIFY(blue > 50);
         QVERIFY(brass > 20);
+    }
+
+    // A file the device did not take whole is never said to be written.
+    void aFullDiskLeavesNoWholeFile_data() {
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("nothing") << qint64(0);
+        QTest::newRow("the header") << qint64(20);
+        QTest::newRow("the page, not the fonts") << qint64(3000);
+        QTest::newRow("all but the last byte") << qint64(-1);
+    }
+    void aFullDiskLeavesNoWholeFile() {
+        QFETCH_GLOBAL(bool, painted);
+        if (painted)
+            QSKIP("a painter's device tells of its own failures");
+        QFETCH(qint64, room);
+        const auto write = [](QIODevice* device) {
+            PdfReportWriter writer(device, kA4, QStringLiteral("d"));
+            writer.setFont(10);
+            writer.printText(QStringLiteral("A line of text"));
+            writer.endLine();
+            writer.drawLogo();
+            writer.endDocument();
+            return writer.finish();
+        };
+        QBuffer whole;
+        whole.open(QIODevice::WriteOnly);
+        QVERIFY(write(&whole));
+        FullDevice full(room < 0 ? whole.size() - 1 : room);
+        QVERIFY(!write(&full));
     }
 
     // With no printer on the machine a report asks for a PDF file: a cancel prints nothing and

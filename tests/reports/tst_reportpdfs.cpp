@@ -1,11 +1,13 @@
 #include "reports/KeyIssueChart.h"
 #include "reports/KeyListChart.h"
 #include "reports/PagePrint.h"
+#include "reports/forms/PdfReportWriter.h"
 #include "reports/forms/PrinterReportWriter.h"
 #include "support/KeyUserRows.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -62,8 +64,9 @@ QString lineWith(const QStringList& page, const QString& text) {
 
 } // namespace
 
-// The page print, key list and key issue charts on paper (a PDF), read back as text: the
-// columns the text recorder checks stand under one another on the page too.
+// The page print, key list and key issue charts on paper (a PDF painted as on a printer, and
+// one written by the program's own PDF writer), read back as text: the columns the text
+// recorder checks stand under one another on the page too.
 class tst_reportpdfs : public QObject {
     Q_OBJECT
 
@@ -71,19 +74,35 @@ class tst_reportpdfs : public QObject {
     std::unique_ptr<TempDatabase> temp_;
 
     QList<QStringList> printed(const char* name, const std::function<void(ReportWriter&)>& report) {
+        QFETCH_GLOBAL(bool, painted);
         const QString path = dir_.filePath(QLatin1String(name));
-        {
+        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                             QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        if (painted) {
             auto pdf = std::make_unique<QPdfWriter>(path);
-            pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                           QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+            pdf->setPageLayout(a4);
             pdf->setResolution(600);
             PrinterReportWriter writer(std::move(pdf), QStringLiteral("13/12/2026"));
             report(writer);
+        } else {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return {};
+            PdfReportWriter writer(&file, a4, QStringLiteral("13/12/2026"));
+            report(writer);
+            if (!writer.finish())
+                return {};
         }
         return pdfPages(path);
     }
 
 private Q_SLOTS:
+    void initTestCase_data() {
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("painted") << true;
+        QTest::newRow("written") << false;
+    }
+
     void initTestCase() {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("poppler-utils are not installed");

@@ -1,5 +1,6 @@
 #include "platform/forms/QtProgramPrinter.h"
 
+#include "reports/forms/PdfReportWriter.h"
 #include "reports/forms/PrinterReportWriter.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -238,9 +240,26 @@ bool QtProgramPrinter::printReport(const QString& documentName, const QString& t
     prepared.endDocument();
     progress.printing();
 
-    const QString target = printer->outputFormat() == QPrinter::PdfFormat
-                               ? QDir::toNativeSeparators(printer->outputFileName())
-                               : printer->printerName();
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        // A PDF file is written by the program itself (far quicker than painting one for a
+        // report of thousands of pages) and appears only once it is whole.
+        const QString path = printer->outputFileName();
+        QSaveFile file(path);
+        bool opened = file.open(QIODevice::WriteOnly);
+        bool whole = opened;
+        if (opened) {
+            PdfReportWriter pdf(&file, printer->pageLayout(), today, documentName);
+            pdf.writeRecorded(prepared);
+            whole = pdf.finish() && file.commit();
+        }
+        if (!whole)
+            prompter_.ask(QStringLiteral("The report could not be printed: %1 could not be %2.")
+                              .arg(QDir::toNativeSeparators(path),
+                                   opened ? QStringLiteral("written") : QStringLiteral("opened")),
+                          PromptButtons::Ok, PromptIcon::Warning);
+        return whole;
+    }
+    const QString target = printer->printerName();
     PrinterReportWriter paper(std::move(printer), today);
     if (!paper.isOpen()) {
         // Said, not swallowed: the user pressed Print and would otherwise wait for paper.
