@@ -133,8 +133,8 @@ SavedDoor saveDoor(const Database& db, int system, const DoorFields& door, int& 
 // program has since changed that door's location or description (and not into just what the
 // edit holds) or deleted it, nothing is stored and the outcome says so; the next save of the
 // edit, given the door as it is now (or none, when it was deleted), stores it knowingly. The
-// check is made inside the write transaction, so that no other writer slips in between. A shown
-// door of another label than the edit's (or none) leaves the plain saveDoor above.
+// check is made inside the write transaction, so that no other writer slips in between. With no
+// door shown, or one of another label than the edit's, it saves as the plain saveDoor above.
 DoorSaveOutcome saveDoor(const Database& db, int system, const DoorFields& door, int& counter,
                          const std::optional<DoorRecord>& shown);
 
