@@ -176,11 +176,27 @@ std::optional<DoorRecord> findDoor(const Database& db, int system, const QString
 }
 
 SavedDoor saveDoor(const Database& db, int system, const DoorFields& door, int& counter) {
+    return saveDoor(db, system, door, counter, std::nullopt).saved;
+}
+
+DoorSaveOutcome saveDoor(const Database& db, int system, const DoorFields& door, int& counter,
+                         const std::optional<DoorRecord>& shown) {
+    using Kind = DoorSaveOutcome::Kind;
     WriteTransaction transaction(db);
-    DoorBook book(db, system);
-    const SavedDoor saved = book.save(door, counter);
+    if (shown && shown->label == door.label) {
+        // Read under the write lock: what another program stored is final until the commit.
+        std::optional<DoorRecord> now = findDoor(db, system, door.label);
+        if (!now)
+            return {Kind::DeletedElsewhere, {}, std::nullopt};
+        const auto reads = [&now](const QString& location, const QString& description) {
+            return now->location == location && now->description == description;
+        };
+        if (!reads(shown->location, shown->description) && !reads(door.location, door.description))
+            return {Kind::ChangedElsewhere, {}, std::move(now)};
+    }
+    const SavedDoor saved = DoorBook(db, system).save(door, counter);
     transaction.commit();
-    return saved;
+    return {Kind::Saved, saved, std::nullopt};
 }
 
 bool deleteDoor(const Database& db, int system, const QString& label) {

@@ -109,6 +109,18 @@ struct SavedDoor {
     qint64 doorId = 0;
 };
 
+// What became of an edit of a door shown to the user (saveDoor with the door as shown).
+struct DoorSaveOutcome {
+    enum class Kind {
+        Saved,
+        ChangedElsewhere, // nothing stored; `now` holds the door as it is
+        DeletedElsewhere, // nothing stored; no door has the label now
+    };
+    Kind kind = Kind::Saved;
+    SavedDoor saved;               // when Saved
+    std::optional<DoorRecord> now; // when ChangedElsewhere
+};
+
 // The reason a label cannot be a door's, or an empty text when it can.
 QString doorLabelRefusal(const QString& label);
 
@@ -117,6 +129,14 @@ QString doorLabelRefusal(const QString& label);
 // keyed to no key, and `counter` is raised to that number. Throws DoorError (nothing stored) for
 // a label no list could show, a location or description too long, or no door number left.
 SavedDoor saveDoor(const Database& db, int system, const DoorFields& door, int& counter);
+// The same for an edit of a door the user was shown (`shown`, as findDoor read it): when another
+// program has since changed that door's location or description (and not into just what the
+// edit holds) or deleted it, nothing is stored and the outcome says so; the next save of the
+// edit, given the door as it is now (or none, when it was deleted), stores it knowingly. The
+// check is made inside the write transaction, so that no other writer slips in between. With no
+// door shown, or one of another label than the edit's, it saves as the plain saveDoor above.
+DoorSaveOutcome saveDoor(const Database& db, int system, const DoorFields& door, int& counter,
+                         const std::optional<DoorRecord>& shown);
 
 // The first door with exactly this label, if any.
 std::optional<DoorRecord> findDoor(const Database& db, int system, const QString& label);

@@ -3,6 +3,7 @@
 #include "store/PasswordHash.h"
 #include "users/Accounts.h"
 
+#include <QCryptographicHash>
 #include <QSqlQuery>
 
 namespace brassmark {
@@ -18,14 +19,64 @@ QString flagColumns() {
     return fields.join(QLatin1String(", "));
 }
 
+QByteArray passwordStamp(const QByteArray& stored) {
+    return QCryptographicHash::hash(stored, QCryptographicHash::Sha256);
+}
+
+// A row of "SELECT ProgramUserID, UserName, Password, <flags>".
 ProgramUser readUser(const QSqlQuery& row) {
     ProgramUser user;
     user.programUserId = row.value(0).toInt();
     user.userName = row.value(1).toString();
-    int column = 2;
+    user.passwordStamp = passwordStamp(row.value(2).toByteArray());
+    int column = 3;
     for (const PermissionFlag& flag : permissionFlags())
         user.permissions.*flag.member = row.value(column++).toBool();
     return user;
+}
+
+QString heldPermissions(const Permissions& permissions) {
+    QStringList held;
+    for (const PermissionFlag& flag : permissionFlags())
+        if (permissions.*flag.member)
+            held << QLatin1String(flag.caption);
+    return held.isEmpty() ? QStringLiteral("none") : held.join(QLatin1String(", "));
+}
+
+// Refuses the edit of the account `shown` when another program has changed it since (and not
+// into just what the edit stores: the name, the permissions and, when the edit sets one, the
+// password) or deleted it. `now` is the account as it is, read under the write lock.
+void checkUnchangedElsewhere(const Database& db, const ProgramUser& shown,
+                             const std::optional<ProgramUser>& now, const QString& name,
+                             const Permissions& permissions, const QString& password) {
+    if (!now)
+        throw AccountChangedElsewhere(
+            QStringLiteral("Another program has deleted this account since it was shown here. "
+                           "Nothing was stored; store again to add it anew with what you typed."),
+            std::nullopt);
+    const auto holds = [&now](const QString& userName, const Permissions& flags) {
+        return now->userName == userName && now->permissions == flags;
+    };
+    const bool detailsChanged =
+        !holds(shown.userName, shown.permissions) && !holds(name, permissions);
+    bool passwordChanged = false;
+    if (!password.isEmpty() && now->passwordStamp != shown.passwordStamp) {
+        QSqlQuery stored =
+            db.exec(QStringLiteral("SELECT Password FROM ProgramUsers WHERE ProgramUserID = ?"),
+                    {now->programUserId});
+        passwordChanged =
+            !(stored.next() && passwordMatches(password, stored.value(0).toByteArray()));
+    }
+    if (!detailsChanged && !passwordChanged)
+        return;
+    throw AccountChangedElsewhere(
+        QStringLiteral("Another program has changed this account since it was shown here: it now "
+                       "reads name \"%1\", permissions \"%2\"%3. Nothing was stored; store again "
+                       "to replace that with what you typed.")
+            .arg(now->userName, heldPermissions(now->permissions),
+                 passwordChanged ? QStringLiteral(", and its password was changed there")
+                                 : QString()),
+        now);
 }
 
 // Whether another account than `except` may manage accounts.
@@ -93,7 +144,7 @@ void checkPasswordsMatch(const QString& password, const QString& confirmation) {
 QString newAccountPlaceholder() { return QStringLiteral("Add New User Name"); }
 
 std::vector<ProgramUser> programUsers(const Database& db) {
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT ProgramUserID, UserName, %1 FROM "
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT ProgramUserID, UserName, Password, %1 FROM "
                                             "ProgramUsers ORDER BY rowid")
                                  .arg(flagColumns()));
     std::vector<ProgramUser> users;
@@ -117,6 +168,12 @@ int saveProgramUser(const Database& db, const AccountEdit& edit) {
         if (user.programUserId == edit.programUserId && edit.programUserId != 0)
             existing = user;
 
+    const bool isProtected = existing && existing->programUserId == kProtectedAccountId;
+    const Permissions permissions =
+        isProtected ? existing->permissions : withImpliedFlags(edit.permissions);
+    if (edit.shown && edit.programUserId != 0 && edit.shown->programUserId == edit.programUserId)
+        checkUnchangedElsewhere(db, *edit.shown, existing, name, permissions, edit.password);
+
     if (name.isEmpty() || (!existing && name == newAccountPlaceholder()))
         throw AccountRefusal(QStringLiteral("You Must enter a Unique User Name"),
                              AccountRefusal::Field::Name);
@@ -130,9 +187,6 @@ int saveProgramUser(const Database& db, const AccountEdit& edit) {
                     .arg(user.userName),
                 AccountRefusal::Field::Name);
 
-    const bool isProtected = existing && existing->programUserId == kProtectedAccountId;
-    const Permissions permissions =
-        isProtected ? existing->permissions : withImpliedFlags(edit.permissions);
     if (existing && existing->permissions.addEditProgramUsers && !permissions.addEditProgramUsers &&
         !anotherManager(db, existing->programUserId))
         throw AccountRefusal(

@@ -302,6 +302,81 @@ private Q_SLOTS:
         QCOMPARE(this->description()->text(), description);
     }
 
+    // The door being edited was changed or deleted by another program since it was picked: the
+    // user is told what it now reads and nothing is stored; the lists show the doors as they
+    // are, the typed values stay, and saving them again stores them (a deleted door anew). A
+    // change into just what was typed replaces nothing: stored at once.
+    void anEditOfADoorChangedElsewhereIsNotStoredUnseen_data() {
+        QTest::addColumn<QString>("otherLocation"); // null: the other program deletes the door
+        QTest::addColumn<QString>("otherDescription");
+        QTest::addColumn<QString>("message"); // empty: stored without a word
+        QTest::newRow("location changed")
+            << "Attic"
+            << "Store"
+            << "Another program has changed this door since it was shown here: it now reads "
+               "location \"Attic\", description \"Store\". Nothing was stored; store again to "
+               "replace that with what you typed.";
+        QTest::newRow("description changed")
+            << ""
+            << "Shop"
+            << "Another program has changed this door since it was shown here: it now reads "
+               "location \"\", description \"Shop\". Nothing was stored; store again to "
+               "replace that with what you typed.";
+        QTest::newRow("deleted") << QString() << QString()
+                                 << "Another program has deleted this door since it was shown "
+                                    "here. Nothing was stored; store again to add it anew with "
+                                    "what you typed.";
+        QTest::newRow("changed into what was typed") << "Cellar"
+                                                     << "Wine" << QString();
+    }
+    void anEditOfADoorChangedElsewhereIsNotStoredUnseen() {
+        QFETCH(QString, otherLocation);
+        QFETCH(QString, otherDescription);
+        QFETCH(QString, message);
+        const QString label = QStringLiteral("D2");
+        const int index = labelBox()->findText(label, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        labelBox()->setCurrentIndex(index);
+        Q_EMIT labelBox()->activated(index);
+        QCOMPARE(description()->text(), QStringLiteral("Store"));
+        location()->setText(QStringLiteral("Cellar"));
+        description()->setText(QStringLiteral("Wine"));
+        {
+            const Database other = openTheDatabase(temp_->path());
+            int counter = 0;
+            if (otherLocation.isNull())
+                QVERIFY(deleteDoor(other, system_, label));
+            else
+                saveDoor(other, system_, {label, otherLocation, otherDescription}, counter);
+        }
+        if (!message.isEmpty())
+            prompter_.script = {PromptAnswer::Ok};
+        QTest::mouseClick(push("cmdSave"), Qt::LeftButton);
+
+        const auto stored = [this, &label] {
+            const std::optional<DoorRecord> door = findDoor(db(), system_, label);
+            return door ? door->location + u'/' + door->description : QString();
+        };
+        if (!message.isEmpty()) {
+            QCOMPARE(prompter_.texts(), QStringList{message});
+            QCOMPARE(prompter_.asked.first().icon, PromptIcon::Warning);
+            QCOMPARE(stored(),
+                     otherLocation.isNull() ? QString() : otherLocation + u'/' + otherDescription);
+            QCOMPARE(itemTexts(allDoors()).contains(paddedLabel(label) + otherDescription),
+                     !otherLocation.isNull());
+            QCOMPARE(labelBox()->currentText(), label);
+            QCOMPARE(location()->text(), QStringLiteral("Cellar"));
+            QCOMPARE(description()->text(), QStringLiteral("Wine"));
+            QTest::mouseClick(push("cmdSave"), Qt::LeftButton);
+        }
+        QCOMPARE(prompter_.asked.size(), message.isEmpty() ? 0 : 1);
+        QCOMPARE(stored(), QStringLiteral("Cellar/Wine"));
+        QCOMPARE(
+            count(db(), QStringLiteral("SELECT COUNT(*) FROM Doors WHERE DoorLabel = ?"), {label}),
+            1);
+        QVERIFY(itemTexts(allDoors()).contains(entryOf("D2", "Wine")));
+        QCOMPARE(location()->text(), QString());
+    }
+
     void saveRefusals_data() {
         QTest::addColumn<QString>("label");
         QTest::newRow("empty") << "";

@@ -57,6 +57,8 @@ QStringList accounts(const Database& db) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(brassmark::Permissions)
+
 // The permissions window over a file with the protected Administrator (password "admin"), a
 // clerk (2, "desk", IssueKeys) and a manager (3, "boss", AddEditProgramUsers).
 class TestPermissionsWindow : public QObject {
@@ -448,6 +450,73 @@ private Q_SLOTS:
         QCOMPARE(accounts(db()).mid(3),
                  (QStringList{QStringLiteral("4 Guard RR"), QStringLiteral("5 Cashier IK")}));
         QVERIFY(brassmark::logOn(db(), QStringLiteral("Guard"), QStringLiteral("gate")));
+    }
+
+    // The account being edited was changed or deleted by another program since it was chosen:
+    // the user is told what it now holds (never a password) and nothing is stored; the name,
+    // passwords and ticks typed stay, and saving again stores them (a deleted account anew). A
+    // change into just what was typed replaces nothing: stored at once.
+    void anEditOfAnAccountChangedElsewhereIsNotStoredUnseen_data() {
+        QTest::addColumn<QString>("otherName"); // null: the other program deletes the account
+        QTest::addColumn<Permissions>("otherPermissions");
+        QTest::addColumn<QString>("message"); // empty: stored without a word
+        QTest::addColumn<int>("id");          // the account stored in the end
+        const QString changed = QStringLiteral(
+            "Another program has changed this account since it was shown here: it now reads "
+            "name \"%1\", permissions \"%2\". Nothing was stored; store again to replace that "
+            "with what you typed.");
+        QTest::newRow("renamed") << "Till" << only({&Permissions::issueKeys})
+                                 << changed.arg(QStringLiteral("Till"),
+                                                QStringLiteral("Alter Door Assignment Information"))
+                                 << 2;
+        QTest::newRow("permissions changed")
+            << "Clerk" << only({&Permissions::runReports})
+            << changed.arg(QStringLiteral("Clerk"), QStringLiteral("Run Reports")) << 2;
+        QTest::newRow("deleted") << QString() << Permissions{}
+                                 << "Another program has deleted this account since it was shown "
+                                    "here. Nothing was stored; store again to add it anew with "
+                                    "what you typed."
+                                 << 4;
+        QTest::newRow("changed into what was typed")
+            << "Clerk" << only({&Permissions::issueKeys, &Permissions::runReports}) << QString()
+            << 2;
+    }
+    void anEditOfAnAccountChangedElsewhereIsNotStoredUnseen() {
+        QFETCH(QString, otherName);
+        QFETCH(Permissions, otherPermissions);
+        QFETCH(QString, message);
+        QFETCH(int, id);
+        choose(QStringLiteral("Clerk"));
+        box(QStringLiteral("ckRR"))->click();
+        password()->setText(QStringLiteral("till"));
+        confirmation()->setText(QStringLiteral("till"));
+        {
+            const Database other = openTheDatabase(temp_->path());
+            if (otherName.isNull())
+                deleteProgramUser(other, 2);
+            else
+                saveProgramUser(other, {2, otherName, {}, {}, otherPermissions});
+        }
+        const QStringList before = accounts(db());
+        if (!message.isEmpty())
+            prompter_.script = {PromptAnswer::Ok};
+        click("cmdSave");
+
+        if (!message.isEmpty()) {
+            QCOMPARE(prompter_.texts(), QStringList{message});
+            QCOMPARE(prompter_.asked.first().icon, PromptIcon::Warning);
+            QCOMPARE(accounts(db()), before);
+            QCOMPARE(userBox()->currentText(), QStringLiteral("Clerk"));
+            QCOMPARE(password()->text(), QStringLiteral("till"));
+            QCOMPARE(confirmation()->text(), QStringLiteral("till"));
+            QCOMPARE(ticks(), QStringLiteral("0000011"));
+            click("cmdSave");
+        }
+        QCOMPARE(prompter_.asked.size(), message.isEmpty() ? 0 : 1);
+        QVERIFY(accounts(db()).contains(QStringLiteral("%1 Clerk IK,RR").arg(id)));
+        QCOMPARE(accounts(db()).size(), 3);
+        QVERIFY(brassmark::logOn(db(), QStringLiteral("Clerk"), QStringLiteral("till")));
+        QCOMPARE(userBox()->currentText(), QString()); // ready for the next account
     }
 
     // The last account that may manage accounts can neither lose that nor go: no one could

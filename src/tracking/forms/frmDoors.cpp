@@ -85,6 +85,18 @@ QString frmDoors::pickErrorMessage() {
     return QStringLiteral("An Error has occured in trying to save a door record");
 }
 
+QString frmDoors::changedElsewhereMessage(const DoorRecord& now) {
+    return QStringLiteral("Another program has changed this door since it was shown here: it now "
+                          "reads location \"%1\", description \"%2\". Nothing was stored; store "
+                          "again to replace that with what you typed.")
+        .arg(now.location, now.description);
+}
+
+QString frmDoors::deletedElsewhereMessage() {
+    return QStringLiteral("Another program has deleted this door since it was shown here. "
+                          "Nothing was stored; store again to add it anew with what you typed.");
+}
+
 void frmDoors::buildControls() {
     cmbDoorLabel_ = newTypedComboBox("cmbDoorLabel");
     cmbDoorLabel_->setMinimumContentsLength(16);
@@ -234,6 +246,7 @@ void frmDoors::refresh() {
     lstAllDoors_->clear();
     txtDoorLocation_->clear();
     txtDoorDescription_->clear();
+    shown_.reset();
     const bool issueKeys = state_.permissions.issueKeys;
     cmdAssignTo_->setEnabled(issueKeys);
     cmdRemoveFrom_->setEnabled(issueKeys);
@@ -281,11 +294,13 @@ void frmDoors::showKeyedDoors() {
 void frmDoors::enableDelete() { cmdDelete_->setEnabled(state_.permissions.issueKeys && hasDoors_); }
 
 void frmDoors::doorPicked() {
+    shown_.reset();
     try {
-        if (const std::optional<DoorRecord> door =
+        if (std::optional<DoorRecord> door =
                 findDoor(db_, state_.currentSystem, cmbDoorLabel_->currentText())) {
             txtDoorDescription_->setText(door->description);
             txtDoorLocation_->setText(door->location);
+            shown_ = std::move(door);
         }
     } catch (const Error&) {
         tell(pickErrorMessage(), PromptIcon::Critical);
@@ -297,14 +312,28 @@ void frmDoors::save() {
         return;
     const DoorFields door{cmbDoorLabel_->currentText(), txtDoorLocation_->text(),
                           txtDoorDescription_->text()};
+    DoorSaveOutcome outcome;
     try {
-        saveDoor(db_, state_.currentSystem, door, state_.doorCounter);
+        outcome = saveDoor(db_, state_.currentSystem, door, state_.doorCounter, shown_);
     } catch (const DoorError& refusal) {
         tell(refusal.message(), PromptIcon::Warning);
         cmbDoorLabel_->setFocus(Qt::OtherFocusReason);
         return;
     } catch (const Error& error) {
         tell(error.message(), PromptIcon::Critical);
+        return;
+    }
+    if (outcome.kind != DoorSaveOutcome::Kind::Saved) {
+        // Nothing stored. The lists show the doors as they now are; what was typed stays in the
+        // boxes, and saving it again replaces what the user has now been told of (or adds the
+        // door anew, as for any label not stored).
+        tell(outcome.now ? changedElsewhereMessage(*outcome.now) : deletedElsewhereMessage(),
+             PromptIcon::Warning);
+        refresh();
+        cmbDoorLabel_->setEditText(door.label);
+        txtDoorLocation_->setText(door.location);
+        txtDoorDescription_->setText(door.description);
+        shown_ = outcome.now;
         return;
     }
     hasDoors_ = true;

@@ -4,8 +4,10 @@
 #include "platform/Help.h"
 #include "platform/Prompt.h"
 #include "store/Database.h"
+#include "tracking/Doors.h"
 
 #include <QDialog>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -31,6 +33,10 @@ public:
     static QString noDoorSelectedMessage();
     static QString noAssignedDoorSelectedMessage();
     static QString pickErrorMessage();
+    // The messages shown when the door being edited was changed or deleted by another program
+    // since it was picked: nothing was stored.
+    static QString changedElsewhereMessage(const DoorRecord& now);
+    static QString deletedElsewhereMessage();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +63,9 @@ private:
     Prompter& prompter_;
     HelpViewer& help_;
     bool hasDoors_ = false;
+    // The door as the boxes showed it when picked (or as the user was last told it reads); a
+    // save of its label replaces only that, never a change another program made meanwhile.
+    std::optional<DoorRecord> shown_;
 
     QComboBox* cmbDoorLabel_ = nullptr;
     QLineEdit* txtDoorLocation_ = nullptr;

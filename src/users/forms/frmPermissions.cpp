@@ -212,6 +212,7 @@ void frmPermissions::fillAccountList() {
     cmbUser_->clear(); // the name box too
     txtUserID_->clear();
     adding_ = false;
+    shown_.reset();
     users_.clear();
     largestId_ = 1;
     try {
@@ -246,10 +247,12 @@ void frmPermissions::accountChosen(int index) {
     const QString name = cmbUser_->itemText(index);
     clearAccount();
     adding_ = false;
+    shown_.reset();
     const auto user = std::find_if(users_.begin(), users_.end(),
                                    [&name](const ProgramUser& u) { return u.userName == name; });
     if (user == users_.end())
         return;
+    shown_ = *user;
     txtUserID_->setText(QString::number(user->programUserId));
     showPermissions(user->permissions, user->programUserId == kProtectedAccountId);
 }
@@ -299,11 +302,15 @@ void frmPermissions::saveAccount() {
         return;
     if (ckAK_->checkState() == Qt::Checked)
         ckRP_->setChecked(true);
-    const AccountEdit edit{editedAccount(), cmbUser_->currentText(), txtPassword_->text(),
-                           txtConfirmPassword_->text(), tickedPermissions()};
+    const AccountEdit edit{editedAccount(),      cmbUser_->currentText(),
+                           txtPassword_->text(), txtConfirmPassword_->text(),
+                           tickedPermissions(),  shown_};
     try {
         BusyCursor busy;
         saveProgramUser(db_, edit);
+    } catch (const AccountChangedElsewhere& refusal) {
+        changedElsewhere(refusal);
+        return;
     } catch (const AccountRefusal& refusal) {
         refuse(refusal);
         return;
@@ -366,6 +373,25 @@ void frmPermissions::refuse(const AccountRefusal& refusal) {
             ->setFocus(Qt::OtherFocusReason);
         break;
     }
+}
+
+// Nothing stored: the user is told what the account now holds, the list of names is read
+// again, and what was typed and ticked stays, so that saving again replaces the account
+// knowingly; one deleted meanwhile is then added anew, as after Add.
+void frmPermissions::changedElsewhere(const AccountChangedElsewhere& refusal) {
+    tell(refusal.message(), PromptIcon::Warning);
+    const QString name = cmbUser_->currentText();
+    const QString id = txtUserID_->text();
+    fillAccountList();
+    cmbUser_->setEditText(name);
+    shown_ = refusal.now();
+    if (shown_) {
+        txtUserID_->setText(id);
+    } else {
+        txtUserID_->setText(QString::number(largestId_ + 1));
+        adding_ = true;
+    }
+    cmbUser_->setFocus(Qt::OtherFocusReason);
 }
 
 void frmPermissions::tell(const QString& text, PromptIcon icon) {

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <array>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -49,6 +50,7 @@ private:
     void toggleAutoLogoff();
     void showAutoLogoff();
     void refuse(const AccountRefusal& refusal);
+    void changedElsewhere(const AccountChangedElsewhere& refusal);
     void tell(const QString& text, PromptIcon icon);
 
     const Database& db_;
@@ -60,6 +62,9 @@ private:
     // After Add: the number shown is only the likely one; the file gives the new account its
     // number when it is stored, as another program may have added one meanwhile.
     bool adding_ = false;
+    // The account as the window showed it when chosen (or as the user was last told it reads);
+    // a save replaces only that, never a change another program made meanwhile.
+    std::optional<ProgramUser> shown_;
     bool placed_ = false;
 
     QComboBox* cmbUser_ = nullptr;
