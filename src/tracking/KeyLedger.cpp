@@ -160,53 +160,58 @@ QString ledgerCsv(const std::vector<LedgerEvent>& events) {
 }
 
 std::vector<UnitOut> unitsOut(const Database& db, int system) {
-    // The ledger in the order it was written: for each unit, the last issue to each holder and
-    // the last event of the unit's own state after it.
-    struct Seen {
-        QHash<QString, std::pair<qint64, QString>> issuedTo; // holder -> row, when
-        std::vector<std::pair<qint64, QString>> states;      // row, event
-    };
-    QHash<QString, Seen> seen;
+    // The ledger in the order it was written: the last issue of each unit to each holder, and
+    // the events of each unit's own state. A shop's ledger runs to tens of thousands of events:
+    // flat lookups, and only the columns an event needs are read.
+    QHash<QString, std::pair<qint64, QString>> lastIssue; // unit, NUL, holder -> row, when
+    QHash<QString, std::vector<std::pair<qint64, QString>>> states; // unit -> row, event
     RowReader events(db,
                      QStringLiteral("SELECT rowid, EventTime, KeyLabel, UnitID, Holder, Event "
                                     "FROM KeyLedger WHERE +SystemNumber = ? ORDER BY rowid"),
                      {system}, QStringLiteral("cannot read the key ledger"));
     while (events.next()) {
-        Seen& unit = seen[unitKey(events.text(2), events.text(3))];
         const QString name = events.text(5);
         const std::optional<UnitEvent> event = unitEventNamed(name);
-        const qint64 row = events.number(0);
-        const QString holder = events.text(4);
-        if (event == UnitEvent::Issued && !holder.isEmpty())
-            unit.issuedTo.insert(holder, {row, events.text(1)});
-        else if (event == UnitEvent::Lost || event == UnitEvent::Stolen ||
-                 event == UnitEvent::Found || event == UnitEvent::Destroyed)
-            unit.states.push_back({row, name});
+        if (event == UnitEvent::Issued) {
+            const QString holder = events.text(4);
+            if (!holder.isEmpty())
+                lastIssue.insert(unitKey(events.text(2), events.text(3)) + QChar(0) + holder,
+                                 {events.number(0), events.text(1)});
+        } else if (event == UnitEvent::Lost || event == UnitEvent::Stolen ||
+                   event == UnitEvent::Found || event == UnitEvent::Destroyed) {
+            states[unitKey(events.text(2), events.text(3))].push_back({events.number(0), name});
+        }
     }
 
-    std::map<std::tuple<QString, QString, QString>, UnitOut> out;
-    QSqlQuery held = db.exec(QStringLiteral("SELECT KeyID, UnitID, UserID FROM UsertoUnit WHERE "
-                                            "SystemNumber = ? ORDER BY rowid"),
-                             {system});
+    // Each assignment once, by key, unit and holder (the first row of a repeated one).
+    std::vector<UnitOut> units;
+    RowReader held(db,
+                   QStringLiteral("SELECT KeyID, UnitID, UserID FROM UsertoUnit WHERE "
+                                  "SystemNumber = ? ORDER BY rowid"),
+                   {system}, QStringLiteral("cannot read the units"));
     while (held.next()) {
-        UnitOut unit{withoutTrailingBlanks(held.value(0).toString()),
-                     withoutTrailingBlanks(held.value(1).toString()), held.value(2).toString(),
-                     std::nullopt, QString()};
-        const Seen record = seen.value(unitKey(unit.key, unit.unitId));
+        UnitOut unit{withoutTrailingBlanks(held.text(0)), withoutTrailingBlanks(held.text(1)),
+                     held.text(2), std::nullopt, QString()};
+        const QString key = unitKey(unit.key, unit.unitId);
         qint64 after = 0;
-        if (const auto issued = record.issuedTo.constFind(unit.holder);
-            issued != record.issuedTo.constEnd()) {
+        if (const auto issued = lastIssue.constFind(key + QChar(0) + unit.holder);
+            issued != lastIssue.constEnd()) {
             after = issued->first;
             unit.since = storedTime(issued->second);
         }
-        for (const auto& [row, state] : record.states)
-            if (row > after)
-                unit.state = state;
-        out.emplace(std::tuple{unit.key, unit.unitId, unit.holder}, std::move(unit));
-    }
-    std::vector<UnitOut> units;
-    for (auto& [where, unit] : out)
+        if (const auto found = states.constFind(key); found != states.constEnd())
+            for (const auto& [row, state] : *found)
+                if (row > after)
+                    unit.state = state;
         units.push_back(std::move(unit));
+    }
+    const auto place = [](const UnitOut& u) { return std::tie(u.key, u.unitId, u.holder); };
+    std::stable_sort(units.begin(), units.end(),
+                     [&](const UnitOut& a, const UnitOut& b) { return place(a) < place(b); });
+    units.erase(
+        std::unique(units.begin(), units.end(),
+                    [&](const UnitOut& a, const UnitOut& b) { return place(a) == place(b); }),
+        units.end());
     return units;
 }
 
