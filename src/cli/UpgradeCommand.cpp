@@ -14,16 +14,20 @@ int commandUpgrade(const Context& context) {
             parser, context,
             QStringLiteral(
                 "Upgrades the database (a file, or a database on a PostgreSQL server) to this "
-                "program's schema version, in one transaction under the writers' lock: it is "
-                "upgraded whole or left as it was, and two workstations never upgrade it at "
-                "once. A file's copy as it was is kept in the backups folder beside it first. A "
-                "database of this version is left as it is; one written by a newer version is "
-                "refused (exit code 3). The program opens a server database of an older version "
-                "only after this command has upgraded it, run once from one workstation; a file "
-                "is upgraded by any open. Needs AddEditProgramUsers.")))
+                "program's schema version, in one transaction under the writers' lock (waiting "
+                "up to a minute for the writers before it): it is upgraded whole or left as it "
+                "was, and two workstations never upgrade it at once. A file's copy as it was is "
+                "kept in the backups folder beside it first. A database of this version is left "
+                "as it is; one written by a newer version is refused (exit code 3). The program "
+                "opens a server database of an older version only after this command has "
+                "upgraded it, run once from one workstation; a file is upgraded by any open. "
+                "Needs AddEditProgramUsers.")))
         return Ok;
     OpenOptions asItIs;
     asItIs.olderSchema = OlderSchema::Keep;
+    // Another upgrade may hold the writers' lock for as long as its steps take on a large
+    // database: this one waits for it, and then finds nothing to do, rather than fail.
+    asItIs.busyTimeoutMs = 60000;
     const Database db = openTheDatabase(context.databasePath, asItIs);
     const Account account = context.logOn(db);
     if (!account.permissions.addEditProgramUsers)
