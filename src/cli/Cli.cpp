@@ -50,6 +50,8 @@ const char* const kSummary =
     "  backup --to FILE               write a checked copy of the database, even while in use\n"
     "  restore --from FILE            put a backup in place of the database (see restore --help)\n"
     "  copy --from SOURCE --to TARGET copy the whole database between a file and a server\n"
+    "  upgrade                        upgrade the database to this program's version (the\n"
+    "                                 only way for a server's; see upgrade --help)\n"
     "  ledger --system N [filters]    the key ledger as CSV (see ledger --help)\n"
     "  unit EVENT --system N --unit U --key L [--note T]\n"
     "                                 record a unit's return, loss, theft, find or destruction\n"
@@ -322,6 +324,7 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         {QStringLiteral("backup"), commandBackup},
         {QStringLiteral("restore"), commandRestore},
         {QStringLiteral("copy"), commandCopy},
+        {QStringLiteral("upgrade"), commandUpgrade},
         {QStringLiteral("ledger"), commandLedger},
         {QStringLiteral("unit"), commandUnit},
     };

@@ -71,6 +71,7 @@ int commandExposure(const Context& context);
 int commandBackup(const Context& context);
 int commandRestore(const Context& context);
 int commandCopy(const Context& context);
+int commandUpgrade(const Context& context);
 // Whether the command line prints a report (print, exposure) to PDF, which needs a GUI
 // application for its fonts.
 bool printNeedsPainting(const QStringList& arguments);

@@ -39,7 +39,7 @@ int commandCopy(const Context& context) {
                                      "is.")
                           .arg(where.shown())};
     OpenOptions onlyRead;
-    onlyRead.upgrade = false;
+    onlyRead.olderSchema = OlderSchema::Refuse;
     const Database db = openTheDatabase(source, onlyRead);
     qint64 rows = 0;
     const std::vector<CopiedTable> tables = copyDatabase(db, target);

@@ -60,11 +60,14 @@ int commandInit(const Context& context) {
                     << Qt::flush;
 
     if (Location::isServerAddress(context.databasePath)) {
-        // A server database that is ours already is left alone, as an existing file is; any
-        // other is refused by the creation itself.
+        // A server database that is ours already is left alone, as an existing file is (an
+        // older one too: only upgrade changes its schema); any other is refused by the creation
+        // itself.
         if (parser.isSet(ifMissing)) {
             try {
-                openTheDatabase(context.databasePath);
+                OpenOptions asItIs;
+                asItIs.olderSchema = OlderSchema::Keep;
+                openTheDatabase(context.databasePath, asItIs);
                 return Ok;
             } catch (const DatabaseError&) {
             }

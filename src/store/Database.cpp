@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -151,12 +152,29 @@ int checkContents(const QSqlDatabase& connection, qint64 size,
     return version;
 }
 
-// Why a database that is not upgraded at its open is refused.
-QString olderVersion(int version) {
-    return QStringLiteral("it has schema version %1, older than this program's %2; open it once "
-                          "with this program, which upgrades it")
-        .arg(version)
-        .arg(kSchemaVersion);
+// A word of a command line as the user can paste it into a shell: a server's address holds ?
+// and & often.
+QString commandLineWord(const QString& text) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9@%+=:,./_-]+$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// Why a database of an older schema version is refused at its open: a file is upgraded by the
+// program's open, a server's database only by brassmark-cli upgrade, once, from one workstation.
+QString olderVersion(const Location& where, int version) {
+    const QString older = QStringLiteral("it has schema version %1, older than this program's %2")
+                              .arg(version)
+                              .arg(kSchemaVersion);
+    if (!where.isServer())
+        return older + QStringLiteral("; open it once with this program, which upgrades it");
+    return older + QStringLiteral("; upgrade it once, from one workstation, as a user who may "
+                                  "manage program users: brassmark-cli --database %1 --user NAME "
+                                  "upgrade")
+                       .arg(commandLineWord(where.shown()));
 }
 
 // The program's flags are INTEGER columns, which a server does not fill from a boolean (SQLite
@@ -216,11 +234,10 @@ Database openOnServer(Database db, const OpenOptions& options,
         refuse(reasonOf(connection.lastError()));
     for (const QString& sql : db.dialect().sessionSetup(options.busyTimeoutMs))
         db.exec(sql);
-    if (const int version = checkServerContents(db, refuse); version < kSchemaVersion) {
-        if (!options.upgrade)
-            refuse(olderVersion(version));
-        upgradeSchema(db);
-    }
+    // Never upgraded at the open: the other workstations may be working on it.
+    if (const int version = checkServerContents(db, refuse);
+        version < kSchemaVersion && options.olderSchema != OlderSchema::Keep)
+        refuse(olderVersion(db.location(), version));
     return db;
 }
 
@@ -333,7 +350,7 @@ void Database::reconnectIfLost() const {
         fail(QStringLiteral("cannot open the database"), reason);
     };
     if (const int version = checkServerContents(*this, refuse); version != kSchemaVersion)
-        refuse(olderVersion(version));
+        refuse(olderVersion(location_, version));
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& binds) const {
@@ -441,14 +458,25 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
     const int version = checkContents(connection, info.size(), refuse);
     if (hasMoved(db.handle()))
         return refuse(faultText(FileFault::Moved));
-    if (version < kSchemaVersion && !options.upgrade)
-        return refuse(olderVersion(version));
+    if (version < kSchemaVersion && options.olderSchema == OlderSchema::Refuse)
+        return refuse(olderVersion(db.location(), version));
     keepFileDurable(connection);
-    // An older file is brought up to date in one transaction; the file as it was is kept in
-    // backups/ first.
-    if (version < kSchemaVersion)
-        upgradeSchema(db, [&db](int from) { keepCopyBeforeUpgrade(db, from); });
+    if (version < kSchemaVersion && options.olderSchema == OlderSchema::UpgradeFile)
+        upgradeTheDatabase(db);
     return db;
+}
+
+int upgradeTheDatabase(const Database& db) {
+    // A file as it was is kept in backups/ first, inside the upgrade's transaction.
+    const int from =
+        db.location().isServer()
+            ? upgradeSchema(db)
+            : upgradeSchema(db, [&db](int version) { keepCopyBeforeUpgrade(db, version); });
+    // A newer program may have upgraded it since the open.
+    if (from > kSchemaVersion)
+        db.fail(QStringLiteral("cannot upgrade the database"),
+                QStringLiteral("it was written by a newer version of Brassmark"));
+    return from;
 }
 
 int inspectDatabaseFile(const QString& path, const QString& what) {

@@ -16,11 +16,23 @@ struct pg_conn;
 
 namespace brassmark {
 
+// What an open does with a database of an older schema version.
+enum class OlderSchema {
+    // A file is upgraded at the open (one workstation has it). A server's database is refused
+    // with nothing written, the message naming brassmark-cli upgrade: the workstations that
+    // share it must never change its schema under each other, so it is upgraded once, by that
+    // command. What the program and every other command open with.
+    UpgradeFile,
+    // Refused, file or server, with nothing written (a copy only reads its source).
+    Refuse,
+    // Opened as it is, for upgradeTheDatabase() once the user has logged on; nothing else may
+    // be done with it before.
+    Keep,
+};
+
 struct OpenOptions {
     int busyTimeoutMs = 3000; // a second instance waits this long for a lock, then reports
-    // Whether a database of an older schema version is upgraded at the open; when not, it is
-    // refused and nothing is written to it (a copy only reads its source).
-    bool upgrade = true;
+    OlderSchema olderSchema = OlderSchema::UpgradeFile;
 };
 
 // One open database: a file, or a database on a PostgreSQL server. Move-only; the connection
@@ -106,13 +118,19 @@ QString defaultDatabasePath();
 // with a DatabaseError that says the file is read-only. A missing, locked or damaged file,
 // or one that is not ours or newer than this program, throws DatabaseError naming the file and
 // the reason; the file is never created, changed or overwritten by a failed open. A file of an
-// older schema version is upgraded in one transaction, after a copy of it is kept in backups/.
+// older schema version is upgraded as upgradeTheDatabase() does (see OlderSchema).
 // The lock beside the file (FileLock) is held shared until the database is closed.
 // Given a PostgreSQL server's address (Location) in place of a path, opens that database and
-// checks it as a file is (ours, not newer than this program); an older schema is upgraded in one
-// transaction, with no copy kept (the server's own backups keep it). A server address needs Qt's
-// PostgreSQL driver: without it the message names the package that brings it.
+// checks it as a file is (ours, not newer than this program); an older schema is refused unless
+// options keep it for upgradeTheDatabase(). A server address needs Qt's PostgreSQL driver:
+// without it the message names the package that brings it.
 Database openTheDatabase(const QString& path, OpenOptions options = {});
+
+// Brings the database up to this program's schema version in one write transaction, under the
+// writers' lock: a file after a copy of it is kept in backups/, a server's with no copy (the
+// server's own backups keep it). Returns the version it had, read under the lock: this
+// program's version when there was nothing to do (another program may just have upgraded it).
+int upgradeTheDatabase(const Database& db);
 
 // Checks a file without writing to it, as an open does: ours, not newer than this program, and
 // intact. Returns its schema version; throws DatabaseError "<file>: <what>: <reason>".

@@ -4,9 +4,11 @@
 #include "platform/Printer.h"
 #include "shell/forms/Shell.h"
 #include "store/Errors.h"
+#include "store/Migrations.h"
 #include "store/Schema.h"
 #include "support/CliRunner.h"
 #include "support/Fakes.h"
+#include "support/PgCluster.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
 #include "users/Accounts.h"
@@ -215,6 +217,57 @@ private Q_SLOTS:
         help_.contexts.clear();
         QTest::keyClick(name, Qt::Key_F1);
         QCOMPARE(help_.contexts, QList<int>{helpcontext::startingAndLogOn});
+    }
+
+    // A database of an older schema version: a file is upgraded as it is opened (a copy of it
+    // kept first), and the program goes on; a server's is refused with the command that
+    // upgrades it, once, for every workstation, and nothing is written to it.
+    void olderDatabaseIsUpgradedOnlyWhenAFile_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
+    void olderDatabaseIsUpgradedOnlyWhenAFile() {
+        QFETCH(bool, server);
+        PgTestServer servers;
+        QString database = temp_->path();
+        if (server) {
+            const QString failed = servers.start();
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+            BRASSMARK_NEW_PG_DATABASE(servers, database);
+            createTheDatabase(database, QStringLiteral("Secret"));
+        }
+        temp_->close();
+        makeSchemaVersionOne(database);
+        const QByteArray before = fingerprint(openAsItIs(database));
+
+        if (server)
+            prompter_.script = {PromptAnswer::Ok, PromptAnswer::Ok};
+        startShell(database);
+        if (!server) {
+            QVERIFY(waitFor("frmFirst"));
+            QCOMPARE(prompter_.asked.size(), 0);
+            QCOMPARE(schemaVersionOf(openTheDatabase(database)), kSchemaVersion);
+            QCOMPARE(QDir(temp_->dir() + QStringLiteral("/backups"))
+                         .entryList({QStringLiteral("KeySystem-v1-*")})
+                         .size(),
+                     1);
+            return;
+        }
+        QVERIFY(shell_->ended());
+        QCOMPARE(shell_->exitCode(), 1);
+        QCOMPARE(prompter_.asked.size(), 2);
+        QCOMPARE(prompter_.asked[0].text,
+                 QStringLiteral("%1: cannot open the database: it has schema version 1, older "
+                                "than this program's %2; upgrade it once, from one workstation, "
+                                "as a user who may manage program users: brassmark-cli "
+                                "--database '%1' --user NAME upgrade")
+                     .arg(database)
+                     .arg(kSchemaVersion));
+        QCOMPARE(prompter_.asked[0].icon, PromptIcon::Critical);
+        const Database after = openAsItIs(database);
+        QCOMPARE(schemaVersionOf(after), 1);
+        QCOMPARE(fingerprint(after), before);
     }
 
     // A file whose key systems cannot be listed after the log-on: one message, then the end.

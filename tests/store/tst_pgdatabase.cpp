@@ -348,20 +348,38 @@ private Q_SLOTS:
         QVERIFY2(refusal.contains(reason), qPrintable(refusal));
     }
 
-    void olderSchemaIsUpgradedOnOpen() {
+    // An older schema is never upgraded by an open, with whatever options the program and the
+    // commands open it: other workstations may be working on it. The refusal names the command
+    // that upgrades it, and nothing is written. That command's open keeps it as it is for the
+    // upgrade, which then finds nothing more to do.
+    void olderSchemaIsUpgradedOnlyOnPurpose() {
         QString address;
         BRASSMARK_NEW_PG_DATABASE(server_, address);
         createTheDatabase(address, QStringLiteral("admin"));
-        // The database as version 1 left it: no key ledger.
-        QCOMPARE(
-            server_.cluster().runSql(nameOf(address),
-                                     QStringLiteral("DROP TABLE KeyLedger; DROP FUNCTION "
-                                                    "brassmark_refuse(); UPDATE BrassmarkStore SET "
-                                                    "SchemaVersion = 1")),
-            QString());
+        test::makeSchemaVersionOne(address);
+        const QByteArray before = test::fingerprint(test::openAsItIs(address));
+        const QString expected =
+            address + QStringLiteral(": cannot open the database: it has schema version 1, older "
+                                     "than this program's %1; upgrade it once, from one "
+                                     "workstation, as a user who may manage program users: "
+                                     "brassmark-cli --database '%2' --user NAME upgrade")
+                          .arg(kSchemaVersion)
+                          .arg(address);
+        for (const OlderSchema older : {OlderSchema::UpgradeFile, OlderSchema::Refuse}) {
+            OpenOptions options;
+            options.olderSchema = older;
+            QCOMPARE(openRefusal(address, options), expected);
+        }
+        {
+            const Database db = test::openAsItIs(address);
+            QCOMPARE(schemaVersionOf(db), 1);
+            QCOMPARE(test::fingerprint(db), before);
+            QCOMPARE(upgradeTheDatabase(db), 1);
+            QCOMPARE(schemaVersionOf(db), kSchemaVersion);
+            QVERIFY(db.connection().tables().contains(QStringLiteral("keyledger")));
+            QCOMPARE(upgradeTheDatabase(db), kSchemaVersion);
+        }
         Database db = openTheDatabase(address);
-        QCOMPARE(schemaVersionOf(db), kSchemaVersion);
-        QVERIFY(db.connection().tables().contains(QStringLiteral("keyledger")));
         QCOMPARE(test::count(db, QStringLiteral("SELECT COUNT(*) FROM ProgramUsers")), 1);
     }
 

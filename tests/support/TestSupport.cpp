@@ -27,6 +27,22 @@ void TempDatabase::reopen() {
     db_ = std::make_unique<Database>(openTheDatabase(path_));
 }
 
+void makeSchemaVersionOne(const QString& database) {
+    const Database db = openTheDatabase(database);
+    WriteTransaction transaction(db);
+    db.exec(QStringLiteral("DROP TABLE KeyLedger"));
+    if (db.location().isServer())
+        db.exec(QStringLiteral("DROP FUNCTION brassmark_refuse()"));
+    db.exec(db.dialect().setSchemaVersion(1));
+    transaction.commit();
+}
+
+Database openAsItIs(const QString& database) {
+    OpenOptions asItIs;
+    asItIs.olderSchema = OlderSchema::Keep;
+    return openTheDatabase(database, asItIs);
+}
+
 QByteArray fingerprint(const Database& db) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     // The tables as the store lists them, a file's or a server's.

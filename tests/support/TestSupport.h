@@ -34,6 +34,14 @@ int count(const Database& db, const QString& sql, const QVariantList& binds = {}
 // the same records ("nothing was changed", "whole or not at all").
 QByteArray fingerprint(const Database& db);
 
+// Turns a database of this version, a file or a server's, back into what schema version 1 left:
+// no key ledger, version 1 in its mark.
+void makeSchemaVersionOne(const QString& database);
+
+// Opens a database as it is, whatever its schema version (for a look at one the program
+// refuses).
+Database openAsItIs(const QString& database);
+
 // Makes password hashing cheap for the whole test process.
 void useTestHashLimits();
 
