@@ -3,10 +3,22 @@
 #include "store/Database.h"
 #include "store/Errors.h"
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QTimer>
 
 namespace brassmark {
+
+namespace {
+
+// The watchers listening on each connection: several windows may watch one database, and the
+// listening (a property of the connection) ends only with the last of them.
+QHash<QString, int>& watchersOf() {
+    static QHash<QString, int> watchers;
+    return watchers;
+}
+
+} // namespace
 
 ChangeWatcher::ChangeWatcher(const Database& db, QObject* parent)
     : QObject(parent), db_(db), seen_(db) {
@@ -19,6 +31,7 @@ ChangeWatcher::ChangeWatcher(const Database& db, QObject* parent)
                     if (name == db_.dialect().changesChannel() && source != QSqlDriver::SelfSource)
                         check();
                 });
+        ++watchersOf()[db_.connectionName()];
         listen();
         connect(&poll_, &QTimer::timeout, this, &ChangeWatcher::keepListening);
     } else {
@@ -62,8 +75,10 @@ void ChangeWatcher::keepListening() {
 }
 
 ChangeWatcher::~ChangeWatcher() {
-    if (!listening_)
-        return;
+    const auto counted = watchersOf().find(db_.connectionName());
+    if (counted == watchersOf().end() || --*counted > 0)
+        return; // not a server's, or another window still listens
+    watchersOf().erase(counted);
     if (QSqlDriver* driver = db_.connection().driver(); driver && driver->isOpen())
         driver->unsubscribeFromNotification(db_.dialect().changesChannel());
 }

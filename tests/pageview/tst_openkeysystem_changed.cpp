@@ -104,6 +104,8 @@ private Q_SLOTS:
         ChangeWatcher watcher(db());
         QCOMPARE(watcher.listening(), server_ != nullptr);
         QSignalSpy heard(&watcher, &ChangeWatcher::changedElsewhere);
+        // A window closed while another watches the same database leaves that one listening.
+        std::make_unique<ChangeWatcher>(db()).reset();
         QCOMPARE(save(0, QStringLiteral("A1")), OpenKeySystem::SaveOutcome::Saved);
         {
             WriteTransaction undone(*other_);

@@ -1,6 +1,7 @@
 #include "pageview/LabelText.h"
 #include "platform/forms/HelpWindow.h"
 #include "shell/forms/Shell.h"
+#include "store/ChangeWatcher.h"
 #include "support/DoorFixtures.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
@@ -375,6 +376,35 @@ private Q_SLOTS:
             1);
         QVERIFY(itemTexts(allDoors()).contains(entryOf("D2", "Wine")));
         QCOMPARE(location()->text(), QString());
+    }
+
+    // Another program's commits show in the lists while the window waits: a door it added and
+    // keyed to the chosen key. The entries chosen, the focus and what was typed stay.
+    void anotherProgramsCommitsShowWhileWaiting() {
+        select(keys(), QStringLiteral("A1"));
+        select(allDoors(), QStringLiteral("D2"));
+        typeDoor(QStringLiteral("D9"), QStringLiteral("Typed"), QStringLiteral("Not yet stored"));
+        location()->setFocus();
+        const QStringList keyedBefore = itemTexts(keyedDoors());
+        {
+            const Database other = openTheDatabase(temp_->path());
+            int counter = 0;
+            saveDoor(other, system_,
+                     {QStringLiteral("D7"), QStringLiteral("Roof"), QStringLiteral("Hatch")},
+                     counter);
+            QCOMPARE(assignDoors(other, system_, QStringLiteral("D7"), QStringLiteral("A1")), 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(itemTexts(allDoors()).contains(entryOf("D7", "Hatch")),
+                                 3 * ChangeWatcher::kPollMs + 2000);
+        QCOMPARE(itemTexts(keyedDoors()).size(), keyedBefore.size() + 1);
+        QVERIFY(comboTexts(labelBox()).contains(QStringLiteral("D7")));
+        QVERIFY(sameLabel(keys()->currentItem()->text(), QStringLiteral("A1")));
+        QVERIFY(sameLabel(allDoors()->currentItem()->text(), QStringLiteral("D2")));
+        QCOMPARE(labelBox()->currentText(), QStringLiteral("D9"));
+        QCOMPARE(location()->text(), QStringLiteral("Typed"));
+        QCOMPARE(description()->text(), QStringLiteral("Not yet stored"));
+        QCOMPARE(QApplication::focusWidget(), location());
+        QVERIFY(prompter_.asked.isEmpty());
     }
 
     void saveRefusals_data() {

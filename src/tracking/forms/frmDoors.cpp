@@ -5,8 +5,10 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
+#include "store/ChangeWatcher.h"
 #include "tracking/Doors.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,8 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -58,6 +62,8 @@ frmDoors::frmDoors(const Database& db, AppState& state, Prompter& prompter, Help
     buildControls();
     fillKeys();
     refresh();
+    connect(new ChangeWatcher(db_, this), &ChangeWatcher::changedElsewhere, this,
+            &frmDoors::showChangesMadeElsewhere);
 }
 
 QString frmDoors::noDoorToDeleteMessage() {
@@ -275,6 +281,43 @@ void frmDoors::refresh() {
     }
     enableDelete();
     showKeyedDoors();
+}
+
+void frmDoors::showChangesMadeElsewhere() {
+    // A message or question in front is answered first; the next change or save shows the rest.
+    if (!isVisible() ||
+        (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+        return;
+    // The lists show the keys and doors as they now are, with the same entries chosen; what the
+    // user typed stays, and saving it still checks the door against what was shown when picked.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QString key = selectedEntry(lstKeyIDs_);
+    const QString door = selectedEntry(lstAllDoors_);
+    const QString label = cmbDoorLabel_->currentText();
+    const QString location = txtDoorLocation_->text();
+    const QString description = txtDoorDescription_->text();
+    const std::optional<DoorRecord> shown = shown_;
+    {
+        const QSignalBlocker quiet(lstKeyIDs_); // refilling chooses nothing
+        fillKeys();
+        reselect(lstKeyIDs_, key);
+    }
+    refresh(); // lists the chosen key's doors too
+    reselect(lstAllDoors_, door);
+    cmbDoorLabel_->setEditText(label);
+    txtDoorLocation_->setText(location);
+    txtDoorDescription_->setText(description);
+    shown_ = shown;
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+}
+
+void frmDoors::reselect(QListWidget* list, const QString& entry) {
+    if (entry.isNull())
+        return;
+    const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
+    if (!found.isEmpty())
+        list->setCurrentItem(found.first());
 }
 
 void frmDoors::showKeyedDoors() {

@@ -47,6 +47,9 @@ private:
     void fillKeys();
     void refresh();
     void showKeyedDoors();
+    // Another program has committed a change (ChangeWatcher): the lists are read again.
+    void showChangesMadeElsewhere();
+    static void reselect(QListWidget* list, const QString& entry);
     void enableDelete();
 
     void doorPicked();
