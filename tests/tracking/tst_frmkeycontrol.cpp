@@ -1,4 +1,5 @@
 #include "platform/Activity.h"
+#include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
 #include "support/ScriptedPrompter.h"
@@ -256,6 +257,43 @@ private Q_SLOTS:
         const int before = events();
         press("cmdStolen");
         QCOMPARE(events(), before);
+    }
+
+    // Another program's commits show while the window waits: a unit it issued, a loss it
+    // recorded and a key user it added. The unit chosen, the filters, the note and the focus
+    // stay.
+    void anotherProgramsCommitsShowWhileWaiting() {
+        open();
+        chooseOut(1);
+        find<QComboBox>("cmbDepartment")->setCurrentText(QStringLiteral("SALES"));
+        QTest::keyClicks(find<QLineEdit>("txtNote"), QStringLiteral("typed"));
+        find<QLineEdit>("txtNote")->setFocus();
+        QCOMPARE(rows("lstOut").size(), 2);
+        const int ledgerBefore = rows("lstLedger").size();
+        {
+            const Database other = openTheDatabase(temp_->path());
+            const LedgerStamp by{QStringLiteral("counter"), clock_, {}};
+            issueUnit(other, kSystem, QStringLiteral("B2"), QStringLiteral("8"), by);
+            assignUser(other, kSystem, QStringLiteral("B2"), QStringLiteral("8"),
+                       QStringLiteral("Ray Bo - SALES"), by);
+            recordUnitEvent(other, kSystem, QStringLiteral("B2"), QStringLiteral("7"),
+                            UnitEvent::Lost, Permissions::all(), by);
+            addKeyUser(other, kSystem,
+                       {QStringLiteral("Kim"), QStringLiteral("Jo"), QStringLiteral("SALES")});
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rows("lstOut").size(), 3, 3 * ChangeWatcher::kPollMs + 2000);
+        QVERIFY(
+            rows("lstOut").contains(QStringLiteral("B2|7|Ray Bo - SALES|2026-12-12 12:02|lost")));
+        QVERIFY(rows("lstLedger").size() > ledgerBefore); // still of B2 unit 7 in SALES
+        for (const QString& row : rows("lstLedger"))
+            QVERIFY2(row.contains(QStringLiteral("|B2|7|")), qPrintable(row));
+        QCOMPARE(find<QTreeWidget>("lstOut")->currentItem()->text(1), QStringLiteral("7"));
+        QCOMPARE(find<QLineEdit>("txtKey")->text(), QStringLiteral("B2"));
+        QCOMPARE(find<QComboBox>("cmbDepartment")->currentText(), QStringLiteral("SALES"));
+        QCOMPARE(find<QLineEdit>("txtNote")->text(), QStringLiteral("typed"));
+        QCOMPARE(QApplication::focusWidget(), find<QLineEdit>("txtNote"));
+        const QComboBox* holders = find<QComboBox>("cmbHolder");
+        QVERIFY(holders->findText(QStringLiteral("Kim"), Qt::MatchStartsWith) >= 0);
     }
 
     // Enter on a unit out now chooses it and goes on to the note.

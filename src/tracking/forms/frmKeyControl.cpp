@@ -6,11 +6,13 @@
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 #include "reports/forms/frmExposure.h"
+#include "store/ChangeWatcher.h"
 #include "tracking/Departments.h"
 #include "tracking/Exposure.h"
 #include "tracking/KeyUsers.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -18,8 +20,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -139,6 +143,50 @@ frmKeyControl::frmKeyControl(const Database& db, AppState& state, Services servi
     // Filters apply as they are typed or chosen.
     for (QLineEdit* box : {txtKey_, txtUnit_, cmbHolder_->lineEdit(), cmbDepartment_->lineEdit()})
         connect(box, &QLineEdit::textChanged, this, &frmKeyControl::fillLedger);
+    connect(new ChangeWatcher(db_, this), &ChangeWatcher::changedElsewhere, this,
+            &frmKeyControl::showChangesMadeElsewhere);
+}
+
+void frmKeyControl::showChangesMadeElsewhere() {
+    // A message or question in front is answered first; the next change shows the rest.
+    if (!isVisible() ||
+        (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+        return;
+    // The ledger and the units out as they now are, and the holders and departments offered;
+    // the filters, the note, the unit chosen and the focus stay.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    QStringList chosen;
+    if (const QList<QTreeWidgetItem*> selected = lstOut_->selectedItems(); !selected.isEmpty())
+        chosen = {selected.first()->text(0), selected.first()->text(1), selected.first()->text(2)};
+    try {
+        const QStringList holders = userEntries(db_, state_.currentSystem);
+        const QStringList departments = offeredDepartments(db_, state_.currentSystem);
+        for (const auto& [box, entries] :
+             {std::pair{cmbHolder_, &holders}, std::pair{cmbDepartment_, &departments}}) {
+            const QSignalBlocker quiet(box->lineEdit()); // the filter is unchanged
+            const QString typed = box->currentText();
+            box->clear();
+            box->addItems(*entries);
+            box->setCurrentText(typed);
+        }
+    } catch (const Error&) {
+        // The lists below say why the database cannot be read.
+    }
+    fillLedger();
+    fillUnitsOut();
+    if (!chosen.isEmpty()) {
+        for (int i = 0; i < lstOut_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* unit = lstOut_->topLevelItem(i);
+            if (unit->text(0) == chosen[0] && unit->text(1) == chosen[1] &&
+                unit->text(2) == chosen[2]) {
+                const QSignalBlocker quiet(lstOut_); // the unit was chosen already
+                lstOut_->setCurrentItem(unit);
+                break;
+            }
+        }
+    }
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void frmKeyControl::buildControls() {

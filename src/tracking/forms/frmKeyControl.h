@@ -41,6 +41,8 @@ private:
     void fillLedger();
     void fillUnitsOut();
     void unitOutChosen();
+    // Another program has committed a change (ChangeWatcher): the lists are read again.
+    void showChangesMadeElsewhere();
     void record(UnitEvent event);
     // The lost key report of the key (and unit) in the boxes, on screen with Print.
     void showExposure();
