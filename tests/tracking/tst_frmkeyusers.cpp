@@ -2,6 +2,7 @@
 #include "platform/Activity.h"
 #include "platform/forms/HelpWindow.h"
 #include "shell/forms/Shell.h"
+#include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
 #include "support/LedgerStamps.h"
@@ -286,6 +287,37 @@ private Q_SLOTS:
         // Another key has its own units.
         choose("lstKeyIDs", QStringLiteral("B2"));
         QVERIFY(entries("lstUnitID").isEmpty());
+    }
+
+    // Another program's commits show while the window waits: a user it added, a unit it issued
+    // and assigned to the key chosen. The entries chosen, what was typed and the focus stay.
+    void anotherProgramsCommitsShowWhileWaiting() {
+        userOnUnit();
+        open();
+        choose("lstKeyIDs", QStringLiteral("A-1"));
+        choose("lstKeyHolders", QStringLiteral("Lee Al"));
+        choose("lstUnitID", QStringLiteral("13"));
+        find<QLineEdit>("txtLastName")->setText(QStringLiteral("Typed"));
+        typeUnit(QStringLiteral("99"));
+        {
+            const Database other = openTheDatabase(temp_->path());
+            addKeyUser(other, kSystem,
+                       {QStringLiteral("Kim"), QStringLiteral("Jo"), QStringLiteral("OFFICE")});
+            issueUnit(other, kSystem, QStringLiteral("A-1"), QStringLiteral("14"), testStamp());
+            assignUser(other, kSystem, QStringLiteral("A-1"), QStringLiteral("14"),
+                       QStringLiteral("Kim Jo - OFFICE"), testStamp());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(entries("lstUnitID").size(), 3,
+                                  3 * ChangeWatcher::kPollMs + 2000);
+        QCOMPARE(entries("lstKeyUsers").size(), 2);
+        QCOMPARE(entries("lstKeyHolders").size(), 2);
+        QVERIFY(listBox("lstKeyIDs")->currentItem()->text().startsWith(QLatin1String("A-1")));
+        QVERIFY(listBox("lstKeyHolders")->currentItem()->text().startsWith(QLatin1String("Lee")));
+        QCOMPARE(listBox("lstUnitID")->currentItem()->text(), QStringLiteral("13"));
+        QCOMPARE(window_->selectedKey(), QStringLiteral("A-1         "));
+        QCOMPARE(find<QLineEdit>("txtLastName")->text(), QStringLiteral("Typed"));
+        QCOMPARE(find<QLineEdit>("txtUnitID")->text(), QStringLiteral("99"));
+        QCOMPARE(QApplication::focusWidget(), find<QLineEdit>("txtUnitID"));
     }
 
     void refusals_data() {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLatin1String>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace brassmark {
@@ -81,6 +82,14 @@ bool isEnterPress(const QEvent* event) {
         return false;
     const int key = static_cast<const QKeyEvent*>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void chooseEntry(QListWidget* list, const QString& entry) {
+    if (entry.isNull())
+        return;
+    const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
+    if (!found.isEmpty())
+        list->setCurrentItem(found.first());
 }
 
 } // namespace brassmark

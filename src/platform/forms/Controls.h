@@ -4,6 +4,7 @@
 
 class QComboBox;
 class QEvent;
+class QListWidget;
 class QPushButton;
 class QLabel;
 class QLineEdit;
@@ -31,5 +32,9 @@ QPushButton* newButton(const char* objectName, const QString& caption,
 
 // Whether the event is a press of Enter (either key), which the lists take as a double-click.
 bool isEnterPress(const QEvent* event);
+
+// Chooses the entry of the list with exactly this text, as a list read again chooses what was
+// chosen before; nothing when the list no longer holds it or the entry is null.
+void chooseEntry(QListWidget* list, const QString& entry);
 
 } // namespace brassmark

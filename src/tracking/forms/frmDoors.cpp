@@ -300,24 +300,16 @@ void frmDoors::showChangesMadeElsewhere() {
     {
         const QSignalBlocker quiet(lstKeyIDs_); // refilling chooses nothing
         fillKeys();
-        reselect(lstKeyIDs_, key);
+        chooseEntry(lstKeyIDs_, key);
     }
     refresh(); // lists the chosen key's doors too
-    reselect(lstAllDoors_, door);
+    chooseEntry(lstAllDoors_, door);
     cmbDoorLabel_->setEditText(label);
     txtDoorLocation_->setText(location);
     txtDoorDescription_->setText(description);
     shown_ = shown;
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
-}
-
-void frmDoors::reselect(QListWidget* list, const QString& entry) {
-    if (entry.isNull())
-        return;
-    const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
-    if (!found.isEmpty())
-        list->setCurrentItem(found.first());
 }
 
 void frmDoors::showKeyedDoors() {

@@ -49,7 +49,6 @@ private:
     void showKeyedDoors();
     // Another program has committed a change (ChangeWatcher): the lists are read again.
     void showChangesMadeElsewhere();
-    static void reselect(QListWidget* list, const QString& entry);
     void enableDelete();
 
     void doorPicked();

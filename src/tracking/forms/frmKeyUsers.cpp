@@ -6,10 +6,12 @@
 #include "platform/forms/WindowPlacement.h"
 #include "reports/KeyReceipt.h"
 #include "reports/PrintReport.h"
+#include "store/ChangeWatcher.h"
 #include "tracking/Departments.h"
 #include "tracking/KeyUsers.h"
 #include "tracking/forms/frmKeyControl.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -20,8 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace brassmark {
@@ -51,6 +55,8 @@ frmKeyUsers::frmKeyUsers(const Database& db, AppState& state, Services services,
     setHelpContext(*this, helpcontext::keyUsers);
     buildControls();
     fillWindow();
+    connect(new ChangeWatcher(db_, this), &ChangeWatcher::changedElsewhere, this,
+            &frmKeyUsers::showChangesMadeElsewhere);
 }
 
 void frmKeyUsers::buildControls() {
@@ -240,6 +246,38 @@ void frmKeyUsers::fillWindow() {
         fillUsers();
         lstKeyUsers_->clear();
     });
+}
+
+void frmKeyUsers::showChangesMadeElsewhere() {
+    // A message or question in front is answered first; the next change shows the rest.
+    if (!isVisible() ||
+        (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+        return;
+    // The lists as they now are, with the same entries chosen; what was typed and the focus
+    // stay. The key chosen keeps its units and assignments listed even when its entry reads
+    // otherwise now (another program changed its description).
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QString key = current(lstKeyIDs_);
+    const QString holder = current(lstKeyHolders_);
+    const QString unit = current(lstUnitID_);
+    const QString assignment = current(lstKeyUsers_);
+    attempt([&] {
+        {
+            const QSignalBlocker quiet(lstKeyIDs_); // the same key stays chosen
+            lstKeyIDs_->clear();
+            lstKeyIDs_->addItems(keyEntries(db_, state_.currentSystem));
+            chooseEntry(lstKeyIDs_, key);
+        }
+        fillDepartments();
+        fillUsers();
+        chooseEntry(lstKeyHolders_, holder);
+        fillUnits();
+        chooseEntry(lstUnitID_, unit);
+        fillAssignments();
+        chooseEntry(lstKeyUsers_, assignment);
+    });
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void frmKeyUsers::fillDepartments() {

@@ -38,6 +38,8 @@ private:
     void fillUsers();
     void fillUnits();
     void fillAssignments();
+    // Another program has committed a change (ChangeWatcher): the lists are read again.
+    void showChangesMadeElsewhere();
 
     void keyChosen();
     void addUser();
