@@ -2,10 +2,12 @@
 #include "pageview/forms/PageView.h"
 #include "pageview/forms/frmMain.h"
 #include "platform/forms/HelpWindow.h"
+#include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
+#include "tracking/Departments.h"
 #include "tracking/forms/frmDepartments.h"
 
 #include <QApplication>
@@ -187,6 +189,28 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("STORES"), QStringLiteral("ADMINISTRATION")}));
         QVERIFY(window_->changedDepartments());
         QVERIFY(prompter_.asked.isEmpty());
+    }
+
+    // Another program's commits show while the window waits, in the list and while renaming:
+    // the department chosen, the new name typed and the focus stay.
+    void anotherProgramsCommitsShowWhileWaiting() {
+        open();
+        choose(QStringLiteral("OFFICE"));
+        press("cmdRename");
+        QTest::keyClicks(renameBox(), QStringLiteral("BACK OFFICE"));
+        {
+            const Database other = openTheDatabase(temp_->path());
+            addDepartment(other, kSystem, QStringLiteral("Workshop"), DepartmentCover::SameName);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(listed().contains(QStringLiteral("WORKSHOP")),
+                                 3 * ChangeWatcher::kPollMs + 2000);
+        QVERIFY(renaming());
+        QCOMPARE(renameBox()->text(), QStringLiteral("BACK OFFICE"));
+        QCOMPARE(QApplication::focusWidget(), renameBox());
+        QCOMPARE(listBox()->currentItem()->text(), QStringLiteral("OFFICE"));
+        press("cmdSave");
+        QVERIFY(listed().contains(QStringLiteral("BACK OFFICE")));
+        QVERIFY(!listed().contains(QStringLiteral("OFFICE")));
     }
 
     // A double-click starts renaming too; Enter in the box saves. Renaming onto another

@@ -1,6 +1,7 @@
 #include "platform/forms/Controls.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,6 +83,11 @@ bool isEnterPress(const QEvent* event) {
         return false;
     const int key = static_cast<const QKeyEvent*>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool isUpFront(const QWidget& window) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return window.isVisible() && (!modal || modal == &window);
 }
 
 void chooseEntry(QListWidget* list, const QString& entry) {

@@ -33,6 +33,11 @@ QPushButton* newButton(const char* objectName, const QString& caption,
 // Whether the event is a press of Enter (either key), which the lists take as a double-click.
 bool isEnterPress(const QEvent* event);
 
+// Whether the window is shown with nothing of its own in front of it (a message, a question, a
+// window it opened): then it may read its lists again when another program has changed the
+// records, without pulling them from under the user's answer.
+bool isUpFront(const QWidget& window);
+
 // Chooses the entry of the list with exactly this text, as a list read again chooses what was
 // chosen before; nothing when the list no longer holds it or the entry is null.
 void chooseEntry(QListWidget* list, const QString& entry);

@@ -5,13 +5,16 @@
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/Logo.h"
 #include "platform/forms/WindowPlacement.h"
+#include "store/ChangeWatcher.h"
 #include "tracking/Departments.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -41,6 +44,16 @@ frmDepartments::frmDepartments(const Database& db, AppState& state, Services ser
     setHelpContext(*this, helpcontext::departments);
     buildControls();
     fillList();
+    // Another program's commits show at once: the list as it now is, the department chosen
+    // kept; a rename under way goes on.
+    connect(new ChangeWatcher(db_, this), &ChangeWatcher::changedElsewhere, this, [this] {
+        if (!isUpFront(*this))
+            return;
+        const QPointer<QWidget> focused = QApplication::focusWidget();
+        fillList(chosen());
+        if (focused)
+            focused->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void frmDepartments::buildControls() {

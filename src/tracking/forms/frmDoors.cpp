@@ -285,8 +285,7 @@ void frmDoors::refresh() {
 
 void frmDoors::showChangesMadeElsewhere() {
     // A message or question in front is answered first; the next change or save shows the rest.
-    if (!isVisible() ||
-        (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+    if (!isUpFront(*this))
         return;
     // The lists show the keys and doors as they now are, with the same entries chosen; what the
     // user typed stays, and saving it still checks the door against what was shown when picked.

@@ -149,8 +149,7 @@ frmKeyControl::frmKeyControl(const Database& db, AppState& state, Services servi
 
 void frmKeyControl::showChangesMadeElsewhere() {
     // A message or question in front is answered first; the next change shows the rest.
-    if (!isVisible() ||
-        (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+    if (!isUpFront(*this))
         return;
     // The ledger and the units out as they now are, and the holders and departments offered;
     // the filters, the note, the unit chosen and the focus stay.

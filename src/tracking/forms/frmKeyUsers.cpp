@@ -250,8 +250,7 @@ void frmKeyUsers::fillWindow() {
 
 void frmKeyUsers::showChangesMadeElsewhere() {
     // A message or question in front is answered first; the next change shows the rest.
-    if (!isVisible() ||
-        (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+    if (!isUpFront(*this))
         return;
     // The lists as they now are, with the same entries chosen; what was typed and the focus
     // stay. The key chosen keeps its units and assignments listed even when its entry reads
