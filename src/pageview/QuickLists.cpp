@@ -41,6 +41,41 @@ bool masterOperates(const QString& masterCuts, const QString& masterKeyCuts, con
     return true;
 }
 
+OperatedKeys::OperatedKeys(const QStringList& keyCuts, const QString& masterKeyCuts, int pins)
+    : keyCuts_(keyCuts), masterKeyCuts_(masterKeyCuts), pins_(pins) {}
+
+QString OperatedKeys::fixedPins(const QString& masterCuts) const {
+    QString fixed(pins_, u'0');
+    for (int i = 0; i < pins_; ++i)
+        if (i >= masterKeyCuts_.size() || masterCuts[i] != masterKeyCuts_[i])
+            fixed[i] = u'1';
+    return fixed;
+}
+
+QString OperatedKeys::cutsAt(const QString& cuts, const QString& fixed) {
+    QString at;
+    for (qsizetype i = 0; i < fixed.size(); ++i)
+        if (fixed[i] == u'1')
+            at += cuts[i];
+    return at;
+}
+
+const std::vector<int>& OperatedKeys::of(const QString& masterCuts) {
+    static const std::vector<int> none;
+    if (masterCuts.size() < pins_)
+        return none;
+    const QString fixed = fixedPins(masterCuts);
+    auto level = groups_.find(fixed);
+    if (level == groups_.end()) {
+        level = groups_.insert(fixed, {});
+        for (int key = 0; key < int(keyCuts_.size()); ++key)
+            if (keyCuts_[key].size() >= pins_)
+                (*level)[cutsAt(keyCuts_[key], fixed)].push_back(key);
+    }
+    const auto found = level->constFind(cutsAt(masterCuts, fixed));
+    return found == level->constEnd() ? none : *found;
+}
+
 QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyIdText) {
     if (!hasLabel(keyIdText))
         return {kNone};

@@ -2,7 +2,9 @@
 
 #include "pageview/OpenKeySystem.h"
 
+#include <QHash>
 #include <QStringList>
+#include <vector>
 
 namespace brassmark {
 
@@ -14,6 +16,27 @@ namespace brassmark {
 // the master; elsewhere any cut passes. A cuts text shorter than the pins operates nothing.
 bool masterOperates(const QString& masterCuts, const QString& masterKeyCuts, const QString& keyCuts,
                     int pins);
+
+// The keys a master operates among many (masterOperates for each), found without comparing
+// every key with every master: the keys are grouped once by their cuts at the pins a master
+// fixes (those not cut like the master key), one grouping for each set of such pins.
+class OperatedKeys {
+public:
+    // The keys' cuts, in the order the answers give them; the list must outlive this.
+    OperatedKeys(const QStringList& keyCuts, const QString& masterKeyCuts, int pins);
+    // The indexes in keyCuts of the keys the master operates, in ascending order.
+    const std::vector<int>& of(const QString& masterCuts);
+
+private:
+    // For each master pin (0 or 1): 1 where the master fixes the key's cut.
+    QString fixedPins(const QString& masterCuts) const;
+    static QString cutsAt(const QString& cuts, const QString& fixed);
+
+    const QStringList& keyCuts_;
+    QString masterKeyCuts_;
+    int pins_;
+    QHash<QString, QHash<QString, std::vector<int>>> groups_; // by fixedPins, by cutsAt
+};
 
 // Doors keyed to the key; for a master, the doors of every labelled key it operates as well.
 QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyIdText);

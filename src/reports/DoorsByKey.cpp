@@ -113,7 +113,8 @@ bool isMasterLevelPosition(int position) {
 class DoorsReport {
 public:
     DoorsReport(const DoorsData& data, const QString& title, ReportWriter& out)
-        : data_(data), title_(title), out_(out) {}
+        : data_(data), title_(title), out_(out), keyCuts_(cutsOf(data.keys)),
+          operated_(keyCuts_, data.masterKey, data.pins) {}
 
     void heading(const QString& caption) {
         out_.setFont(15, true);
@@ -191,9 +192,8 @@ private:
         QStringList entries;
         if (data_.hasDoors) {
             QSet<QString> seen;
-            for (const KeyRecord& key : data_.keys) {
-                if (!masterOperates(cuts, data_.masterKey, key.cuts, data_.pins))
-                    continue;
+            for (const int operated : operated_.of(cuts)) {
+                const KeyRecord& key = data_.keys[size_t(operated)];
                 const QString& padded = key.padded;
                 if (seen.contains(padded))
                     continue;
@@ -251,9 +251,19 @@ private:
         }
     }
 
+    static QStringList cutsOf(const std::vector<KeyRecord>& keys) {
+        QStringList cuts;
+        cuts.reserve(qsizetype(keys.size()));
+        for (const KeyRecord& key : keys)
+            cuts << key.cuts;
+        return cuts;
+    }
+
     const DoorsData& data_;
     const QString& title_;
     ReportWriter& out_;
+    const QStringList keyCuts_;
+    OperatedKeys operated_; // over keyCuts_, which is made before it
     int lines_ = kHeadingLines;
 };
 

@@ -102,6 +102,39 @@ private Q_SLOTS:
         QCOMPARE(keyUserEntries(*open_, keyId), entries);
     }
 
+    // The keys found by grouping are exactly those masterOperates passes, for every master of
+    // a small system of three depths at four pins (any level), also with a master key shorter
+    // than the pins and keys or masters cut short.
+    void operatedKeysAreThoseMastersOperate_data() {
+        QTest::addColumn<QString>("masterKey");
+        QTest::newRow("master key 3333") << "3333";
+        QTest::newRow("master key 21 (short)") << "21";
+    }
+    void operatedKeysAreThoseMastersOperate() {
+        QFETCH(QString, masterKey);
+        constexpr int kPins = 4;
+        QStringList cuts;
+        for (int n = 0; n < 81; ++n) {
+            QString key;
+            for (int pin = 0, rest = n; pin < kPins; ++pin, rest /= 3)
+                key += QChar(u'1' + rest % 3);
+            cuts << key;
+        }
+        QStringList keys = cuts;
+        keys << QStringLiteral("12") << QStringLiteral("33331");
+        OperatedKeys operated(keys, masterKey, kPins);
+        int checked = 0;
+        for (const QString& master : cuts + QStringList{QStringLiteral("3"), QString()}) {
+            std::vector<int> expected;
+            for (int key = 0; key < int(keys.size()); ++key)
+                if (masterOperates(master, masterKey, keys[key], kPins))
+                    expected.push_back(key);
+            QVERIFY2(operated.of(master) == expected, qPrintable(master));
+            checked += int(expected.size());
+        }
+        QVERIFY(checked > 81); // masters above the change keys operate several
+    }
+
     void mastersAreTold() {
         for (int cell : {4, 9, 74, 79, 80, 99, 100, 104, 108})
             QVERIFY2(isMasterCell(cell), qPrintable(QString::number(cell)));
