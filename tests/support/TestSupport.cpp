@@ -1,11 +1,14 @@
 #include "support/TestSupport.h"
 
 #include "store/PasswordHash.h"
+#include "support/PgCluster.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cstdio>
+#include <cstdlib>
 
 namespace brassmark::test {
 
@@ -16,8 +19,35 @@ int count(const Database& db, const QString& sql, const QVariantList& binds) {
 
 void useTestHashLimits() { setHashLimits(HashLimits::minimum()); }
 
+bool testsOnServer() {
+    return qEnvironmentVariable("BRASSMARK_TEST_STORE") == QLatin1String("server");
+}
+
+namespace {
+
+// The server the databases of a test program on a server are made on: started at the first,
+// stopped when the program ends. Without the server's programs the whole program is skipped.
+QString newServerDatabase() {
+    static PgTestServer server;
+    static const QString failure = [] {
+        if (const QString missing = PgCluster::missingPrograms(); !missing.isEmpty()) {
+            std::fprintf(stderr, "Skipped on a server: %s\n", qPrintable(missing));
+            std::exit(kSkippedExitCode);
+        }
+        return server.start();
+    }();
+    const QString address = failure.isEmpty() ? server.newDatabase() : QString();
+    if (address.isEmpty())
+        qFatal("No database on the test server: %s",
+               qPrintable(failure.isEmpty() ? server.failure() : failure));
+    return address;
+}
+
+} // namespace
+
 TempDatabase::TempDatabase(const QString& adminPassword)
-    : path_(QDir(dir_.path()).filePath(QStringLiteral("KeySystem.mdb"))) {
+    : path_(testsOnServer() ? newServerDatabase()
+                            : QDir(dir_.path()).filePath(QStringLiteral("KeySystem.mdb"))) {
     useTestHashLimits();
     db_ = std::make_unique<Database>(createTheDatabase(path_, adminPassword));
 }

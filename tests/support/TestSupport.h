@@ -9,8 +9,16 @@
 
 namespace brassmark::test {
 
-// A fresh database file in its own temporary folder, removed with the object. Password hashing
-// runs at its cheapest limits in tests.
+// Whether the test program makes its databases on a server (BRASSMARK_TEST_STORE=server: ctest
+// runs each test of the store's behaviour a second time so) rather than in files.
+bool testsOnServer();
+// What a test program exits with when it cannot run here (ctest counts it skipped).
+inline constexpr int kSkippedExitCode = 77;
+
+// A new database for a test, with the seed account (password `adminPassword`): a file in a
+// temporary folder, or a new database on the test program's throw-away server when
+// testsOnServer(). path() is the file's path or the server database's address. The folder goes
+// with the object. Password hashing runs at its cheapest limits in tests.
 class TempDatabase {
 public:
     explicit TempDatabase(const QString& adminPassword = QStringLiteral("admin"));
