@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <utility>
+#include <vector>
 
 namespace brassmark {
 
@@ -28,13 +30,16 @@ void recordUnitsDeleted(const Database& db, int system, const LedgerStamp& by) {
         holders[paddedLabel(held.value(0).toString()) +
                 withoutTrailingBlanks(held.value(1).toString())]
             << held.value(2).toString();
-    QSqlQuery units = db.exec(QStringLiteral("SELECT KeyID, UnitID FROM KeyUnit WHERE "
-                                             "SystemNumber = ? ORDER BY rowid"),
-                              {system});
+    // The units are read whole before their events are written: a server hands a query's rows
+    // over as they are read, and drops the rest when the connection runs another statement.
+    std::vector<std::pair<QString, QString>> units; // key, unit ID
+    QSqlQuery unitRows = db.exec(QStringLiteral("SELECT KeyID, UnitID FROM KeyUnit WHERE "
+                                                "SystemNumber = ? ORDER BY rowid"),
+                                 {system});
+    while (unitRows.next())
+        units.emplace_back(unitRows.value(0).toString(), unitRows.value(1).toString());
     const QString detail = QStringLiteral("key system deleted");
-    while (units.next()) {
-        const QString key = units.value(0).toString();
-        const QString unit = units.value(1).toString();
+    for (const auto& [key, unit] : units) {
         const QStringList named =
             holders.value(paddedLabel(key) + withoutTrailingBlanks(unit), {QString()});
         for (const QString& holder : named)

@@ -2,9 +2,11 @@
 
 #include "platform/AppInfo.h"
 #include "platform/Help.h"
+#include "store/Dialect.h"
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QSysInfo>
@@ -38,7 +40,9 @@ QString SystemInformation::text() const {
     lines << QStringLiteral("Operating system: ") + operatingSystem;
     lines << QStringLiteral("Kernel: ") + kernel;
     lines << QStringLiteral("Architecture: ") + architecture;
-    lines << QStringLiteral("Database file: ") + databaseFile;
+    lines << (databaseOnServer ? QStringLiteral("Database server: ")
+                               : QStringLiteral("Database file: ")) +
+                 databaseFile;
     lines << QStringLiteral("Database size: ") + byteCount(databaseSize);
     lines << QStringLiteral("Data folder: ") + dataFolder;
     lines << QStringLiteral("Help file: ") + helpFile +
@@ -47,10 +51,21 @@ QString SystemInformation::text() const {
 }
 
 std::optional<SystemInformation> gatherSystemInformation(const Database& db) {
-    const QFileInfo database(db.path());
-    if (db.path().isEmpty() || !database.exists())
-        return std::nullopt;
     SystemInformation info;
+    if (db.location().isServer()) {
+        QSqlQuery size = db.exec(db.dialect().databaseSizeQuery());
+        if (!size.next())
+            return std::nullopt;
+        info.databaseOnServer = true;
+        info.databaseFile = db.location().shown();
+        info.databaseSize = size.value(0).toLongLong();
+    } else {
+        const QFileInfo database(db.path());
+        if (db.path().isEmpty() || !database.exists())
+            return std::nullopt;
+        info.databaseFile = database.absoluteFilePath();
+        info.databaseSize = database.size();
+    }
     info.programVersion = applicationVersion();
     info.qtVersion = QString::fromLatin1(qVersion());
     if (info.qtVersion != QLatin1String(QT_VERSION_STR))
@@ -58,8 +73,6 @@ std::optional<SystemInformation> gatherSystemInformation(const Database& db) {
     info.operatingSystem = QSysInfo::prettyProductName();
     info.kernel = QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion();
     info.architecture = QSysInfo::currentCpuArchitecture();
-    info.databaseFile = database.absoluteFilePath();
-    info.databaseSize = database.size();
     info.dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     info.helpFile = helpFilePath();
     info.helpFilePresent = QFileInfo::exists(info.helpFile);

@@ -18,7 +18,8 @@ struct SystemInformation {
     QString operatingSystem;
     QString kernel;
     QString architecture;
-    QString databaseFile;
+    QString databaseFile; // the file's path, or the server database's address
+    bool databaseOnServer = false;
     qint64 databaseSize = 0;
     QString dataFolder;
     QString helpFile;
@@ -27,7 +28,8 @@ struct SystemInformation {
     QString text() const; // one "Name: value" line each, ready to be pasted into a mail
 };
 
-// Nothing when the facts cannot be gathered: the database file cannot be found on disk.
+// Nothing when the facts cannot be gathered: the database file cannot be found on disk. A
+// database on a server is asked for its size (a DatabaseError when it cannot be reached).
 std::optional<SystemInformation> gatherSystemInformation(const Database& db);
 
 } // namespace brassmark

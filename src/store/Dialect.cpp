@@ -165,6 +165,11 @@ QString Dialect::markTable() const {
     return onServer(*this) ? QStringLiteral("brassmarkstore") : QString();
 }
 
+QString Dialect::databaseSizeQuery() const {
+    return onServer(*this) ? QStringLiteral("SELECT pg_database_size(current_database())")
+                           : QString();
+}
+
 QStringList Dialect::countChanges(const QStringList& tables) const {
     if (!onServer(*this))
         return {};

@@ -78,6 +78,9 @@ public:
     QString setSchemaVersion(int schemaVersion) const;
     // The table of the mark, listed among the tables of a server database; empty for SQLite.
     QString markTable() const;
+    // One row: the bytes a database on a server takes up there; empty for SQLite, whose size is
+    // its file's.
+    QString databaseSizeQuery() const;
 
     // Counting the commits that change the database, as DataVersion reads them. SQLite counts
     // them itself (PRAGMA data_version), so its list is empty. On a server every change of one

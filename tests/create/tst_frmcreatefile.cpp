@@ -218,8 +218,8 @@ private Q_SLOTS:
     // A store that fails says so with the file and the cause; the window stays open with the
     // entries as typed, and no part of the system is left in the file.
     void failedStoreNamesTheFileAndCause() {
-        temp_->db().exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON Patterns "
-                                        "BEGIN SELECT RAISE(ABORT, 'no room for patterns'); END"));
+        refuseChanges(temp_->db(), QStringLiteral("refuse"), QStringLiteral("Patterns"),
+                      QStringLiteral("INSERT"), QStringLiteral("no room for patterns"));
         find("txtSystemName")->setText(QStringLiteral("Depot"));
         find("txtMasterKey")->setText(QStringLiteral("854321"));
         prompter_.script = {PromptAnswer::Ok};

@@ -443,8 +443,8 @@ private Q_SLOTS:
         open(system());
         click(5);
         type(QStringLiteral("B7"));
-        temp_->db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON AllKeys BEGIN "
-                                        "SELECT RAISE(ABORT, 'refused'); END"));
+        refuseChanges(temp_->db(), QStringLiteral("refuse"), QStringLiteral("AllKeys"),
+                      QStringLiteral("INSERT"), QStringLiteral("refused"));
         QSignalSpy exits(main_.get(), &frmMain::exitRequested);
         prompter_.script = {PromptAnswer::Ok};
         QTest::mouseClick(find<QPushButton>("cmdExit"), Qt::LeftButton);

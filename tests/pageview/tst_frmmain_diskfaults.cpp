@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 
+// Runs on a file only: faults of the file under the open main window.
+
 using namespace brassmark;
 using namespace brassmark::test;
 

@@ -340,9 +340,8 @@ private Q_SLOTS:
 
     // A failure part-way stores nothing and leaves the held key as it was.
     void failedSaveChangesNothing() {
-        temp_->db().exec(
-            QStringLiteral("CREATE TRIGGER no_departments BEFORE INSERT ON Department "
-                           "BEGIN SELECT RAISE(ABORT, 'departments are locked'); END"));
+        refuseChanges(temp_->db(), QStringLiteral("no_departments"), QStringLiteral("Department"),
+                      QStringLiteral("INSERT"), QStringLiteral("departments are locked"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError,
                                  save(0, QStringLiteral("A1"), QStringLiteral("New dept")));
         QCOMPARE(labelRows(), 0);

@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+// Runs on both stores by itself: each case runs on a file and on a throw-away server.
+
 using namespace brassmark;
 using namespace brassmark::test;
 

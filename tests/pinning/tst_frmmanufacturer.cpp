@@ -566,8 +566,8 @@ private Q_SLOTS:
         window_ = std::make_unique<frmManufacturer>(db(), state_, prompter, help_);
         window_->show();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-        db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Manufacturer "
-                                 "BEGIN SELECT RAISE(ABORT, 'sizes are locked'); END"));
+        refuseChanges(db(), QStringLiteral("refuse"), QStringLiteral("Manufacturer"),
+                      QStringLiteral("UPDATE"), QStringLiteral("sizes are locked"));
         typeSize(QStringLiteral("txtBottom(2)"), QStringLiteral("999"));
         QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdRecord")), Qt::LeftButton);
         QCOMPARE(prompter.texts.size(), 1);

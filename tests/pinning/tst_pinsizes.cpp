@@ -234,10 +234,8 @@ private Q_SLOTS:
     }
     void changesHappenWholeOrNotAtAll() {
         QFETCH(QString, operation);
-        db().exec(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON Manufacturer "
-                           "WHEN OLD.Name = 'SCHLAGE' BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                .arg(operation));
+        refuseChanges(db(), QStringLiteral("refuse"), QStringLiteral("Manufacturer"), operation,
+                      QStringLiteral("refused"), QStringLiteral("OLD.Name = 'SCHLAGE'"));
         const QStringList before = manufacturerRows(db());
         QVERIFY_THROWS_EXCEPTION(DatabaseError,
                                  operation == QLatin1String("UPDATE")

@@ -42,9 +42,9 @@ QList<CompanyInfo> allRows(const Database& db) {
 // The file refuses every change to the company table, as a full disk or a read-only file would.
 void refuseWrites(const Database& db) {
     for (const char* event : {"INSERT", "UPDATE"})
-        db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON CompanyInfo "
-                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
-                    .arg(QLatin1String(event)));
+        test::refuseChanges(db, QStringLiteral("refuse_%1").arg(QLatin1String(event)),
+                            QStringLiteral("CompanyInfo"), QLatin1String(event),
+                            QStringLiteral("database or disk is full"));
 }
 
 const CompanyInfo kAcme{QStringLiteral("Acme Locks"), QStringLiteral("1 High St"),
@@ -188,7 +188,8 @@ private Q_SLOTS:
             QVERIFY(rows.first() == kOther);
         // No transaction was left open: once the file takes writes again, a save goes through.
         for (const char* event : {"INSERT", "UPDATE"})
-            temp_->db().exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(QLatin1String(event)));
+            dropTrigger(temp_->db(), QStringLiteral("refuse_%1").arg(QLatin1String(event)),
+                        QStringLiteral("CompanyInfo"));
         saveCompanyInfo(temp_->db(), kAcme);
         QVERIFY(*readCompanyInfo(temp_->db()) == kAcme);
         QCOMPARE(rowCount(temp_->db()), 1);

@@ -308,8 +308,8 @@ private Q_SLOTS:
 
     // A database error while deleting is shown; the transaction leaves the system whole.
     void databaseErrorIsShownAndNothingDeleted() {
-        temp_->db().exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON KeySystem BEGIN "
-                                        "SELECT RAISE(ABORT, 'the system row is locked'); END"));
+        refuseChanges(temp_->db(), QStringLiteral("keep"), QStringLiteral("KeySystem"),
+                      QStringLiteral("DELETE"), QStringLiteral("the system row is locked"));
         open();
         choose(1);
         script({PromptAnswer::Yes, PromptAnswer::Yes, PromptAnswer::Ok});

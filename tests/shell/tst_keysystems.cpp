@@ -75,10 +75,7 @@ bool perSystem(const QString& table) {
 // are left out of the per-system tables.
 QMap<QString, QStringList> snapshot(const Database& db, int without = 0) {
     QMap<QString, QStringList> tables;
-    QSqlQuery names =
-        db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-    while (names.next()) {
-        const QString table = names.value(0).toString();
+    for (const QString& table : test::storedTables(db)) {
         QString sql = QStringLiteral("SELECT * FROM %1").arg(table);
         QVariantList binds;
         if (without != 0 && perSystem(table)) {
@@ -206,31 +203,31 @@ private Q_SLOTS:
     // A failure at any step, first table to last, leaves the file as it was; once the cause is
     // gone the same deletion goes through, so no half-open transaction was left behind.
     void failurePartWayLeavesEverything_data() {
-        QTest::addColumn<QString>("sabotage");
-        QTest::addColumn<QString>("repair");
-        QTest::newRow("first table refuses")
-            << "CREATE TRIGGER keep BEFORE DELETE ON Doors BEGIN SELECT RAISE(ABORT, 'kept'); END"
-            << "DROP TRIGGER keep";
-        QTest::newRow("last table refuses")
-            << "CREATE TRIGGER keep BEFORE DELETE ON AllKeys BEGIN SELECT RAISE(ABORT, 'kept'); END"
-            << "DROP TRIGGER keep";
-        QTest::newRow("system row refuses") << "CREATE TRIGGER keep BEFORE DELETE ON KeySystem "
-                                               "BEGIN SELECT RAISE(ABORT, 'kept'); END"
-                                            << "DROP TRIGGER keep";
-        QTest::newRow("table missing")
-            << "DROP TABLE Department"
-            << "CREATE TABLE Department (Department TEXT, SystemNumber INTEGER NOT NULL)";
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("missing"); // the table is gone rather than refusing deletions
+        QTest::newRow("first table refuses") << "Doors" << false;
+        QTest::newRow("last table refuses") << "AllKeys" << false;
+        QTest::newRow("system row refuses") << "KeySystem" << false;
+        QTest::newRow("table missing") << "Department" << true;
     }
     void failurePartWayLeavesEverything() {
-        QFETCH(QString, sabotage);
-        QFETCH(QString, repair);
-        db().exec(sabotage);
+        QFETCH(QString, table);
+        QFETCH(bool, missing);
+        if (missing)
+            db().exec(QStringLiteral("DROP TABLE %1").arg(table));
+        else
+            test::refuseChanges(db(), QStringLiteral("keep"), table, QStringLiteral("DELETE"),
+                                QStringLiteral("kept"));
         const QMap<QString, QStringList> before = snapshot(db());
 
         QVERIFY_THROWS_EXCEPTION(DatabaseError, deleteKeySystem(db(), 1, test::testStamp()));
 
         QCOMPARE(snapshot(db()), before);
-        db().exec(repair);
+        if (missing)
+            db().exec(db().dialect().createTable(
+                table, QStringLiteral("Department TEXT, SystemNumber INTEGER NOT NULL")));
+        else
+            test::dropTrigger(db(), QStringLiteral("keep"), table);
         deleteKeySystem(db(), 1, test::testStamp());
         QCOMPARE(rowsOf(db(), QStringLiteral("KeySystem"), 1), 0);
         QCOMPARE(rowsOf(db(), QStringLiteral("Patterns"), 1), 0);

@@ -140,12 +140,22 @@ private Q_SLOTS:
         auto* info = child<QDialog>(about.get(), "frmSystemInfo");
         QVERIFY(info->isVisible());
         const QString text = child<QPlainTextEdit>(info, "txtSystemInfo")->toPlainText();
-        const QFileInfo database(temp_->path());
-        QVERIFY2(text.contains(QStringLiteral("Database file: ") + database.absoluteFilePath()),
-                 qPrintable(text));
-        QVERIFY2(
-            text.contains(QLocale::system().toString(database.size()) + QStringLiteral(" bytes")),
-            qPrintable(text));
+        if (testsOnServer()) {
+            // The server's address, and the size the server gives.
+            QVERIFY2(text.contains(QStringLiteral("Database server: ") + temp_->path()),
+                     qPrintable(text));
+            const QRegularExpressionMatch size =
+                QRegularExpression(QStringLiteral("Database size: ([0-9,. ]+) bytes")).match(text);
+            QVERIFY2(size.hasMatch(), qPrintable(text));
+            QVERIFY(QLocale::system().toLongLong(size.captured(1).trimmed()) > 0);
+        } else {
+            const QFileInfo database(temp_->path());
+            QVERIFY2(text.contains(QStringLiteral("Database file: ") + database.absoluteFilePath()),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QLocale::system().toString(database.size()) +
+                                   QStringLiteral(" bytes")),
+                     qPrintable(text));
+        }
         QVERIFY(text.contains(QStringLiteral("Program: Brassmark ") + applicationVersion()));
         QVERIFY(text.contains(QStringLiteral("Qt: ") + QLatin1String(qVersion())));
         QVERIFY(
@@ -156,6 +166,8 @@ private Q_SLOTS:
     }
 
     void systemInfoUnavailableWithoutTheDatabaseFile() {
+        if (testsOnServer())
+            QSKIP("removes the database file; a server keeps its databases itself");
         auto about = openAbout();
         QVERIFY(QFile::remove(temp_->path())); // the file went away under the running program
         prompter_.script = {PromptAnswer::Ok};

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+// Runs on both stores by itself: its cases of a server database start their own servers.
+
 using namespace brassmark;
 using namespace brassmark::test;
 

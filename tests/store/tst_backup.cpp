@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+// Runs on a file only: backups are copies of the file (a server is backed up by pg_dump).
+
 using namespace brassmark;
 using brassmark::test::fileDigest;
 using brassmark::test::TempDatabase;

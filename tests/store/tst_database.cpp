@@ -13,6 +13,9 @@
 #include <QSqlRecord>
 #include <QTest>
 
+// Runs on a file only: opening, creating and locking database files (tst_pgdatabase has a
+// server's).
+
 using namespace brassmark;
 using brassmark::test::TempDatabase;
 

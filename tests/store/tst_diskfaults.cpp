@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Runs on a file only: faults of the file and its folder under an open database.
+
 using namespace brassmark;
 using namespace brassmark::test;
 

@@ -15,6 +15,9 @@
 #include <QTest>
 #include <map>
 
+// Runs on a file only: replays the schemas of every version a file was ever written with and
+// reads them through SQLite's own catalogue (a server's upgrade: tst_pgdatabase).
+
 using namespace brassmark;
 using brassmark::test::TempDatabase;
 

@@ -308,8 +308,8 @@ private Q_SLOTS:
     void failureChangesNothing() {
         QFETCH(QString, action);
         fixture();
-        db().exec(QStringLiteral("CREATE TRIGGER keep_users BEFORE UPDATE ON KeyUsers "
-                                 "BEGIN SELECT RAISE(ABORT, 'users are kept'); END"));
+        refuseChanges(db(), QStringLiteral("keep_users"), QStringLiteral("KeyUsers"),
+                      QStringLiteral("UPDATE"), QStringLiteral("users are kept"));
         const QStringList before = snapshot();
         if (action == QLatin1String("rename"))
             QVERIFY_THROWS_EXCEPTION(

@@ -134,25 +134,25 @@ private Q_SLOTS:
     // A change and its events are stored together or not at all: when either the change or
     // its event fails, neither is kept.
     void failedChangeRecordsNothing_data() {
-        QTest::addColumn<QString>("trigger");
+        // The table that refuses, and its statement, then the change.
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("event");
         QTest::addColumn<int>("change");
-        const QString ledgerFails = QStringLiteral(
-            "CREATE TRIGGER Fail BEFORE INSERT ON KeyLedger BEGIN SELECT RAISE(ABORT, 'x'); END");
-        const QString usersFail = QStringLiteral(
-            "CREATE TRIGGER Fail BEFORE DELETE ON KeyUsers BEGIN SELECT RAISE(ABORT, 'x'); END");
-        const QString unitsFail = QStringLiteral(
-            "CREATE TRIGGER Fail BEFORE DELETE ON KeyUnit BEGIN SELECT RAISE(ABORT, 'x'); END");
-        QTest::newRow("issue, event fails") << ledgerFails << 0;
-        QTest::newRow("assign, event fails") << ledgerFails << 1;
-        QTest::newRow("remove, event fails") << ledgerFails << 2;
-        QTest::newRow("delete unit, event fails") << ledgerFails << 3;
-        QTest::newRow("delete unit, unit fails after its event") << unitsFail << 3;
-        QTest::newRow("delete user, user fails after its event") << usersFail << 4;
-        QTest::newRow("record loss, event fails") << ledgerFails << 5;
-        QTest::newRow("return, event fails") << ledgerFails << 6;
+        const QString ledger = QStringLiteral("KeyLedger");
+        const QString insert = QStringLiteral("INSERT");
+        const QString remove = QStringLiteral("DELETE");
+        QTest::newRow("issue, event fails") << ledger << insert << 0;
+        QTest::newRow("assign, event fails") << ledger << insert << 1;
+        QTest::newRow("remove, event fails") << ledger << insert << 2;
+        QTest::newRow("delete unit, event fails") << ledger << insert << 3;
+        QTest::newRow("delete unit, unit fails after its event") << "KeyUnit" << remove << 3;
+        QTest::newRow("delete user, user fails after its event") << "KeyUsers" << remove << 4;
+        QTest::newRow("record loss, event fails") << ledger << insert << 5;
+        QTest::newRow("return, event fails") << ledger << insert << 6;
     }
     void failedChangeRecordsNothing() {
-        QFETCH(QString, trigger);
+        QFETCH(QString, table);
+        QFETCH(QString, event);
         QFETCH(int, change);
         issueTwo();
         auto snapshot = [this] {
@@ -163,7 +163,7 @@ private Q_SLOTS:
                                                "'event ' || EventTime || Event FROM KeyLedger"));
         };
         const QStringList before = snapshot();
-        db().exec(trigger);
+        refuseChanges(db(), QStringLiteral("Fail"), table, event, QStringLiteral("x"));
         const std::function<void()> changes[] = {
             [&] { issueUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("14"), by()); },
             [&] {

@@ -434,8 +434,8 @@ private Q_SLOTS:
         addKeyUser(db(), kSystem, {QStringLiteral("Lee"), QStringLiteral("Al"), {}});
         const QString lee = userEntry(QStringLiteral("Lee"), QStringLiteral("Al"), {});
         assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), lee, testStamp());
-        db().exec(QStringLiteral("CREATE TRIGGER keep_users BEFORE DELETE ON KeyUsers "
-                                 "BEGIN SELECT RAISE(ABORT, 'users are kept'); END"));
+        refuseChanges(db(), QStringLiteral("keep_users"), QStringLiteral("KeyUsers"),
+                      QStringLiteral("DELETE"), QStringLiteral("users are kept"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, deleteKeyUser(db(), kSystem, lee, testStamp()));
         QCOMPARE(users().size(), 1);
         QCOMPARE(assignments().size(), 1);

@@ -7,6 +7,8 @@
 #include <QTest>
 
 using namespace brassmark;
+using brassmark::test::dropTrigger;
+using brassmark::test::refuseChanges;
 using brassmark::test::TempDatabase;
 
 namespace {
@@ -85,16 +87,15 @@ private Q_SLOTS:
         TempDatabase temp;
         addAccount(temp.db(), 2, QStringLiteral("Locksmith"),
                    scrambleText(QStringLiteral("Key#42")), false);
-        temp.db().exec(
-            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON ProgramUsers "
-                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        refuseChanges(temp.db(), QStringLiteral("refuse"), QStringLiteral("ProgramUsers"),
+                      QStringLiteral("UPDATE"), QStringLiteral("database or disk is full"));
         const std::optional<Account> account =
             logOn(temp.db(), QStringLiteral("Locksmith"), QStringLiteral("Key#42"));
         QVERIFY(account);
         QCOMPARE(account->programUserId, 2);
         QVERIFY(!isPasswordHash(storedPassword(temp.db(), 2)));
 
-        temp.db().exec(QStringLiteral("DROP TRIGGER refuse"));
+        dropTrigger(temp.db(), QStringLiteral("refuse"), QStringLiteral("ProgramUsers"));
         QVERIFY(logOn(temp.db(), QStringLiteral("Locksmith"), QStringLiteral("Key#42")));
         QVERIFY(isPasswordHash(storedPassword(temp.db(), 2)));
     }
