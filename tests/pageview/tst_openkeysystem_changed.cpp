@@ -4,15 +4,12 @@
 #include "store/ChangeWatcher.h"
 #include "store/Errors.h"
 #include "support/LedgerStamps.h"
-#include "support/PgCluster.h"
 #include "support/TestSupport.h"
 #include "tracking/Departments.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
-
-// Runs on both stores by itself: each case runs on a file and on a throw-away server.
 
 using namespace brassmark;
 using namespace brassmark::test;
@@ -33,22 +30,16 @@ int generate(const Database& db, const QString& master) {
 
 // The open system of the main window while another program (a second connection to the same
 // file, or to the same database on a server) writes to it: what it wrote is read again before a
-// store, never overwritten unseen. Run once on a file and once on a throw-away server.
+// store, never overwritten unseen. Run on a file, and by ctest on a throw-away server.
 class TestOpenKeySystemChanged : public QObject {
     Q_OBJECT
 
-public:
-    explicit TestOpenKeySystemChanged(PgTestServer* server) : server_(server) {}
-
-private:
-    PgTestServer* server_; // null: the store is a file
     std::unique_ptr<TempDatabase> temp_;
-    std::unique_ptr<Database> db_;    // on a server
     std::unique_ptr<Database> other_; // the other program's connection
     int system_ = 0;
     std::unique_ptr<OpenKeySystem> open_;
 
-    Database& db() { return db_ ? *db_ : temp_->db(); }
+    Database& db() { return temp_->db(); }
     // Stores a key's details on page 1 as the other program does: its own open system, read now.
     void otherSaves(int cell, const QString& id, const QString& department = {}) {
         const std::unique_ptr<OpenKeySystem> open = OpenKeySystem::load(*other_, system_);
@@ -78,16 +69,9 @@ private:
 
 private Q_SLOTS:
     void init() {
-        QString path;
-        if (server_) {
-            BRASSMARK_NEW_PG_DATABASE(*server_, path);
-            db_ = std::make_unique<Database>(createTheDatabase(path, QStringLiteral("admin")));
-        } else {
-            temp_ = std::make_unique<TempDatabase>();
-            path = temp_->path();
-        }
+        temp_ = std::make_unique<TempDatabase>();
         system_ = generate(db(), QStringLiteral("654321"));
-        other_ = std::make_unique<Database>(openTheDatabase(path));
+        other_ = std::make_unique<Database>(openTheDatabase(temp_->path()));
         open_ = OpenKeySystem::load(db(), system_);
         QVERIFY(open_);
         open_->fillPage(1, true);
@@ -95,7 +79,6 @@ private Q_SLOTS:
     void cleanup() {
         open_.reset();
         other_.reset();
-        db_.reset();
         temp_.reset();
     }
 
@@ -104,7 +87,7 @@ private Q_SLOTS:
     // of a transaction the other program rolled back.
     void windowsHearOfOtherProgramsCommits() {
         ChangeWatcher watcher(db());
-        QCOMPARE(watcher.listening(), server_ != nullptr);
+        QCOMPARE(watcher.listening(), testsOnServer());
         QSignalSpy heard(&watcher, &ChangeWatcher::changedElsewhere);
         // A window closed while another watches the same database leaves that one listening.
         std::make_unique<ChangeWatcher>(db()).reset();
@@ -229,19 +212,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    TestOpenKeySystemChanged onFile(nullptr);
-    int failed = QTest::qExec(&onFile, argc, argv);
-    if (!PgCluster::missingPrograms().isEmpty()) {
-        qWarning("not run on a server: %s", qPrintable(PgCluster::missingPrograms()));
-        return failed;
-    }
-    PgTestServer server;
-    if (const QString failed = server.start(); !failed.isEmpty())
-        qFatal("%s", qPrintable(failed));
-    TestOpenKeySystemChanged onServer(&server);
-    failed += QTest::qExec(&onServer, argc, argv);
-    return failed;
-}
+QTEST_GUILESS_MAIN(TestOpenKeySystemChanged)
 #include "tst_openkeysystem_changed.moc"

@@ -1,4 +1,3 @@
-#include "support/PgCluster.h"
 #include "support/TestSupport.h"
 #include "tracking/Doors.h"
 
@@ -17,21 +16,15 @@ constexpr int kSystem = 1;
 
 // An edit of a door shown to the user while another program (a second connection to the same
 // file, or to the same database on a server) changes or deletes that door: nothing the user has
-// not seen is replaced. Run once on a file and once on a throw-away server.
+// not seen is replaced. Run on a file, and by ctest on a throw-away server.
 class TestDoorsChanged : public QObject {
     Q_OBJECT
 
-public:
-    explicit TestDoorsChanged(PgTestServer* server) : server_(server) {}
-
-private:
-    PgTestServer* server_; // null: the store is a file
     std::unique_ptr<TempDatabase> temp_;
-    std::unique_ptr<Database> db_;    // on a server
     std::unique_ptr<Database> other_; // the other program's connection
     int counter_ = 0;
 
-    Database& db() { return db_ ? *db_ : temp_->db(); }
+    Database& db() { return temp_->db(); }
     QStringList doors() {
         QStringList all;
         for (const DoorRecord& door : doorRecords(db(), kSystem))
@@ -43,15 +36,8 @@ private:
 
 private Q_SLOTS:
     void init() {
-        QString path;
-        if (server_) {
-            BRASSMARK_NEW_PG_DATABASE(*server_, path);
-            db_ = std::make_unique<Database>(createTheDatabase(path, QStringLiteral("admin")));
-        } else {
-            temp_ = std::make_unique<TempDatabase>();
-            path = temp_->path();
-        }
-        other_ = std::make_unique<Database>(openTheDatabase(path));
+        temp_ = std::make_unique<TempDatabase>();
+        other_ = std::make_unique<Database>(openTheDatabase(temp_->path()));
         counter_ = 0;
         saveDoor(db(), kSystem,
                  {QStringLiteral("Gate"), QStringLiteral("North"), QStringLiteral("Iron")},
@@ -59,7 +45,6 @@ private Q_SLOTS:
     }
     void cleanup() {
         other_.reset();
-        db_.reset();
         temp_.reset();
     }
 
@@ -143,20 +128,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    TestDoorsChanged onFile(nullptr);
-    int failed = QTest::qExec(&onFile, argc, argv);
-    if (!PgCluster::missingPrograms().isEmpty()) {
-        qWarning("not run on a server: %s", qPrintable(PgCluster::missingPrograms()));
-        return failed;
-    }
-    PgTestServer server;
-    if (const QString failed = server.start(); !failed.isEmpty())
-        qFatal("%s", qPrintable(failed));
-    TestDoorsChanged onServer(&server);
-    failed += QTest::qExec(&onServer, argc, argv);
-    return failed;
-}
+QTEST_GUILESS_MAIN(TestDoorsChanged)
 
 #include "tst_doors_changed.moc"

@@ -200,7 +200,9 @@ private Q_SLOTS:
         QTest::keyClicks(renameBox(), QStringLiteral("BACK OFFICE"));
         {
             const Database other = openTheDatabase(temp_->path());
+            WriteTransaction adding(other); // as the program adds one, with a key or a user
             addDepartment(other, kSystem, QStringLiteral("Workshop"), DepartmentCover::SameName);
+            adding.commit();
         }
         QTRY_VERIFY_WITH_TIMEOUT(listed().contains(QStringLiteral("WORKSHOP")),
                                  3 * ChangeWatcher::kPollMs + 2000);

@@ -1,5 +1,4 @@
 #include "store/PasswordHash.h"
-#include "support/PgCluster.h"
 #include "support/TestSupport.h"
 #include "users/Accounts.h"
 #include "users/ProgramUsers.h"
@@ -27,21 +26,15 @@ Q_DECLARE_METATYPE(brassmark::Permissions)
 
 // An edit of an account shown to the user while another program (a second connection to the
 // same file, or to the same database on a server) changes or deletes that account: nothing the
-// user has not seen is replaced, and no password is told. Run once on a file and once on a
+// user has not seen is replaced, and no password is told. Run on a file, and by ctest on a
 // throw-away server.
 class TestProgramUsersChanged : public QObject {
     Q_OBJECT
 
-public:
-    explicit TestProgramUsersChanged(PgTestServer* server) : server_(server) {}
-
-private:
-    PgTestServer* server_; // null: the store is a file
     std::unique_ptr<TempDatabase> temp_;
-    std::unique_ptr<Database> db_;    // on a server
     std::unique_ptr<Database> other_; // the other program's connection
 
-    Database& db() { return db_ ? *db_ : temp_->db(); }
+    Database& db() { return temp_->db(); }
     QStringList accounts() {
         QStringList all;
         for (const ProgramUser& user : programUsers(db()))
@@ -57,22 +50,14 @@ private:
 private Q_SLOTS:
     void initTestCase() { useTestHashLimits(); }
     void init() {
-        QString path;
-        if (server_) {
-            BRASSMARK_NEW_PG_DATABASE(*server_, path);
-            db_ = std::make_unique<Database>(createTheDatabase(path, QStringLiteral("admin")));
-        } else {
-            temp_ = std::make_unique<TempDatabase>();
-            path = temp_->path();
-        }
-        other_ = std::make_unique<Database>(openTheDatabase(path));
+        temp_ = std::make_unique<TempDatabase>();
+        other_ = std::make_unique<Database>(openTheDatabase(temp_->path()));
         QCOMPARE(saveProgramUser(db(), {0, QStringLiteral("Clerk"), QStringLiteral("desk"),
                                         QStringLiteral("desk"), kIssue}),
                  2);
     }
     void cleanup() {
         other_.reset();
-        db_.reset();
         temp_.reset();
     }
 
@@ -166,20 +151,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    TestProgramUsersChanged onFile(nullptr);
-    int failed = QTest::qExec(&onFile, argc, argv);
-    if (!PgCluster::missingPrograms().isEmpty()) {
-        qWarning("not run on a server: %s", qPrintable(PgCluster::missingPrograms()));
-        return failed;
-    }
-    PgTestServer server;
-    if (const QString failed = server.start(); !failed.isEmpty())
-        qFatal("%s", qPrintable(failed));
-    TestProgramUsersChanged onServer(&server);
-    failed += QTest::qExec(&onServer, argc, argv);
-    return failed;
-}
+QTEST_GUILESS_MAIN(TestProgramUsersChanged)
 
 #include "tst_programusers_changed.moc"
