@@ -4,6 +4,7 @@
 #include "store/Errors.h"
 
 #include <QHash>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTimer>
 
@@ -31,7 +32,9 @@ ChangeWatcher::ChangeWatcher(const Database& db, QObject* parent)
                     if (name == db_.dialect().changesChannel() && source != QSqlDriver::SelfSource)
                         check();
                 });
-        ++watchersOf()[db_.connectionName()];
+        connectionName_ = db_.connectionName();
+        channel_ = db_.dialect().changesChannel();
+        ++watchersOf()[connectionName_];
         listen();
         connect(&poll_, &QTimer::timeout, this, &ChangeWatcher::keepListening);
     } else {
@@ -75,12 +78,17 @@ void ChangeWatcher::keepListening() {
 }
 
 ChangeWatcher::~ChangeWatcher() {
-    const auto counted = watchersOf().find(db_.connectionName());
+    // The database may be closed already (a window is deleted after the program let go of the
+    // database): only the connection's name is used, and its connection if it is still there.
+    const auto counted = watchersOf().find(connectionName_);
     if (counted == watchersOf().end() || --*counted > 0)
         return; // not a server's, or another window still listens
     watchersOf().erase(counted);
-    if (QSqlDriver* driver = db_.connection().driver(); driver && driver->isOpen())
-        driver->unsubscribeFromNotification(db_.dialect().changesChannel());
+    if (!QSqlDatabase::contains(connectionName_))
+        return;
+    const QSqlDatabase connection = QSqlDatabase::database(connectionName_, false);
+    if (QSqlDriver* driver = connection.driver(); driver && driver->isOpen())
+        driver->unsubscribeFromNotification(channel_);
 }
 
 void ChangeWatcher::check() {

@@ -43,7 +43,9 @@ private:
     DataVersion seen_;
     QTimer poll_;
     bool listening_ = false;
-    int connection_ = 0; // the connection listened on (Database::reconnects)
+    int connection_ = 0;     // the connection listened on (Database::reconnects)
+    QString connectionName_; // a server's connection, kept for the end of the listening
+    QString channel_;
 };
 
 } // namespace brassmark
