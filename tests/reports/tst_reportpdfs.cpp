@@ -64,6 +64,9 @@ QString lineWith(const QStringList& page, const QString& text) {
 
 } // namespace
 
+// Runs on a file only: about how the pages are laid out; the rows these reports read come from a
+// server in tst_keylistchart's and tst_keyissuechart's server runs.
+
 // The page print, key list and key issue charts on paper (a PDF painted as on a printer, and
 // one written by the program's own PDF writer), read back as text: the columns the text
 // recorder checks stand under one another on the page too.
