@@ -2,6 +2,7 @@
 #include "create/GenerateSystem.h"
 #include "platform/forms/HelpWindow.h"
 #include "shell/forms/Shell.h"
+#include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
@@ -517,6 +518,56 @@ private Q_SLOTS:
         QCOMPARE(accounts(db()).size(), 3);
         QVERIFY(brassmark::logOn(db(), QStringLiteral("Clerk"), QStringLiteral("till")));
         QCOMPARE(userBox()->currentText(), QString()); // ready for the next account
+    }
+
+    // Another program's commits show while the window waits: the account chosen as it now
+    // reads, or nothing when it is gone; an edit begun here stays as typed and ticked, and
+    // saving it is still checked against what was shown.
+    void anotherProgramsCommitsShowWhileWaiting_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("name");  // the name shown afterwards
+        QTest::addColumn<QString>("boxes"); // the ticks shown afterwards
+        QTest::newRow("shown as it now reads") << false << false << "Till"
+                                               << "0000001";
+        QTest::newRow("gone") << false << true << ""
+                              << "0000000";
+        QTest::newRow("edit kept") << true << false << "Clerk"
+                                   << "0000011";
+    }
+    void anotherProgramsCommitsShowWhileWaiting() {
+        QFETCH(bool, editing);
+        QFETCH(bool, deleted);
+        QFETCH(QString, name);
+        QFETCH(QString, boxes);
+        choose(QStringLiteral("Clerk"));
+        if (editing)
+            box(QStringLiteral("ckRR"))->click();
+        {
+            const Database other = openTheDatabase(temp_->path());
+            if (deleted)
+                deleteProgramUser(other, 2);
+            else
+                saveProgramUser(
+                    other, {2, QStringLiteral("Till"), {}, {}, only({&Permissions::runReports})});
+            saveProgramUser(other, {0, QStringLiteral("Guard"), QStringLiteral("gate"),
+                                    QStringLiteral("gate"), only({&Permissions::runReports})});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(userBox()->findText(QStringLiteral("Guard")) >= 0,
+                                 3 * ChangeWatcher::kPollMs + 2000);
+        QCOMPARE(userBox()->findText(QStringLiteral("Clerk")), -1);
+        QCOMPARE(userBox()->currentText(), name);
+        QCOMPARE(ticks(), boxes);
+        QCOMPARE(find<QLineEdit>(QStringLiteral("txtUserID"))->text(),
+                 name.isEmpty() ? QString() : QStringLiteral("2"));
+        if (editing) {
+            prompter_.script = {PromptAnswer::Ok};
+            click("cmdSave");
+            QCOMPARE(prompter_.asked.size(), 1);
+            QVERIFY(prompter_.texts().first().startsWith(
+                QStringLiteral("Another program has changed this account")));
+            QVERIFY(accounts(db()).contains(QStringLiteral("2 Till RR")));
+        }
     }
 
     // The last account that may manage accounts can neither lose that nor go: no one could

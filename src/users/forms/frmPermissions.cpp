@@ -4,8 +4,10 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
+#include "store/ChangeWatcher.h"
 #include "store/Errors.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -71,6 +73,8 @@ frmPermissions::frmPermissions(const Database& db, AppState& state, Prompter& pr
     buildControls();
     showAutoLogoff();
     fillAccountList();
+    connect(new ChangeWatcher(db_, this), &ChangeWatcher::changedElsewhere, this,
+            &frmPermissions::showChangesMadeElsewhere);
 }
 
 QString frmPermissions::addInstruction() {
@@ -392,6 +396,53 @@ void frmPermissions::changedElsewhere(const AccountChangedElsewhere& refusal) {
         adding_ = true;
     }
     cmbUser_->setFocus(Qt::OtherFocusReason);
+}
+
+bool frmPermissions::editUnderWay() const {
+    if (adding_ || !txtPassword_->text().isEmpty() || !txtConfirmPassword_->text().isEmpty())
+        return true;
+    if (!shown_)
+        return !cmbUser_->currentText().isEmpty();
+    return cmbUser_->currentText() != shown_->userName ||
+           (shown_->programUserId != kProtectedAccountId &&
+            tickedPermissions() != shown_->permissions);
+}
+
+void frmPermissions::showChangesMadeElsewhere() {
+    if (!isUpFront(*this)) // a question in front is answered first
+        return;
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const std::optional<ProgramUser> shown = shown_;
+    if (!editUnderWay()) {
+        // Nothing of the user's to keep: the account chosen as it now reads (renamed,
+        // perhaps), or nothing chosen when it is gone.
+        fillAccountList();
+        if (shown) {
+            clearAccount();
+            const auto now = std::find_if(users_.begin(), users_.end(), [&](const ProgramUser& u) {
+                return u.programUserId == shown->programUserId;
+            });
+            const int index = now == users_.end() ? -1 : cmbUser_->findText(now->userName);
+            if (index >= 0) {
+                cmbUser_->setCurrentIndex(index);
+                accountChosen(index);
+            }
+        }
+    } else {
+        // The list of names as it now is; what was typed and ticked stays, and saving it still
+        // checks the account against what was shown when it was chosen.
+        const QString name = cmbUser_->currentText();
+        const QString id = txtUserID_->text();
+        const bool adding = adding_;
+        fillAccountList();
+        cmbUser_->setEditText(name);
+        // A new account's likely number follows the accounts added elsewhere meanwhile.
+        txtUserID_->setText(adding ? QString::number(largestId_ + 1) : id);
+        adding_ = adding;
+        shown_ = shown;
+    }
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void frmPermissions::tell(const QString& text, PromptIcon icon) {

@@ -21,7 +21,9 @@ namespace brassmark {
 
 // The program's accounts: choose one, or add one, and set its name, password and seven
 // permission flags; delete it; switch the automatic log-off on or off. Passwords are never
-// shown: the boxes start empty, and left empty they keep the account's password.
+// shown: the boxes start empty, and left empty they keep the account's password. What another
+// program commits shows at once while the window is up front: the account chosen is shown as it
+// now reads unless the user has begun changing it, which is then kept as typed and ticked.
 class frmPermissions : public QDialog {
     Q_OBJECT
 public:
@@ -51,6 +53,9 @@ private:
     void showAutoLogoff();
     void refuse(const AccountRefusal& refusal);
     void changedElsewhere(const AccountChangedElsewhere& refusal);
+    // Whether the name, passwords or ticks differ from the account as shown, or one is added.
+    bool editUnderWay() const;
+    void showChangesMadeElsewhere();
     void tell(const QString& text, PromptIcon icon);
 
     const Database& db_;
