@@ -3,6 +3,7 @@
 #include "pageview/forms/PageView.h"
 #include "platform/forms/HelpWindow.h"
 #include "shell/forms/Shell.h"
+#include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
@@ -335,6 +336,44 @@ private Q_SLOTS:
                  QStringLiteral("Keys Assigned to ") + entry);
         QCOMPARE(entries("lstKeys"), units);
         QVERIFY(window_->isVisible());
+        QCOMPARE(found_->count(), 0);
+    }
+
+    // Another program's commits show while the window waits, the user chosen and the units
+    // shown read again; what is committed while the window is hidden shows when it is shown.
+    void anotherProgramsCommitsShow() {
+        choose("lstUserList", QStringLiteral("Smith John - SALES"));
+        const auto commitElsewhere = [this](const QString& sql, const QVariantList& binds) {
+            const Database other = openTheDatabase(temp_->path());
+            WriteTransaction writing(other);
+            other.exec(sql, binds);
+            writing.commit();
+        };
+        commitElsewhere(
+            QStringLiteral("INSERT INTO KeyUsers (UserID, Firstname, Lastname, "
+                           "Department, SystemNumber) VALUES (4, ?, ?, ?, ?)"),
+            {QStringLiteral("Gail"), QStringLiteral("Green"), QStringLiteral("SALES"), system_});
+        commitElsewhere(QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, "
+                                       "SystemNumber) VALUES (3, ?, ?, ?, ?)"),
+                        {paddedLabel(QStringLiteral("A10")), QStringLiteral("003"),
+                         QStringLiteral("Smith John - SALES"), system_});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            entries("lstUserList").contains(QStringLiteral("Green Gail - SALES")),
+            3 * ChangeWatcher::kPollMs + 2000);
+        QCOMPARE(find<QListWidget>("lstUserList")->currentItem()->text(),
+                 QStringLiteral("Smith John - SALES"));
+        QCOMPARE(entries("lstKeys").size(), 2);
+        QVERIFY(entries("lstKeys").last().endsWith(QStringLiteral("003")));
+
+        window_->hide();
+        commitElsewhere(QStringLiteral("UPDATE Patterns SET Description = ? WHERE SystemNumber = ? "
+                                       "AND PageNumber = 1 AND Position = 5"),
+                        {QStringLiteral("Gate house"), system_});
+        QTest::qWait(2 * ChangeWatcher::kPollMs + 500); // the change is seen while hidden
+        QVERIFY(!entries("lstDescriptions").contains(QStringLiteral("Gate house")));
+        window_->show();
+        QTRY_VERIFY(entries("lstDescriptions").contains(QStringLiteral("Gate house")));
+        QVERIFY(!entries("lstDescriptions").contains(QStringLiteral("Store room")));
         QCOMPARE(found_->count(), 0);
     }
 

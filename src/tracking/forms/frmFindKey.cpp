@@ -4,8 +4,10 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
+#include "store/ChangeWatcher.h"
 #include "store/Errors.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,6 +56,8 @@ frmFindKey::frmFindKey(const Database& db, AppState& state, Prompter& prompter, 
     setHelpContext(*this, helpcontext::findKeyOrUser);
     buildControls();
     fillLists();
+    connect(new ChangeWatcher(db_, this), &ChangeWatcher::changedElsewhere, this,
+            &frmFindKey::showChangesMadeElsewhere);
 }
 
 QString frmFindKey::labelMissingMessage() {
@@ -193,8 +197,48 @@ void frmFindKey::fillLists() {
     }
 }
 
+void frmFindKey::showChangesMadeElsewhere() {
+    // A message in front is answered first, and a hidden window waits until it is shown again.
+    if (!isUpFront(*this)) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QString description = chosen(lstDescriptions_);
+    const QString user = chosen(lstUserList_);
+    const QString department = chosen(lstDepartment_);
+    {
+        // Choosing again shows no units yet: only those last shown are read again below.
+        const QSignalBlocker quietDescriptions(lstDescriptions_);
+        const QSignalBlocker quietUsers(lstUserList_);
+        const QSignalBlocker quietDepartments(lstDepartment_);
+        lstDescriptions_->clear();
+        lstUserList_->clear();
+        lstDepartment_->clear();
+        fillLists();
+        chooseEntry(lstDescriptions_, description);
+        chooseEntry(lstUserList_, user);
+        chooseEntry(lstDepartment_, department);
+    }
+    QListWidget* const shownFrom = unitsShown_ == UnitsShown::User         ? lstUserList_
+                                   : unitsShown_ == UnitsShown::Department ? lstDepartment_
+                                                                           : nullptr;
+    if (shownFrom && chosen(shownFrom).isEmpty())
+        lstKeys_->clear(); // their user or department is gone
+    else if (shownFrom == lstUserList_)
+        showUnitsOfUser();
+    else if (shownFrom == lstDepartment_)
+        showUnitsOfDepartment();
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+}
+
 void frmFindKey::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (stale_)
+        QMetaObject::invokeMethod(this, &frmFindKey::showChangesMadeElsewhere,
+                                  Qt::QueuedConnection);
     // Shown again after a find, the window stays where the user left it.
     if (!placed_) {
         placed_ = true;
@@ -270,6 +314,7 @@ void frmFindKey::showUnitsOfUser() {
     const QString user = chosen(lstUserList_);
     if (user.isEmpty())
         return;
+    unitsShown_ = UnitsShown::User;
     try {
         showUnits(user, unitsOfUser(db_, state_.currentSystem, user));
     } catch (const Error& error) {
@@ -281,6 +326,7 @@ void frmFindKey::showUnitsOfDepartment() {
     const QString department = chosen(lstDepartment_);
     if (department.isEmpty())
         return;
+    unitsShown_ = UnitsShown::Department;
     try {
         showUnits(department, unitsOfDepartment(db_, state_.currentSystem, department));
     } catch (const Error& error) {

@@ -20,7 +20,8 @@ namespace brassmark {
 // Finds a key of the open system by its label, its cuts or its description, and lists the units
 // issued to a key user or a department. A found key becomes the current page and cell and the
 // window hides itself (keyFound): shown again, it is as the user left it. Exit and the close box
-// end it (finished). The lists are filled once, when the window is made.
+// end it (finished). The lists show the records as they are: what another program commits is
+// listed again at once while the window is up front, or when it is next shown.
 class frmFindKey : public QDialog {
     Q_OBJECT
 
@@ -43,6 +44,9 @@ protected:
 private:
     void buildControls();
     void fillLists();
+    // Reads the lists again, the entries chosen kept, and the units of the user or department
+    // last shown as they now are.
+    void showChangesMadeElsewhere();
 
     void findByLabel();
     void findByCuts();
@@ -59,6 +63,8 @@ private:
     Prompter& prompter_;
     HelpViewer& help_;
     bool placed_ = false;
+    bool stale_ = false; // another program committed while the window was hidden or behind
+    enum class UnitsShown { None, User, Department } unitsShown_ = UnitsShown::None;
 
     QLineEdit* txtLabel_ = nullptr;
     QPushButton* cmdFindLable_ = nullptr;
