@@ -1,5 +1,6 @@
 #include "platform/Activity.h"
 #include "shell/forms/frmOpenFile.h"
+#include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
@@ -176,6 +177,30 @@ private Q_SLOTS:
         QCOMPARE(list()->currentRow(), 2);
         QCOMPARE(selected(), QStringList{QStringLiteral("Depot")});
         QTest::mouseClick(find("cmdOpen"), Qt::LeftButton);
+        expectFinished(Outcome::Open, QDialog::Accepted);
+        QCOMPARE(state_.currentSystem, 7);
+    }
+
+    // Systems another program adds or deletes show while the dialog waits; the entry chosen
+    // stays chosen, even where a name is shared, and opens its own system.
+    void anotherProgramsSystemsShowWhileWaiting() {
+        open();
+        choose(2);
+        {
+            const Database other = openTheDatabase(temp_->path());
+            WriteTransaction writing(other);
+            addSystem(other, 3, QStringLiteral("Annex"));
+            other.exec(QStringLiteral("DELETE FROM KeySystem WHERE SystemId = 4"));
+            writing.commit();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(entries(),
+                                  (QStringList{QStringLiteral("Depot"), QStringLiteral("Depot"),
+                                               QStringLiteral("Annex")}),
+                                  3 * ChangeWatcher::kPollMs + 2000);
+        QCOMPARE(list()->currentRow(), 1);
+        QCOMPARE(selected(), QStringList{QStringLiteral("Depot")});
+        QCOMPARE(QApplication::focusWidget(), list());
+        QTest::keyClick(list(), Qt::Key_Return);
         expectFinished(Outcome::Open, QDialog::Accepted);
         QCOMPARE(state_.currentSystem, 7);
     }

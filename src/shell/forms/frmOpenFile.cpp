@@ -1,9 +1,11 @@
 #include "shell/forms/frmOpenFile.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 #include "shell/KeySystems.h"
+#include "store/ChangeWatcher.h"
 #include "store/Errors.h"
 
 #include <QEvent>
@@ -45,6 +47,8 @@ frmOpenFile::frmOpenFile(const Database& db, AppState& state, Services services,
     if (fillList() && !hasSystems())
         outcome_ = Outcome::Create;
     lstSystemFiles_->setFocus();
+    connect(new ChangeWatcher(db_, this), &ChangeWatcher::changedElsewhere, this,
+            &frmOpenFile::showChangesMadeElsewhere);
 }
 
 void frmOpenFile::buildControls() {
@@ -140,6 +144,23 @@ bool frmOpenFile::fillList() {
 QListWidgetItem* frmOpenFile::selectedEntry() const {
     const QList<QListWidgetItem*> selected = lstSystemFiles_->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
+}
+
+void frmOpenFile::showChangesMadeElsewhere() {
+    if (!isUpFront(*this)) // a question in front is answered first
+        return;
+    const QListWidgetItem* entry = selectedEntry();
+    const int selected = entry ? entry->data(kSystemIdRole).toInt() : 0;
+    const int page = state_.currentPage; // reading the list is not opening a system
+    const bool focused = lstSystemFiles_->hasFocus();
+    if (!fillList())
+        return;
+    state_.currentPage = page;
+    for (int row = 0; row < lstSystemFiles_->count(); ++row)
+        if (lstSystemFiles_->item(row)->data(kSystemIdRole).toInt() == selected)
+            lstSystemFiles_->setCurrentRow(row);
+    if (focused)
+        lstSystemFiles_->setFocus(Qt::OtherFocusReason);
 }
 
 void frmOpenFile::openSelected() {

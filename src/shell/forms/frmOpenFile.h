@@ -49,6 +49,8 @@ private:
     // Reads the list again, first entry selected; false (after showing why) when it cannot.
     bool fillList();
     QListWidgetItem* selectedEntry() const;
+    // The list as another program's commit left it, the system selected kept while it is there.
+    void showChangesMadeElsewhere();
     void openSelected();
     void newSystem();
     void deleteSelected();
