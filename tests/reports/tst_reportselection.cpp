@@ -1,6 +1,7 @@
 #include "platform/forms/HelpWindow.h"
 #include "reports/Selection.h"
 #include "reports/forms/ReportSelection.h"
+#include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
 #include "support/TestSupport.h"
@@ -239,6 +240,39 @@ private Q_SLOTS:
             {QStringLiteral("Smith J                 Sales"), QStringLiteral("Smith J")},
             {QStringLiteral("Smith Jo                Sales"), QStringLiteral("Smith Jo")}};
         QTEST(brassmark::chosenCandidate(candidates, picked), "chosen");
+    }
+
+    // Read from the database, the candidates follow another program's commits while the window
+    // waits: the entry chosen stays chosen, and the print list loses only a key no longer
+    // labelled so.
+    void candidatesFollowAnotherProgramsCommits() {
+        TempDatabase temp;
+        for (int i = 1; i <= 3; ++i)
+            insertKey(temp.db(), 1, 1, i, QStringLiteral("K%1").arg(i));
+        makeDialog({});
+        const Database& db = temp.db();
+        dialog_->readCandidates(db, [&db] { return labelledPatternCandidates(db, 1); });
+        dialog_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        pick(candidates(), QStringLiteral("K1"));
+        dialog_->addSelected();
+        pick(candidates(), QStringLiteral("K2"));
+        dialog_->addSelected();
+        pick(candidates(), QStringLiteral("K3"));
+        {
+            const Database other = openTheDatabase(temp.path());
+            WriteTransaction writing(other);
+            other.exec(QStringLiteral("UPDATE Patterns SET Label = 'K9' WHERE Label LIKE 'K2%'"));
+            insertKey(other, 1, 1, 4, QStringLiteral("K4"));
+            writing.commit();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(texts(candidates()).size(), 4, 3 * ChangeWatcher::kPollMs + 2000);
+        QVERIFY(texts(candidates()).last().startsWith(QStringLiteral("K9")));
+        QCOMPARE(candidates()->selectedItems().size(), 1);
+        QVERIFY(candidates()->selectedItems().first()->text().startsWith(QStringLiteral("K3")));
+        QCOMPARE(texts(printList()), QStringList{QStringLiteral("K1").leftJustified(12)});
+        QVERIFY(find("cmdPrint")->isEnabled());
+        dialog_.reset(); // before its database
     }
 
     // Labelled patterns only (not empty, not beginning with a blank), in label order; keyable

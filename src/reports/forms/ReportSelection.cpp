@@ -1,8 +1,11 @@
 #include "reports/forms/ReportSelection.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
+#include "store/ChangeWatcher.h"
+#include "store/Errors.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -11,7 +14,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -136,6 +141,21 @@ ReportSelection::ReportSelection(const ReportSelectionSetup& setup, HelpViewer& 
 
 void ReportSelection::setCandidates(SelectionCandidates candidates) {
     candidates_ = std::move(candidates);
+    fillCandidateList();
+    setPrintListEntries({});
+    enablePrinting(false);
+}
+
+void ReportSelection::readCandidates(const Database& db,
+                                     std::function<SelectionCandidates()> read) {
+    setCandidates(read());
+    if (!read_)
+        connect(new ChangeWatcher(db, this), &ChangeWatcher::changedElsewhere, this,
+                &ReportSelection::showChangesMadeElsewhere);
+    read_ = std::move(read);
+}
+
+void ReportSelection::fillCandidateList() {
     candidateList_->clear();
     // Added one at a time, each entry would go before those it sorts equal to, moving the
     // whole list up for every entry. Sorted here once, last first to keep that order, the
@@ -149,8 +169,36 @@ void ReportSelection::setCandidates(SelectionCandidates candidates) {
     for (const QString& entry : std::as_const(entries))
         candidateList_->addItem(new SelectionItem(entry));
     candidateList_->setSortingEnabled(true);
-    setPrintListEntries({});
-    enablePrinting(false);
+}
+
+void ReportSelection::showChangesMadeElsewhere() {
+    if (!isUpFront(*this)) // a question in front is answered first
+        return;
+    SelectionCandidates now;
+    try {
+        now = read_();
+    } catch (const Error&) {
+        return; // the lists stay as they are; printing reads the records again and tells
+    }
+    if (now == candidates_)
+        return;
+    candidates_ = std::move(now);
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QList<QListWidgetItem*> picked = candidateList_->selectedItems();
+    const QString chosen = picked.isEmpty() ? QString() : picked.front()->text();
+    fillCandidateList();
+    chooseEntry(candidateList_, chosen);
+    // Taken out one by one, so that a window keeping the order of the print list follows.
+    QSet<QString> printable;
+    for (const SelectionCandidate& candidate : candidates_)
+        printable << candidate.printEntry;
+    for (int row = printList_->count() - 1; row >= 0; --row)
+        if (!printable.contains(printList_->item(row)->text()))
+            delete printList_->takeItem(row);
+    if (printList_->count() == 0)
+        enablePrinting(false);
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void ReportSelection::setNote(const QString& name, const QString& text) {

@@ -27,7 +27,7 @@ namespace brassmark {
 //     setup.printHeading = QStringLiteral("Print Chart");
 //     setup.helpContext = helpcontext::keyIssueAndDoorsReports;
 //     auto* dialog = new ReportSelection(setup, services.help, parent);
-//     dialog->setCandidates(labelledPatternCandidates(db, state.currentSystem));
+//     dialog->readCandidates(db, [&] { return labelledPatternCandidates(db, system); });
 //     dialog->setPrintAction([&](const QStringList& printList) { ...print the report... });
 //
 // The print action runs under the busy pointer, only when the print list holds entries, with
@@ -55,6 +55,11 @@ public:
 
     // Fills the candidate list (the list sorts the entries); the print list is emptied.
     void setCandidates(SelectionCandidates candidates);
+    // Fills the candidate list from `read` now (its errors go to the caller), and again whenever
+    // another program commits a change to the database while the window is up front: the entry
+    // chosen stays chosen, and the print list loses only what no candidate prints any more. The
+    // database must outlive the window.
+    void readCandidates(const Database& db, std::function<SelectionCandidates()> read);
     void setPrintAction(PrintAction action) { print_ = std::move(action); }
     void setNote(const QString& name, const QString& text);
     // The system beep of Remove with nothing to remove; tests listen to it.
@@ -76,12 +81,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fillCandidateList();
+    void showChangesMadeElsewhere();
     void setPrintListEntries(const QStringList& entries);
     void enablePrinting(bool enabled);
 
     HelpViewer& help_;
     int helpContext_;
     SelectionCandidates candidates_;
+    std::function<SelectionCandidates()> read_;
     PrintAction print_;
     std::function<void()> beep_;
 

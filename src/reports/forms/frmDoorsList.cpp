@@ -27,7 +27,7 @@ frmDoorsList::frmDoorsList(const Database& db, const AppState& state, Services s
             QStringLiteral("NOTE: When choosing Master Level Keys to print a doors list for the "
                            "processing method will take a few minutes, depending on your "
                            "computer's over all speed. Do not Panic!"));
-    setCandidates(labelledPatternCandidates(db_, system_));
+    readCandidates(db_, [this] { return labelledPatternCandidates(db_, system_); });
     setPrintAction([this](const QStringList& printList) { print(printList); });
 }
 

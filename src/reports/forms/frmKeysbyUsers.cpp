@@ -23,7 +23,7 @@ frmKeysbyUsers::frmKeysbyUsers(const Database& db, const AppState& state, Servic
                                QWidget* parent)
     : ReportSelection(setup(), services.help, parent), db_(db), state_(state), services_(services),
       system_(state.currentSystem) {
-    setCandidates(keyUserCandidates(db_, system_));
+    readCandidates(db_, [this] { return keyUserCandidates(db_, system_); });
     setPrintAction([this](const QStringList& printList) { print(printList); });
 }
 

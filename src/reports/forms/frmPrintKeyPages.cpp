@@ -27,7 +27,8 @@ frmPrintKeyPages::frmPrintKeyPages(const Database& db, const AppState& state, Se
     : ReportSelection(keyIssueSetup(), services.help, parent), db_(db), state_(state),
       services_(services) {
     try {
-        setCandidates(labelledPatternCandidates(db_, state_.currentSystem));
+        readCandidates(db_,
+                       [this] { return labelledPatternCandidates(db_, state_.currentSystem); });
     } catch (const Error& error) {
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
     }

@@ -40,7 +40,7 @@ frmPrintPinning::frmPrintPinning(const Database& db, const AppState& state, Serv
                     kept_.removeOne(model->index(row, 0).data().toString());
             });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { kept_.clear(); });
-    setCandidates(labelledPatternCandidates(db_, system_, true));
+    readCandidates(db_, [this] { return labelledPatternCandidates(db_, system_, true); });
     setPrintAction([this](const QStringList& printList) { print(printList); });
 }
 
