@@ -7,18 +7,20 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace brassmark;
 
 using brassmark::test::CliResult;
-using brassmark::test::fileDigest;
+using brassmark::test::databaseDigest;
 using Result = CliResult;
 
 // Drives the real brassmark-cli executable, as scripts and installers do.
 class TestCli : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_; // the program's home, with its default database
+    std::unique_ptr<test::TempDatabase> temp_;
     QString database_;
 
     Result cli(const QStringList& arguments, const QString& password = QStringLiteral("pw")) {
@@ -33,10 +35,9 @@ class TestCli : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
-        database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
-        test::useTestHashLimits(); // a short fixture password, cheap to check at every log-on
-        createTheDatabase(database_, QStringLiteral("pw"));
-        QVERIFY(QFile::exists(database_));
+        // A short fixture password, cheap to check at every log-on.
+        temp_ = std::make_unique<test::TempDatabase>(QStringLiteral("pw"));
+        database_ = temp_->path();
     }
 
     void helpAndVersionNeedNoDatabase() {
@@ -48,14 +49,22 @@ private Q_SLOTS:
         QVERIFY(version.out.startsWith(QStringLiteral("brassmark-cli ")));
     }
 
-    void initNeverTouchesAnExistingFile() {
-        const QByteArray before = fileDigest(database_);
+    // init leaves an existing database as it is. An existing file is refused before it is
+    // opened (exit 1); a server database is refused by the creation itself, which finds it
+    // holds a Brassmark database already, and so fails as the database (exit 3).
+    void initNeverTouchesAnExistingDatabase() {
+        const QByteArray before = databaseDigest(database_);
         const Result again = cli({QStringLiteral("--database"), database_, QStringLiteral("init")});
-        QCOMPARE(again.code, 1);
-        QVERIFY(again.err.contains(database_));
-        QCOMPARE(fileDigest(database_), before);
+        QCOMPARE(again.code, test::testsOnServer() ? 3 : 1);
+        QVERIFY2(again.err.contains(database_), qPrintable(again.err));
+        QVERIFY2(again.err.contains(test::testsOnServer()
+                                        ? QStringLiteral("holds a Brassmark database already")
+                                        : QStringLiteral("the file already exists")),
+                 qPrintable(again.err));
+        QCOMPARE(databaseDigest(database_), before);
     }
 
+    // The default database is a file, in the data folder of the program's home (in either run).
     void defaultDatabaseIsInTheDataFolder() {
         const Result init = cli({QStringLiteral("init")});
         QCOMPARE(init.code, 0);
@@ -139,7 +148,7 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(int, code);
         QFETCH(QString, message);
-        const QByteArray before = fileDigest(database_);
+        const QByteArray before = databaseDigest(database_);
         const Result result =
             cli(QStringList{QStringLiteral("--database"), database_, QStringLiteral("--user"),
                             QStringLiteral("Administrator")} +
@@ -147,9 +156,10 @@ private Q_SLOTS:
                 password);
         QCOMPARE(result.code, code);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
-        QCOMPARE(fileDigest(database_), before); // nothing stored
+        QCOMPARE(databaseDigest(database_), before); // nothing stored
     }
 
+    // A file that is not there is named and not made (in either run).
     void missingDatabaseNamesTheFile() {
         const QString missing = dir_.filePath(QStringLiteral("nowhere/KeySystem.mdb"));
         const Result result = cli({QStringLiteral("--database"), missing, QStringLiteral("--user"),

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace brassmark;
 using Result = brassmark::test::CliResult;
@@ -25,7 +26,8 @@ QStringList texts(std::initializer_list<const char*> items) {
 class TestCliAccounts : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_; // the program's home, and the files it reads and writes
+    std::unique_ptr<test::TempDatabase> temp_;
     QString database_;
 
     Result cli(const QString& user, const QStringList& arguments, const QString& password = {},
@@ -46,9 +48,8 @@ class TestCliAccounts : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
-        database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
-        test::useTestHashLimits();
-        createTheDatabase(database_, QStringLiteral("pw"));
+        temp_ = std::make_unique<test::TempDatabase>(QStringLiteral("pw"));
+        database_ = temp_->path();
         QCOMPARE(
             admin(texts({"create", "--name", "Depot", "--pins", "5", "--master", "54321", "--yes"}))
                 .code,
@@ -167,12 +168,12 @@ private Q_SLOTS:
             file.write("PageNumber,Position,Label,Department,Description\n1,0,Z9,,\n");
         }
         arguments.replaceInStrings(QStringLiteral("KEYS"), keys);
-        const QByteArray before = test::fileDigest(database_);
+        const QByteArray before = test::databaseDigest(database_);
         const Result refused = cli(name, arguments, QStringLiteral("pass"));
         QCOMPARE(refused.code, 1);
         QVERIFY2(refused.err.contains(flag) || refused.err.contains(QStringLiteral("may not")),
                  qPrintable(refused.err));
-        QCOMPARE(test::fileDigest(database_), before);
+        QCOMPARE(test::databaseDigest(database_), before);
     }
 };
 

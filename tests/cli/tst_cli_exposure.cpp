@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace brassmark;
 
@@ -28,7 +29,8 @@ QString readText(const QString& path) {
 class TestCliExposure : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_; // the program's home, and the files it reads and writes
+    std::unique_ptr<test::TempDatabase> temp_;
     QString database_;
 
     Result cli(const QString& user, const QStringList& arguments,
@@ -50,9 +52,8 @@ class TestCliExposure : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
-        database_ = file("KeySystem.mdb");
-        test::useTestHashLimits();
-        createTheDatabase(database_, QStringLiteral("pw"));
+        temp_ = std::make_unique<test::TempDatabase>(QStringLiteral("pw"));
+        database_ = temp_->path();
         {
             Database db = openTheDatabase(database_);
             db.exec(QStringLiteral("INSERT INTO CompanyInfo (CompanyName) VALUES ('Acme Locks')"));

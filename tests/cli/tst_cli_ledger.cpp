@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace brassmark;
 using Result = brassmark::test::CliResult;
@@ -35,7 +36,8 @@ QStringList rowsOf(const QString& csv) {
 class TestCliLedger : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_; // the program's home, and the files it reads and writes
+    std::unique_ptr<test::TempDatabase> temp_;
     QString database_;
 
     Result cli(const QString& user, const QStringList& arguments) {
@@ -70,9 +72,8 @@ class TestCliLedger : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
-        database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
-        test::useTestHashLimits();
-        createTheDatabase(database_, QStringLiteral("pw"));
+        temp_ = std::make_unique<test::TempDatabase>(QStringLiteral("pw"));
+        database_ = temp_->path();
         QCOMPARE(admin({QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Depot"),
                         QStringLiteral("--pins"), QStringLiteral("5"), QStringLiteral("--master"),
                         QStringLiteral("54321"), QStringLiteral("--yes")})

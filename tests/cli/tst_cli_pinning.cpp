@@ -7,10 +7,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace brassmark;
 
-using brassmark::test::fileDigest;
+using brassmark::test::databaseDigest;
 using Result = brassmark::test::CliResult;
 
 // The pinning command of the real brassmark-cli executable, on a standard and an
@@ -18,7 +19,8 @@ using Result = brassmark::test::CliResult;
 class TestCliPinning : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_; // the program's home, and the files it reads and writes
+    std::unique_ptr<test::TempDatabase> temp_;
     QString database_;
     QString standard_;
     QString core_;
@@ -51,9 +53,8 @@ class TestCliPinning : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
-        database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
-        test::useTestHashLimits(); // a short fixture password, cheap to check at every log-on
-        createTheDatabase(database_, QStringLiteral("pw"));
+        temp_ = std::make_unique<test::TempDatabase>(QStringLiteral("pw"));
+        database_ = temp_->path();
         standard_ =
             create({QStringLiteral("--name"), QStringLiteral("Plant"), QStringLiteral("--brand"),
                     QStringLiteral("Schlage"), QStringLiteral("--yes")});
@@ -244,12 +245,12 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, message);
         QCOMPARE(core_, QStringLiteral("2")); // the rows above name the core system by number
-        const QByteArray before = fileDigest(database_);
+        const QByteArray before = databaseDigest(database_);
         const Result result = cli(user, arguments);
         QCOMPARE(result.code, code);
         QCOMPARE(result.err, message);
         QVERIFY(result.out.isEmpty());
-        QCOMPARE(fileDigest(database_), before);
+        QCOMPARE(databaseDigest(database_), before);
     }
 
     void documented() {

@@ -8,10 +8,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace brassmark;
 
-using brassmark::test::fileDigest;
+using brassmark::test::databaseDigest;
 using Result = brassmark::test::CliResult;
 
 namespace {
@@ -30,7 +31,8 @@ QString listing(const QStringList& sizes) {
 class TestCliPinSizes : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_; // the program's home, and the files it reads and writes
+    std::unique_ptr<test::TempDatabase> temp_;
     QString database_;
 
     Result cli(const QString& user, const QStringList& arguments,
@@ -43,7 +45,7 @@ class TestCliPinSizes : public QObject {
     Result admin(const QStringList& arguments) {
         return cli(QStringLiteral("Administrator"), arguments);
     }
-    // Runs a statement on the file between two runs of the command.
+    // Runs statements on the database between two runs of the command.
     template <typename Work> void withDatabase(Work work) {
         Database db = openTheDatabase(database_);
         work(db);
@@ -66,9 +68,8 @@ class TestCliPinSizes : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
-        database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
-        test::useTestHashLimits(); // a short fixture password, cheap to check at every log-on
-        createTheDatabase(database_, QStringLiteral("pw"));
+        temp_ = std::make_unique<test::TempDatabase>(QStringLiteral("pw"));
+        database_ = temp_->path();
         withDatabase([](const Database& db) {
             addBrand(db, QStringLiteral("Schlage"));
             QStringList sizes;
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(rowsNamed(QStringLiteral("Medeco")), 1);
     }
 
-    // Refusals leave the file as it was and say why.
+    // Refusals leave the database as it was and say why.
     void refusals_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("arguments");
@@ -201,12 +202,12 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(int, code);
         QFETCH(QString, message);
-        const QByteArray before = fileDigest(database_);
+        const QByteArray before = databaseDigest(database_);
         const Result result = cli(user, arguments, password);
         QCOMPARE(result.code, code);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QVERIFY(result.out.isEmpty());
-        QCOMPARE(fileDigest(database_), before);
+        QCOMPARE(databaseDigest(database_), before);
     }
 
     void listedInTheUsage() {

@@ -14,10 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 using namespace brassmark;
 
-using brassmark::test::fileDigest;
 using Result = brassmark::test::CliResult;
 
 namespace {
@@ -42,7 +42,8 @@ QString pdfText(const QString& path) {
 class TestCliPrint : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_; // the program's home, and the files it reads and writes
+    std::unique_ptr<test::TempDatabase> temp_;
     QString database_;
 
     Result cli(const QString& user, const QStringList& arguments,
@@ -72,9 +73,8 @@ class TestCliPrint : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
-        database_ = file("KeySystem.mdb");
-        test::useTestHashLimits();
-        createTheDatabase(database_, QStringLiteral("pw"));
+        temp_ = std::make_unique<test::TempDatabase>(QStringLiteral("pw"));
+        database_ = temp_->path();
         {
             Database db = openTheDatabase(database_);
             db.exec(QStringLiteral("INSERT INTO CompanyInfo (CompanyName) VALUES ('Acme Locks')"));

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace brassmark;
 using Result = brassmark::test::CliResult;
@@ -25,7 +26,8 @@ QStringList texts(std::initializer_list<const char*> items) {
 class TestCliSchedules : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    QTemporaryDir dir_; // the program's home, and the files it reads and writes
+    std::unique_ptr<test::TempDatabase> temp_;
     QString database_;
 
     Result cli(const QString& user, const QStringList& arguments) {
@@ -48,9 +50,8 @@ class TestCliSchedules : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(!qEnvironmentVariable("BRASSMARK_CLI").isEmpty());
-        database_ = dir_.filePath(QStringLiteral("KeySystem.mdb"));
-        test::useTestHashLimits();
-        createTheDatabase(database_, QStringLiteral("pw"));
+        temp_ = std::make_unique<test::TempDatabase>(QStringLiteral("pw"));
+        database_ = temp_->path();
         const Result created =
             admin({QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Depot"),
                    QStringLiteral("--pins"), QStringLiteral("5"), QStringLiteral("--master"),

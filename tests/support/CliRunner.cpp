@@ -1,5 +1,8 @@
 #include "support/CliRunner.h"
 
+#include "store/Location.h"
+#include "support/TestSupport.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -36,6 +39,11 @@ QByteArray fileDigest(const QString& path) {
     return file.open(QIODevice::ReadOnly)
                ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
                : QByteArray();
+}
+
+QByteArray databaseDigest(const QString& database) {
+    return Location::isServerAddress(database) ? fingerprint(openTheDatabase(database))
+                                               : fileDigest(database);
 }
 
 } // namespace brassmark::test

@@ -30,4 +30,8 @@ std::unique_ptr<QProcess> startCli(const QStringList& arguments, const QString& 
 // The SHA-256 of a file's bytes (empty when it cannot be read): "the file was not touched".
 QByteArray fileDigest(const QString& path);
 
+// What a database holds, a file or a server's, to show that a command left it as it was: a
+// file's fileDigest() (not a byte changed), a server database's fingerprint() (not a row).
+QByteArray databaseDigest(const QString& database);
+
 } // namespace brassmark::test
