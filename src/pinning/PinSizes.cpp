@@ -31,6 +31,32 @@ void seekBrand(RecordSet& rows, const QString& brand) {
         rows.moveNext();
 }
 
+// Whether two lists of twenty sizes read alike: blanks around a size do not count, and an empty
+// text is a blank one (no size known either way).
+bool samePinSizes(const QStringList& a, const QStringList& b) {
+    for (int i = 0; i < kPinSizeCount; ++i)
+        if (a.value(i).trimmed() != b.value(i).trimmed())
+            return false;
+    return true;
+}
+
+// Writes the sizes into every row of the brand, inside the caller's transaction.
+void storePinSizes(const Database& db, const QString& brand, const QStringList& sizes) {
+    RecordSet rows = RecordSet::table(db, kTable);
+    for (seekBrand(rows, brand); !rows.atEnd(); rows.moveNext(), seekBrand(rows, brand)) {
+        rows.edit();
+        for (int i = 0; i < kPinSizeCount; ++i)
+            rows.setField(pinSizeFields()[i], storedPinSize(sizes.value(i)));
+        rows.update();
+    }
+}
+
+void checkPinSizes(const QStringList& sizes) {
+    Q_ASSERT(sizes.size() == kPinSizeCount);
+    if (const int bad = firstBadPinSize(sizes); bad >= 0)
+        throw Error(pinSizeRefusal(bad, sizes[bad]));
+}
+
 } // namespace
 
 const QStringList& pinSizeFields() {
@@ -70,12 +96,15 @@ bool brandKnownByPrefix(const Database& db, const QString& brand) {
     return false;
 }
 
+QStringList blankPinSizes() { return QStringList(kPinSizeCount, QStringLiteral(" ")); }
+
 void addBrand(const Database& db, const QString& name) {
     RecordSet rows = RecordSet::table(db, kTable);
     rows.addNew();
     rows.setField(kName, name);
-    for (const QString& field : pinSizeFields())
-        rows.setField(field, QStringLiteral(" "));
+    const QStringList blank = blankPinSizes();
+    for (int i = 0; i < kPinSizeCount; ++i)
+        rows.setField(pinSizeFields()[i], blank[i]);
     rows.update();
 }
 
@@ -110,18 +139,29 @@ QString shownPinSize(const QString& stored) {
 }
 
 void savePinSizes(const Database& db, const QString& brand, const QStringList& sizes) {
-    Q_ASSERT(sizes.size() == kPinSizeCount);
-    if (const int bad = firstBadPinSize(sizes); bad >= 0)
-        throw Error(pinSizeRefusal(bad, sizes[bad]));
+    checkPinSizes(sizes);
     WriteTransaction transaction(db);
-    RecordSet rows = RecordSet::table(db, kTable);
-    for (seekBrand(rows, brand); !rows.atEnd(); rows.moveNext(), seekBrand(rows, brand)) {
-        rows.edit();
-        for (int i = 0; i < kPinSizeCount; ++i)
-            rows.setField(pinSizeFields()[i], storedPinSize(sizes.value(i)));
-        rows.update();
-    }
+    storePinSizes(db, brand, sizes);
     transaction.commit();
+}
+
+PinSizesSaveOutcome savePinSizes(const Database& db, const QString& brand, const QStringList& sizes,
+                                 const std::optional<QStringList>& shown) {
+    using Kind = PinSizesSaveOutcome::Kind;
+    checkPinSizes(sizes);
+    WriteTransaction transaction(db);
+    // Read under the write lock: what another program stored is final until the commit.
+    std::optional<QStringList> now = GetPinSizes(db, brand);
+    if (!now) {
+        if (shown)
+            return {Kind::DeletedElsewhere, std::nullopt};
+        addBrand(db, brand);
+    } else if (!(shown && samePinSizes(*now, *shown)) && !samePinSizes(*now, sizes)) {
+        return {Kind::ChangedElsewhere, std::move(now)};
+    }
+    storePinSizes(db, brand, sizes);
+    transaction.commit();
+    return {Kind::Saved, std::nullopt};
 }
 
 void deleteBrand(const Database& db, const QString& brand) {

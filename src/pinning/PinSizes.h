@@ -31,7 +31,10 @@ bool brandKnown(const Database& db, const QString& brand);
 // Name and brand is the start of the other, without regard to case.
 bool brandKnownByPrefix(const Database& db, const QString& brand);
 
-// Adds a Manufacturer row for a new brand, with a single blank in each of the twenty sizes.
+// The twenty sizes of a brand just added: a single blank in each, no size known.
+QStringList blankPinSizes();
+
+// Adds a Manufacturer row for a new brand, with blankPinSizes.
 void addBrand(const Database& db, const QString& name);
 
 // Whether the text may be stored as a pin size: a decimal size such as ".145", "0.16" or "145"
@@ -54,9 +57,33 @@ int firstBadPinSize(const QStringList& sizes);
 QString shownPinSize(const QString& stored);
 
 // Stores the twenty sizes, without the blanks around them, in every row whose Name equals the
-// brand without regard to case; all rows or none. A text that is no pin size (isPinSize) throws
-// Error with pinSizeRefusal and stores nothing.
+// brand without regard to case; all rows or none (a brand without a row stores nothing). A text
+// that is no pin size (isPinSize) throws Error with pinSizeRefusal and stores nothing.
 void savePinSizes(const Database& db, const QString& brand, const QStringList& sizes);
+
+// What became of an edit of a brand's sizes shown to the user (savePinSizes with the sizes as
+// shown).
+struct PinSizesSaveOutcome {
+    enum class Kind {
+        Saved,
+        ChangedElsewhere, // nothing stored; `now` holds the brand's sizes as they are
+        DeletedElsewhere, // nothing stored; the brand has no row now
+    };
+    Kind kind = Kind::Saved;
+    std::optional<QStringList> now; // when ChangedElsewhere
+};
+
+// The same for an edit of the sizes the user was shown: `shown` holds the brand's twenty sizes as
+// GetPinSizes read them, or nothing when the brand had no row (the user was told it had been
+// deleted). When another program has since changed the brand's first row (and not into just
+// the sizes being saved, blanks around a size and a blank for an empty text not counting), or
+// deleted the brand, nothing is stored and the outcome says so. The next save of the edit, given
+// the sizes as they now are, stores it knowingly; given nothing, it adds the brand anew with the
+// sizes (unless another program has added it meanwhile with other sizes: a change made
+// elsewhere again). The check is made inside the write transaction, so that no other writer
+// slips in between.
+PinSizesSaveOutcome savePinSizes(const Database& db, const QString& brand, const QStringList& sizes,
+                                 const std::optional<QStringList>& shown);
 
 // Deletes the rows of the brand (without regard to case) whose twenty sizes are all unknown, as
 // addBrand left them: a brand typed by mistake and left without sizes. Rows with a size stay.

@@ -10,6 +10,21 @@ const QString kName = QStringLiteral("CompanyName");
 const QString kAddress = QStringLiteral("CompanyAddress");
 const QString kSlogan = QStringLiteral("CompanySlogan");
 const QString kMemo = QStringLiteral("CompanyMemo");
+
+// Adds the row or changes the first one, inside the caller's transaction.
+void storeCompanyInfo(const Database& db, const CompanyInfo& info) {
+    RecordSet company = RecordSet::select(db, statements::companyInfo());
+    if (company.isEmpty())
+        company.addNew();
+    else
+        company.edit();
+    company.setField(kName, info.name);
+    company.setField(kAddress, info.address);
+    company.setField(kSlogan, info.slogan);
+    company.setField(kMemo, info.memo);
+    company.update();
+}
+
 } // namespace
 
 std::optional<CompanyInfo> readCompanyInfo(const Database& db) {
@@ -22,17 +37,21 @@ std::optional<CompanyInfo> readCompanyInfo(const Database& db) {
 
 void saveCompanyInfo(const Database& db, const CompanyInfo& info) {
     WriteTransaction transaction(db);
-    RecordSet company = RecordSet::select(db, statements::companyInfo());
-    if (company.isEmpty())
-        company.addNew();
-    else
-        company.edit();
-    company.setField(kName, info.name);
-    company.setField(kAddress, info.address);
-    company.setField(kSlogan, info.slogan);
-    company.setField(kMemo, info.memo);
-    company.update();
+    storeCompanyInfo(db, info);
     transaction.commit();
+}
+
+CompanySaveOutcome saveCompanyInfo(const Database& db, const CompanyInfo& info,
+                                   const std::optional<CompanyInfo>& shown) {
+    using Kind = CompanySaveOutcome::Kind;
+    WriteTransaction transaction(db);
+    // Read under the write lock: what another program stored is final until the commit.
+    std::optional<CompanyInfo> now = readCompanyInfo(db);
+    if (now != shown && now != info)
+        return {now ? Kind::ChangedElsewhere : Kind::DeletedElsewhere, std::move(now)};
+    storeCompanyInfo(db, info);
+    transaction.commit();
+    return {Kind::Saved, std::nullopt};
 }
 
 void applyCompanyInfo(AppState& state, const CompanyInfo& info) {

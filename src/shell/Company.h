@@ -14,6 +14,8 @@ struct CompanyInfo {
     QString address;
     QString slogan;
     QString memo;
+
+    bool operator==(const CompanyInfo&) const = default;
 };
 
 // The first CompanyInfo row, or nothing when the table is empty (the first run). Throws
@@ -26,6 +28,28 @@ std::optional<CompanyInfo> readCompanyInfo(const Database& db);
 // have saved a record meanwhile. Throws DatabaseError and leaves the table as it was when the
 // file cannot be written.
 void saveCompanyInfo(const Database& db, const CompanyInfo& info);
+
+// What became of an edit of the record shown to the user (saveCompanyInfo with the record as
+// shown).
+struct CompanySaveOutcome {
+    enum class Kind {
+        Saved,
+        ChangedElsewhere, // nothing stored; `now` holds the record as it is
+        DeletedElsewhere, // nothing stored; the table holds no record now
+    };
+    Kind kind = Kind::Saved;
+    std::optional<CompanyInfo> now; // when ChangedElsewhere
+};
+
+// The same for an edit of the record the user was shown: `shown` holds the record as
+// readCompanyInfo read it when the edit began, or nothing when there was none to show (the first
+// run, or the user was told it had been deleted). When another program has since changed the
+// record (and not into just what is being saved), stored one where none was shown, or deleted
+// the one shown, nothing is stored and the outcome says so; the next save of the edit, given
+// the record as it now is (or nothing, when it was deleted), stores it knowingly. The check is
+// made inside the write transaction, so that no other writer slips in between.
+CompanySaveOutcome saveCompanyInfo(const Database& db, const CompanyInfo& info,
+                                   const std::optional<CompanyInfo>& shown);
 
 // Makes the record the program's: the title "Brassmark for " + name and the three details.
 void applyCompanyInfo(AppState& state, const CompanyInfo& info);

@@ -54,10 +54,6 @@ const CompanyInfo kOther{QStringLiteral("Other"), QStringLiteral("2 Low Rd"),
 
 } // namespace
 
-bool operator==(const CompanyInfo& a, const CompanyInfo& b) {
-    return a.name == b.name && a.address == b.address && a.slogan == b.slogan && a.memo == b.memo;
-}
-
 class TestCompany : public QObject {
     Q_OBJECT
 

@@ -75,6 +75,29 @@ QString frmManufacturer::emptyBrandMessage() {
     return QStringLiteral("Please enter the name of the lock manufacturer.");
 }
 
+QString frmManufacturer::sizesChangedElsewhereMessage(const QString& brand,
+                                                      const QStringList& now) {
+    // The sizes as the boxes show them, blank ones named; top pin 0 is never shown.
+    const auto column = [&now](int from, int to) {
+        QStringList sizes;
+        for (int index = from; index <= to; ++index) {
+            const QString size = now.value(index).trimmed();
+            sizes << (size.isEmpty() ? QStringLiteral("blank") : size);
+        }
+        return sizes.join(QStringLiteral(", "));
+    };
+    return QStringLiteral("Another program has changed the pin sizes of %1 since they were shown "
+                          "here: they now read bottom pins 0 to 9: %2; top pins 1 to 9: %3. "
+                          "Nothing was stored; save again to replace them with what you typed.")
+        .arg(brand, column(0, 9), column(11, 19));
+}
+
+QString frmManufacturer::brandDeletedElsewhereMessage(const QString& brand) {
+    return QStringLiteral("Another program has deleted %1 since its pin sizes were shown here. "
+                          "Nothing was stored; save again to add it anew with what you typed.")
+        .arg(brand);
+}
+
 QLineEdit* frmManufacturer::sizeBox(const QString& name, const QString& caption, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
@@ -271,6 +294,8 @@ bool frmManufacturer::showSizesOf(const QString& brand) {
         return false;
     for (int index = 0; index < kPinSizeCount; ++index)
         sizeBoxes_[size_t(index)]->setText(sizes->value(index));
+    shownBrand_ = brand;
+    shownSizes_ = sizes;
     return true;
 }
 
@@ -306,6 +331,9 @@ void frmManufacturer::brandBoxLeft() {
         // The boxes keep the sizes on screen, so that Save gives them to the new brand.
         addBrand(db_, brand);
         addedBrands_ << brand;
+        // What is stored for it now, whatever the boxes still hold.
+        shownBrand_ = brand;
+        shownSizes_ = blankPinSizes();
     } catch (const Error& error) {
         tell(error.message(), PromptIcon::Critical);
         return;
@@ -337,8 +365,23 @@ void frmManufacturer::save() {
         sizeBoxes_[size_t(bad)]->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const QString brand = cmbLockBrand_->currentText();
     try {
-        savePinSizes(db_, cmbLockBrand_->currentText(), sizes);
+        if (!shownBrand_.isNull() && shownBrand_ == brand) {
+            const PinSizesSaveOutcome outcome = savePinSizes(db_, brand, sizes, shownSizes_);
+            if (outcome.kind != PinSizesSaveOutcome::Kind::Saved) {
+                // Nothing stored: the typed sizes stay on screen, and saving them again replaces
+                // what the user has now been told of (or adds the brand anew).
+                tell(outcome.now ? sizesChangedElsewhereMessage(brand, *outcome.now)
+                                 : brandDeletedElsewhereMessage(brand),
+                     PromptIcon::Warning);
+                shownSizes_ = outcome.now;
+                rebuildBrandList();
+                return;
+            }
+        } else {
+            savePinSizes(db_, brand, sizes);
+        }
         cmbLockBrand_->setEditText(state_.currentLockBrand);
         showSizesOf(state_.currentLockBrand);
         rebuildBrandList();

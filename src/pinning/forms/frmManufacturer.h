@@ -18,7 +18,10 @@ namespace brassmark {
 
 // The pin sizes of one lock manufacturer: pick or type a brand, see and edit its twenty sizes,
 // save them or delete the brand. Save and Delete close the window; the caller decides what is
-// shown after it.
+// shown after it. Save checks the brand against the sizes shown (savePinSizes with them): when
+// another program has changed them meanwhile, or deleted the brand, the user is told, nothing is
+// stored and the window stays open with the sizes typed; saving again stores them (a deleted
+// brand anew).
 class frmManufacturer : public QDialog {
     Q_OBJECT
 
@@ -28,6 +31,10 @@ public:
 
     // The message shown when the brand box is left empty.
     static QString emptyBrandMessage();
+    // The messages shown when the brand's sizes were changed, or the brand deleted, by another
+    // program since they were shown: `now` holds the twenty sizes as they are.
+    static QString sizesChangedElsewhereMessage(const QString& brand, const QStringList& now);
+    static QString brandDeletedElsewhereMessage(const QString& brand);
 
     // The brand the opener has just added for this visit (addBrand). Like a brand added by
     // typing a new name here, it is removed again when the window is closed without Save while
@@ -83,6 +90,10 @@ private:
     bool brandRefused_ = false;
     // Brands added during this visit, removed again if the visit ends without Save.
     QStringList addedBrands_;
+    // The brand whose sizes the boxes were last filled from (null: none yet) and those sizes as
+    // read, or none after the user was told the brand had been deleted: Save checks against them.
+    QString shownBrand_;
+    std::optional<QStringList> shownSizes_;
 };
 
 } // namespace brassmark

@@ -37,6 +37,21 @@ frmCompanyInfo::frmCompanyInfo(const Database& db, AppState& state, Services ser
     txtCompanyName_->setFocus();
 }
 
+QString frmCompanyInfo::changedElsewhereMessage(const CompanyInfo& now) {
+    return QStringLiteral("Another program has changed the company information since this "
+                          "window opened: it now reads name \"%1\", address \"%2\", phones or "
+                          "slogan \"%3\", memo \"%4\". Nothing was stored; save again to "
+                          "replace that with what you typed.")
+        .arg(now.name, now.address, now.slogan, now.memo);
+}
+
+QString frmCompanyInfo::deletedElsewhereMessage() {
+    return QStringLiteral(
+        "Another program has deleted the company information since this "
+        "window opened. Nothing was stored; save again to store it anew with what "
+        "you typed.");
+}
+
 void frmCompanyInfo::buildControls() {
     auto* layout = new QVBoxLayout(this);
     auto entry = [&](const char* labelName, const QString& caption, const char* boxName) {
@@ -91,6 +106,7 @@ void frmCompanyInfo::fillFromRecord() {
         cmdSave_->setEnabled(false);
         return;
     }
+    shown_ = info;
     if (!info)
         return;
     txtCompanyName_->setText(info->name);
@@ -104,10 +120,20 @@ void frmCompanyInfo::save() {
         return;
     const CompanyInfo info{txtCompanyName_->text(), txtCompanyAddress_->text(),
                            txtCompanySlogan_->text(), txtCompanyMemo_->text()};
+    CompanySaveOutcome outcome;
     try {
-        saveCompanyInfo(db_, info);
+        outcome = saveCompanyInfo(db_, info, shown_);
     } catch (const DatabaseError& error) {
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        return;
+    }
+    if (outcome.kind != CompanySaveOutcome::Kind::Saved) {
+        // Nothing stored; what was typed stays, and saving it again replaces what the user has
+        // now been told of (or stores it anew).
+        services_.prompter.ask(outcome.now ? changedElsewhereMessage(*outcome.now)
+                                           : deletedElsewhereMessage(),
+                               PromptButtons::Ok, PromptIcon::Warning);
+        shown_ = outcome.now;
         return;
     }
     applyCompanyInfo(state_, info);
