@@ -579,6 +579,71 @@ private Q_SLOTS:
         QCOMPARE(GetPinSizes(db(), QStringLiteral("Schlage")), sizesFor(QStringLiteral(".1")));
     }
 
+    // The brand's sizes were changed, or the brand deleted, by another program since they were
+    // shown: the user is told what they now read and nothing is stored; the window stays open
+    // with the typed sizes, and saving them again stores them (a deleted brand anew). A change
+    // into just what was typed replaces nothing: stored at once.
+    void anEditOfSizesChangedElsewhereIsNotStoredUnseen_data() {
+        QTest::addColumn<QStringList>("other"); // empty: the other program deletes the brand
+        QTest::addColumn<QString>("message");   // empty: stored without a word
+        QStringList changed = sizesFor(QStringLiteral(".1"));
+        changed[5] = QString(); // no size known
+        changed[12] = QStringLiteral(".3");
+        QTest::newRow("changed")
+            << changed
+            << "Another program has changed the pin sizes of Schlage since they were shown "
+               "here: they now read bottom pins 0 to 9: .10, .11, .12, .13, .14, blank, .16, "
+               ".17, .18, .19; top pins 1 to 9: .111, .3, .113, .114, .115, .116, .117, .118, "
+               ".119. Nothing was stored; save again to replace them with what you typed.";
+        QTest::newRow("deleted") << QStringList()
+                                 << "Another program has deleted Schlage since its pin sizes "
+                                    "were shown here. Nothing was stored; save again to add it "
+                                    "anew with what you typed.";
+        QStringList typed = sizesFor(QStringLiteral(".1"));
+        typed[2] = QStringLiteral("999");
+        QTest::newRow("changed into what was typed") << typed << QString();
+    }
+    void anEditOfSizesChangedElsewhereIsNotStoredUnseen() {
+        QFETCH(QStringList, other);
+        QFETCH(QString, message);
+        const QString brand = QStringLiteral("Schlage");
+        QCOMPARE(shownSizes(), sizesFor(QStringLiteral(".1")));
+        typeSize(QStringLiteral("txtBottom(2)"), QStringLiteral("999"));
+        QStringList typed = sizesFor(QStringLiteral(".1"));
+        typed[2] = QStringLiteral("999");
+        {
+            const Database otherProgram = openTheDatabase(temp_->path());
+            if (other.isEmpty())
+                deleteBrand(otherProgram, brand);
+            else
+                savePinSizes(otherProgram, brand, other);
+        }
+        const QStringList before = manufacturerRows(db());
+        if (!message.isEmpty())
+            prompter_.script = {PromptAnswer::Ok};
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdRecord")), Qt::LeftButton);
+
+        if (!message.isEmpty()) {
+            QCOMPARE(prompter_.texts(), QStringList{message});
+            QCOMPARE(prompter_.asked.first().icon, PromptIcon::Warning);
+            QCOMPARE(manufacturerRows(db()), before);
+            QVERIFY(window_->isVisible());
+            QCOMPARE(brandBox()->currentText(), brand);
+            QCOMPARE(shownSizes(), typed);
+            QCOMPARE(listedBrands().contains(brand), !other.isEmpty());
+            QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdRecord")), Qt::LeftButton);
+        }
+        QCOMPARE(prompter_.asked.size(), message.isEmpty() ? 0 : 1);
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(window_->result(), int(QDialog::Accepted));
+        // A deleted brand comes back as a new row, after the others.
+        QStringList rows{manufacturerRow(brand, typed),
+                         manufacturerRow(QStringLiteral("Best"), sizesFor(QStringLiteral(".2")))};
+        if (other.isEmpty())
+            rows.move(0, 1);
+        QCOMPARE(manufacturerRows(db()), rows);
+    }
+
     void mouseOverSaveResetsInactivity() {
         ActivityWatch watch(state_);
         state_.inactivityCount = 7;

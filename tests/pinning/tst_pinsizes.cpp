@@ -194,6 +194,52 @@ private Q_SLOTS:
         QCOMPARE(manufacturerRows(db()), before);
     }
 
+    // An edit of sizes shown as blanks (a brand just added), or of a brand shown as gone (the
+    // user was told it had been deleted), while another program (a second connection) stores
+    // its own: blanks read alike however stored, and a brand added meanwhile is a change made
+    // elsewhere unless it holds just the sizes being saved. Otherwise the edit is stored, a gone
+    // brand as one new row. (Changed and deleted brands: tst_frmmanufacturer.)
+    void editOfBlankOrGoneSizes_data() {
+        QTest::addColumn<bool>("shownBlank");   // false: the brand was shown as gone
+        QTest::addColumn<QStringList>("other"); // empty: the other program stores nothing
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("blanks stored as empty texts")
+            << true << QStringList(kPinSizeCount, QString()) << true;
+        QTest::newRow("gone, still gone") << false << QStringList() << true;
+        QTest::newRow("gone, added elsewhere") << false << validSizes(2) << false;
+        QTest::newRow("gone, added elsewhere as typed") << false << validSizes(1) << true;
+    }
+    void editOfBlankOrGoneSizes() {
+        QFETCH(bool, shownBlank);
+        QFETCH(QStringList, other);
+        QFETCH(bool, saved);
+        const QString brand = QStringLiteral("Medeco");
+        std::optional<QStringList> shown;
+        if (shownBlank) {
+            addBrand(db(), brand);
+            shown = GetPinSizes(db(), brand);
+            QCOMPARE(shown, blankPinSizes());
+        }
+        if (!other.isEmpty()) {
+            const Database otherProgram = openTheDatabase(temp_->path());
+            if (!brandKnown(otherProgram, brand))
+                addBrand(otherProgram, brand);
+            savePinSizes(otherProgram, brand, other);
+        }
+        const QStringList before = manufacturerRows(db());
+
+        const PinSizesSaveOutcome outcome = savePinSizes(db(), brand, validSizes(1), shown);
+        QCOMPARE(outcome.kind, saved ? PinSizesSaveOutcome::Kind::Saved
+                                     : PinSizesSaveOutcome::Kind::ChangedElsewhere);
+        if (!saved) {
+            QCOMPARE(manufacturerRows(db()), before);
+            QVERIFY(outcome.now);
+            QCOMPARE(*outcome.now, other);
+            return;
+        }
+        QCOMPARE(manufacturerRows(db()).mid(3), QStringList{manufacturerRow(brand, validSizes(1))});
+    }
+
     void deleteBrand_data() {
         QTest::addColumn<QString>("brand");
         QTest::addColumn<QStringList>("left");
