@@ -249,6 +249,68 @@ private Q_SLOTS:
         QCOMPARE(state_.companyMemo, kAcme.memo);
     }
 
+    // Another program has changed the record since the window showed it, stored one while the
+    // first run showed none, or deleted it: the user is told what it now reads and nothing is
+    // stored; the window stays open with what was typed, and saving again stores that (a
+    // deleted record anew). A change into just what was typed replaces nothing: stored at once.
+    void anEditOfTheRecordChangedElsewhereIsNotStoredUnseen_data() {
+        QTest::addColumn<bool>("firstRun");
+        QTest::addColumn<QStringList>("other"); // empty: the other program deletes the record
+        QTest::addColumn<QString>("message");   // empty: stored without a word
+        const QStringList changed{QStringLiteral("Elsewhere Ltd"), QStringLiteral("3 Mid Way"),
+                                  QString(), QStringLiteral("new memo")};
+        const QString changedMessage = QStringLiteral(
+            "Another program has changed the company information since this window opened: it "
+            "now reads name \"Elsewhere Ltd\", address \"3 Mid Way\", phones or slogan \"\", "
+            "memo \"new memo\". Nothing was stored; save again to replace that with what you "
+            "typed.");
+        QTest::newRow("changed") << false << changed << changedMessage;
+        QTest::newRow("stored on the first run") << true << changed << changedMessage;
+        QTest::newRow("deleted") << false << QStringList()
+                                 << "Another program has deleted the company information since "
+                                    "this window opened. Nothing was stored; save again to store "
+                                    "it anew with what you typed.";
+        QTest::newRow("changed into what was typed")
+            << false << QStringList{kAcme.name, kAcme.address, kAcme.slogan, kAcme.memo}
+            << QString();
+    }
+    void anEditOfTheRecordChangedElsewhereIsNotStoredUnseen() {
+        QFETCH(bool, firstRun);
+        QFETCH(QStringList, other);
+        QFETCH(QString, message);
+        if (!firstRun)
+            addRow(temp_->db(), kOther);
+        state_.firstRun = firstRun;
+        open();
+        fill(kAcme);
+        {
+            const Database otherProgram = openTheDatabase(temp_->path());
+            if (other.isEmpty())
+                otherProgram.exec(QStringLiteral("DELETE FROM CompanyInfo"));
+            else
+                saveCompanyInfo(otherProgram, {other[0], other[1], other[2], other[3]});
+        }
+        const QList<CompanyInfo> before = allRows(temp_->db());
+        if (!message.isEmpty())
+            prompter_.script = {PromptAnswer::Ok};
+        QTest::mouseClick(button("cmdSave"), Qt::LeftButton);
+
+        if (!message.isEmpty()) {
+            QCOMPARE(prompter_.texts(), QStringList{message});
+            QCOMPARE(prompter_.asked.first().icon, PromptIcon::Warning);
+            QVERIFY(allRows(temp_->db()) == before);
+            QVERIFY(window_->isVisible());
+            QVERIFY(shown() == kAcme);
+            QCOMPARE(state_.firstRun, firstRun);
+            QTest::mouseClick(button("cmdSave"), Qt::LeftButton);
+        }
+        QCOMPARE(prompter_.asked.size(), message.isEmpty() ? 0 : 1);
+        QCOMPARE(window_->result(), int(QDialog::Accepted));
+        QVERIFY(allRows(temp_->db()) == QList<CompanyInfo>{kAcme});
+        QCOMPARE(state_.applicationTitle, QStringLiteral("Brassmark for Acme Locks"));
+        QVERIFY(!state_.firstRun);
+    }
+
     void boxesTakeFiftyCharacters() {
         open();
         QTest::keyClicks(box("txtCompanyName"), QString(60, QLatin1Char('x')));
