@@ -147,21 +147,19 @@ void savePinSizes(const Database& db, const QString& brand, const QStringList& s
 
 PinSizesSaveOutcome savePinSizes(const Database& db, const QString& brand, const QStringList& sizes,
                                  const std::optional<QStringList>& shown) {
-    using Kind = PinSizesSaveOutcome::Kind;
     checkPinSizes(sizes);
     WriteTransaction transaction(db);
     // Read under the write lock: what another program stored is final until the commit.
     std::optional<QStringList> now = GetPinSizes(db, brand);
-    if (!now) {
-        if (shown)
-            return {Kind::DeletedElsewhere, std::nullopt};
+    const bool gone = !now;
+    PinSizesSaveOutcome outcome = checkEdit(std::move(now), shown, sizes, samePinSizes);
+    if (outcome.kind != PinSizesSaveOutcome::Kind::Saved)
+        return outcome;
+    if (gone)
         addBrand(db, brand);
-    } else if (!(shown && samePinSizes(*now, *shown)) && !samePinSizes(*now, sizes)) {
-        return {Kind::ChangedElsewhere, std::move(now)};
-    }
     storePinSizes(db, brand, sizes);
     transaction.commit();
-    return {Kind::Saved, std::nullopt};
+    return outcome;
 }
 
 void deleteBrand(const Database& db, const QString& brand) {

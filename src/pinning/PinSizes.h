@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Database.h"
+#include "store/EditOutcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,16 +63,8 @@ QString shownPinSize(const QString& stored);
 void savePinSizes(const Database& db, const QString& brand, const QStringList& sizes);
 
 // What became of an edit of a brand's sizes shown to the user (savePinSizes with the sizes as
-// shown).
-struct PinSizesSaveOutcome {
-    enum class Kind {
-        Saved,
-        ChangedElsewhere, // nothing stored; `now` holds the brand's sizes as they are
-        DeletedElsewhere, // nothing stored; the brand has no row now
-    };
-    Kind kind = Kind::Saved;
-    std::optional<QStringList> now; // when ChangedElsewhere
-};
+// shown): `now` holds the brand's twenty sizes as they are.
+using PinSizesSaveOutcome = EditOutcome<QStringList>;
 
 // The same for an edit of the sizes the user was shown: `shown` holds the brand's twenty sizes as
 // GetPinSizes read them, or nothing when the brand had no row (the user was told it had been

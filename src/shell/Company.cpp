@@ -3,6 +3,8 @@
 #include "store/RecordSet.h"
 #include "store/Statements.h"
 
+#include <functional>
+
 namespace brassmark {
 
 namespace {
@@ -43,15 +45,15 @@ void saveCompanyInfo(const Database& db, const CompanyInfo& info) {
 
 CompanySaveOutcome saveCompanyInfo(const Database& db, const CompanyInfo& info,
                                    const std::optional<CompanyInfo>& shown) {
-    using Kind = CompanySaveOutcome::Kind;
     WriteTransaction transaction(db);
     // Read under the write lock: what another program stored is final until the commit.
-    std::optional<CompanyInfo> now = readCompanyInfo(db);
-    if (now != shown && now != info)
-        return {now ? Kind::ChangedElsewhere : Kind::DeletedElsewhere, std::move(now)};
+    CompanySaveOutcome outcome =
+        checkEdit(readCompanyInfo(db), shown, info, std::equal_to<CompanyInfo>());
+    if (outcome.kind != CompanySaveOutcome::Kind::Saved)
+        return outcome;
     storeCompanyInfo(db, info);
     transaction.commit();
-    return {Kind::Saved, std::nullopt};
+    return outcome;
 }
 
 void applyCompanyInfo(AppState& state, const CompanyInfo& info) {

@@ -2,6 +2,7 @@
 
 #include "platform/AppState.h"
 #include "store/Database.h"
+#include "store/EditOutcome.h"
 
 #include <QString>
 #include <optional>
@@ -31,15 +32,7 @@ void saveCompanyInfo(const Database& db, const CompanyInfo& info);
 
 // What became of an edit of the record shown to the user (saveCompanyInfo with the record as
 // shown).
-struct CompanySaveOutcome {
-    enum class Kind {
-        Saved,
-        ChangedElsewhere, // nothing stored; `now` holds the record as it is
-        DeletedElsewhere, // nothing stored; the table holds no record now
-    };
-    Kind kind = Kind::Saved;
-    std::optional<CompanyInfo> now; // when ChangedElsewhere
-};
+using CompanySaveOutcome = EditOutcome<CompanyInfo>;
 
 // The same for an edit of the record the user was shown: `shown` holds the record as
 // readCompanyInfo read it when the edit began, or nothing when there was none to show (the first

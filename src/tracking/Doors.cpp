@@ -181,22 +181,21 @@ SavedDoor saveDoor(const Database& db, int system, const DoorFields& door, int& 
 
 DoorSaveOutcome saveDoor(const Database& db, int system, const DoorFields& door, int& counter,
                          const std::optional<DoorRecord>& shown) {
-    using Kind = DoorSaveOutcome::Kind;
     WriteTransaction transaction(db);
+    DoorSaveOutcome outcome;
     if (shown && shown->label == door.label) {
         // Read under the write lock: what another program stored is final until the commit.
-        std::optional<DoorRecord> now = findDoor(db, system, door.label);
-        if (!now)
-            return {Kind::DeletedElsewhere, {}, std::nullopt};
-        const auto reads = [&now](const QString& location, const QString& description) {
-            return now->location == location && now->description == description;
+        const DoorRecord stored{0, door.label, door.location, door.description, {}};
+        const auto same = [](const DoorRecord& a, const DoorRecord& b) {
+            return a.location == b.location && a.description == b.description;
         };
-        if (!reads(shown->location, shown->description) && !reads(door.location, door.description))
-            return {Kind::ChangedElsewhere, {}, std::move(now)};
+        outcome = {checkEdit(findDoor(db, system, door.label), shown, stored, same), {}};
+        if (outcome.kind != DoorSaveOutcome::Kind::Saved)
+            return outcome;
     }
-    const SavedDoor saved = DoorBook(db, system).save(door, counter);
+    outcome.saved = DoorBook(db, system).save(door, counter);
     transaction.commit();
-    return {Kind::Saved, saved, std::nullopt};
+    return outcome;
 }
 
 bool deleteDoor(const Database& db, int system, const QString& label) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Database.h"
+#include "store/EditOutcome.h"
 #include "store/Errors.h"
 
 #include <QHash>
@@ -110,15 +111,8 @@ struct SavedDoor {
 };
 
 // What became of an edit of a door shown to the user (saveDoor with the door as shown).
-struct DoorSaveOutcome {
-    enum class Kind {
-        Saved,
-        ChangedElsewhere, // nothing stored; `now` holds the door as it is
-        DeletedElsewhere, // nothing stored; no door has the label now
-    };
-    Kind kind = Kind::Saved;
-    SavedDoor saved;               // when Saved
-    std::optional<DoorRecord> now; // when ChangedElsewhere
+struct DoorSaveOutcome : EditOutcome<DoorRecord> {
+    SavedDoor saved; // when Saved
 };
 
 // The reason a label cannot be a door's, or an empty text when it can.
