@@ -105,6 +105,12 @@ DoorsData readDoorsData(const Database& db, int system) {
     return data;
 }
 
+// A door's label in the master's list: filled out with dots to its column, or whole when it is
+// longer, since two doors may differ only after the column ("Building A Room 101", "... 102").
+QString doorLabelColumn(const QString& label) {
+    return label.size() >= kDoorLabelWidth ? label : (label + run(u'.', 16)).left(kDoorLabelWidth);
+}
+
 // The level masters of a page; the angle and control-key rows are no keys that open doors.
 bool isMasterLevelPosition(int position) {
     return isCellPosition(position) && isMasterCell(position);
@@ -202,8 +208,7 @@ private:
                 if (doors == data_.doorsByKey.constEnd())
                     continue;
                 for (const Door& door : *doors)
-                    entries << QStringLiteral("  ") +
-                                   (door.label + run(u'.', 16)).left(kDoorLabelWidth) +
+                    entries << QStringLiteral("  ") + doorLabelColumn(door.label) +
                                    QStringLiteral(" ") +
                                    (door.description + QStringLiteral(" ") + run(u'.', 68))
                                        .left(kDoorDescriptionWidth) +

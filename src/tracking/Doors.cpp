@@ -112,24 +112,53 @@ std::vector<DoorRecord> listedDoors(const Database& db, int system) {
     return doors;
 }
 
-QString doorEntry(const DoorRecord& door) { return paddedLabel(door.label) + door.description; }
+int doorLabelColumns(const std::vector<DoorRecord>& doors) {
+    int longest = 0;
+    for (const DoorRecord& door : doors)
+        longest = std::max(longest, int(door.label.size()));
+    return longest > kLabelWidth ? longest + 1 : kLabelWidth;
+}
+
+QString doorEntry(const DoorRecord& door, int columns) {
+    return door.label.leftJustified(columns, u' ') + door.description;
+}
+
+QString doorKeyNote(const DoorRecord& door) {
+    return hasLabel(door.cutsLabel)
+               ? QStringLiteral("keyed to %1").arg(withoutTrailingBlanks(door.cutsLabel))
+               : QStringLiteral("not keyed");
+}
+
+std::vector<DoorRecord> keyedDoors(const Database& db, int system, const QString& keyLabel) {
+    const QString stem = labelStem(keyLabel);
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT Doorid, DoorLabel, DoorLocation, "
+                                            "DoorDescription, CutsLabel FROM Doors WHERE "
+                                            "SystemNumber = ? AND substr(CutsLabel, 1, length(?)) "
+                                            "= ? ORDER BY rowid"),
+                             {system, stem, stem});
+    std::vector<DoorRecord> doors;
+    while (rows.next()) {
+        if (!sameLabel(rows.value(4).toString(), keyLabel))
+            continue;
+        doors.push_back({qint64(rows.value(0).toDouble()), rows.value(1).toString(),
+                         rows.value(2).toString(), rows.value(3).toString(),
+                         rows.value(4).toString()});
+    }
+    const int columns = doorLabelColumns(doors);
+    std::stable_sort(doors.begin(), doors.end(),
+                     [columns](const DoorRecord& a, const DoorRecord& b) {
+                         return listsBefore(doorEntry(a, columns), doorEntry(b, columns));
+                     });
+    return doors;
+}
 
 QStringList keyedDoorEntries(const Database& db, int system, const QString& keyLabel) {
-    const QString stem = labelStem(keyLabel);
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT DoorLabel, DoorDescription, CutsLabel FROM "
-                                            "Doors WHERE SystemNumber = ? AND substr(CutsLabel, "
-                                            "1, length(?)) = ? ORDER BY rowid"),
-                             {system, stem, stem});
+    const std::vector<DoorRecord> doors = keyedDoors(db, system, keyLabel);
+    const int columns = doorLabelColumns(doors);
     QStringList entries;
-    while (rows.next()) {
-        if (!sameLabel(rows.value(2).toString(), keyLabel))
-            continue;
-        DoorRecord door;
-        door.label = rows.value(0).toString();
-        door.description = rows.value(1).toString();
-        entries << doorEntry(door);
-    }
-    return sortedForList(std::move(entries));
+    for (const DoorRecord& door : doors)
+        entries << doorEntry(door, columns);
+    return entries;
 }
 
 // ---- Door numbers
@@ -212,6 +241,14 @@ int assignDoors(const Database& db, int system, const QString& door, const QStri
     return changed;
 }
 
+QString moveDoorQuestion(const DoorRecord& door, const QString& key) {
+    if (!hasLabel(door.cutsLabel) || sameLabel(door.cutsLabel, key))
+        return {};
+    return QStringLiteral("The door \"%1\" is keyed to %2. Key it to %3 instead?")
+        .arg(door.label, withoutTrailingBlanks(door.cutsLabel),
+             withoutTrailingBlanks(paddedLabel(key)));
+}
+
 int removeDoorAssignment(const Database& db, int system, const QString& door) {
     WriteTransaction transaction(db);
     const int changed = DoorBook(db, system).removeAssignment(door);
@@ -236,7 +273,6 @@ DoorBook::DoorBook(const Database& db, int system)
 void DoorBook::add(Row row, const QString& label) {
     const int index = int(rows_.size());
     byLabel_[label].append(index);
-    byColumns_[paddedLabel(label)].append(index);
     ++holders_[size_t(row.number)];
     if (row.number > top_)
         top_ = row.number;
@@ -312,10 +348,10 @@ int DoorBook::removeAssignment(const QString& door) {
     return setCutsLabel(door, kRemovedDoorCutsLabel);
 }
 
-// Every door whose label matches on 12 columns gets the CutsLabel, all or none.
+// The door of exactly this label gets the CutsLabel: every row of it, all or none.
 int DoorBook::setCutsLabel(const QString& door, const QString& cutsLabel) {
     QList<qint64> matching;
-    for (int index : byColumns_.value(paddedLabel(door)))
+    for (int index : byLabel_.value(door))
         if (!rows_[size_t(index)].deleted)
             matching << rows_[size_t(index)].rowId;
     std::optional<WriteTransaction> transaction; // one door is one statement

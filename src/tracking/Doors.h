@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pageview/LabelText.h"
 #include "store/Database.h"
 #include "store/EditOutcome.h"
 #include "store/Errors.h"
@@ -73,10 +74,18 @@ std::vector<DoorRecord> doorRecords(const Database& db, int system);
 bool isListedDoorLabel(const QString& label);
 // The listed doors of the system, in stored order.
 std::vector<DoorRecord> listedDoors(const Database& db, int system);
-// The entry of a door in a list: its label padded (or cut) to 12 columns, then its description.
-QString doorEntry(const DoorRecord& door);
-// The doors keyed to the key named by a label or a key entry (its first 12 columns), as sorted
-// entries.
+// Door labels are matched whole, so a list shows them whole: the label column of a list is 12
+// wide, or one wider than the longest label when a label is longer.
+int doorLabelColumns(const std::vector<DoorRecord>& doors);
+// The entry of a door in a list: its whole label padded to `columns`, then its description.
+QString doorEntry(const DoorRecord& door, int columns = kLabelWidth);
+// The key a door is keyed to, as a list shows it beside the door: "keyed to A1", or "not
+// keyed".
+QString doorKeyNote(const DoorRecord& door);
+// The doors keyed to the key named by a label (matched on its 12 columns), sorted as a list
+// shows them.
+std::vector<DoorRecord> keyedDoors(const Database& db, int system, const QString& keyLabel);
+// Their entries, in the same order.
 QStringList keyedDoorEntries(const Database& db, int system, const QString& keyLabel);
 
 // ---- Door numbers
@@ -139,14 +148,19 @@ std::optional<DoorRecord> findDoor(const Database& db, int system, const QString
 // door was deleted.
 bool deleteDoor(const Database& db, int system, const QString& label);
 
-// Keys every door whose label matches the door label or entry on 12 columns to the key named by
-// a label or entry (its padded first 12 columns); an empty key keys them to no key (12 blanks).
-// Returns the number of doors changed.
+// Keys the door with exactly this label (every row of it, in a file that holds the label twice)
+// to the key named by a label (its padded first 12 columns); an empty key keys it to no key (12
+// blanks). Door labels are matched whole: "Building A Room 101" is not "Building A Room 102".
+// Returns the number of door rows changed.
 int assignDoors(const Database& db, int system, const QString& door, const QString& key);
 
-// Removes the assignment of every door whose label matches on 12 columns (7 blanks). Returns the
-// number of doors changed.
+// Removes the assignment of the door with exactly this label (7 blanks). Returns the number of
+// door rows changed.
 int removeDoorAssignment(const Database& db, int system, const QString& door);
+
+// The question asked before a door keyed to one key is keyed to another, or an empty text when
+// the door is keyed to no key or already to `key`.
+QString moveDoorQuestion(const DoorRecord& door, const QString& key);
 
 // The doors of one system held in memory for many changes in a row, as an import makes them:
 // the rules of the functions above (which use it), each change written to the file at once,
@@ -174,11 +188,10 @@ private:
 
     const Database& db_;
     int system_;
-    std::vector<Row> rows_;                // stored order
-    QHash<QString, QList<int>> byLabel_;   // exact label: rows in stored order
-    QHash<QString, QList<int>> byColumns_; // label padded to its 12 columns: rows
-    std::vector<int> holders_;             // door number: how many rows hold it
-    int top_ = 0;                          // the highest door number held
+    std::vector<Row> rows_;              // stored order
+    QHash<QString, QList<int>> byLabel_; // exact label: rows in stored order
+    std::vector<int> holders_;           // door number: how many rows hold it
+    int top_ = 0;                        // the highest door number held
 };
 
 } // namespace brassmark

@@ -165,15 +165,11 @@ ImportSummary importDoors(const Database& db, int system, const CsvTable& table,
     require(permissions.issueKeys, QStringLiteral("IssueKeys"), QStringLiteral("Importing doors"));
     const QSet<QString> keyable = keyableKeyLabels(db, system);
     // What each door holds now, to tell changed rows from unchanged ones: the first door of
-    // each label, and the labels that share their first 12 columns (keyed together).
+    // each label (labels are matched whole).
     QHash<QString, DoorRecord> doors;
-    QHash<QString, QStringList> sharingColumns;
-    for (const DoorRecord& door : doorRecords(db, system)) {
-        if (doors.contains(door.label))
-            continue;
-        doors.insert(door.label, door);
-        sharingColumns[paddedLabel(door.label)] << door.label;
-    }
+    for (const DoorRecord& door : doorRecords(db, system))
+        if (!doors.contains(door.label))
+            doors.insert(door.label, door);
     ImportSummary summary;
     ImportRun run(db);
     DoorBook book(db, system);
@@ -202,8 +198,6 @@ ImportSummary importDoors(const Database& db, int system, const CsvTable& table,
         } catch (const DoorError& error) {
             throw ImportRefusal(row.line, error.message());
         }
-        if (saved.added)
-            sharingColumns[paddedLabel(label)] << label;
         DoorRecord& now = doors[label];
         now.label = label;
         now.location = f[1];
@@ -212,18 +206,15 @@ ImportSummary importDoors(const Database& db, int system, const CsvTable& table,
             ++summary.updated;
             continue;
         }
-        const QString cutsLabel = key.isEmpty() ? kRemovedDoorCutsLabel : paddedLabel(key);
         if (keyChanges) {
             if (key.isEmpty())
                 book.removeAssignment(label);
             else
                 book.assign(label, key);
+            now.cutsLabel = key.isEmpty() ? kRemovedDoorCutsLabel : paddedLabel(key);
         } else if (saved.added) {
             now.cutsLabel = kNewDoorCutsLabel;
         }
-        if (keyChanges)
-            for (const QString& keyedTogether : sharingColumns.value(paddedLabel(label)))
-                doors[keyedTogether].cutsLabel = cutsLabel;
         ++(saved.added ? summary.added : summary.updated);
     }
     run.finish(dryRun);

@@ -147,6 +147,24 @@ private Q_SLOTS:
         QCOMPARE(lines, expected);
     }
 
+    // Door labels longer than their column print whole, so that two doors alike on their
+    // first 16 characters stay two doors on paper.
+    void masterListsLongDoorLabelsWhole() {
+        addKey(db(), system_, 4, QStringLiteral("BM1"), QStringLiteral("154321"));
+        addKey(db(), system_, 0, QStringLiteral("K1"), QStringLiteral("123456"));
+        addKey(db(), system_, 1, QStringLiteral("K2"), QStringLiteral("111111"));
+        addDoor(db(), system_, QStringLiteral("Building A Room 102"), QStringLiteral("K2"));
+        addDoor(db(), system_, QStringLiteral("Building A Room 101"), QStringLiteral("K1"));
+        const QStringList lines = print({QStringLiteral("BM1")})->lines(0);
+        const QString tail = QStringLiteral(" ") + QString(40, u'.').replace(0, 1, u' ') +
+                             QStringLiteral(" assigned to key ");
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 (QStringList{QStringLiteral("      Building A Room 101") + tail +
+                                  QStringLiteral("K1          "),
+                              QStringLiteral("      Building A Room 102") + tail +
+                                  QStringLiteral("K2          ")}));
+    }
+
     // The Grand Master operates every labelled key: every door keyed to a key is listed.
     void grandMaster() {
         addKey(db(), system_, 108, QStringLiteral("GM"), QStringLiteral("654321"));

@@ -129,9 +129,10 @@ private Q_SLOTS:
         QTest::newRow("twelve") << "Room-101-Est"
                                 << "Back"
                                 << "Room-101-EstBack";
-        QTest::newRow("cut at twelve") << "Room-101-East"
-                                       << "Back"
-                                       << "Room-101-EasBack";
+        // Labels are matched whole, so a longer one shows whole too.
+        QTest::newRow("longer than twelve") << "Room-101-East"
+                                            << "Back"
+                                            << "Room-101-East Back";
         QTest::newRow("no description") << "D1"
                                         << ""
                                         << "D1          ";
@@ -143,7 +144,7 @@ private Q_SLOTS:
         DoorRecord door;
         door.label = label;
         door.description = description;
-        QCOMPARE(doorEntry(door), entry);
+        QCOMPARE(doorEntry(door, doorLabelColumns({door})), entry);
     }
 
     // ---- door numbers
@@ -379,17 +380,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keyed"); // the key's list afterwards
         QTest::addColumn<QStringList>("notKeyed");
         QTest::newRow("one character labels")
-            << texts({"D", "D1"}) << "D           Oak"
+            << texts({"D", "D1"}) << "D"
             << "A           Key A" << texts({"D           Oak"}) << texts({"D1"});
         QTest::newRow("D1 is not D10") << texts({"D1", "D10"}) << "D1"
                                        << "A1" << texts({"D1          Oak"}) << texts({"D10"});
         QTest::newRow("hyphens") << texts({"B-1", "B-10", "B-1-1"}) << "B-1"
                                  << "B-10" << texts({"B-1         Oak"})
                                  << texts({"B-10", "B-1-1"});
-        QTest::newRow("labels alike on 12 columns go together")
-            << texts({"Entrance-Hall-1", "Entrance-Hall-2", "Entrance"}) << "Entrance-Hall-1"
-            << "Twelve-Chars" << texts({"Entrance-HalOak", "Entrance-HalOak"})
-            << texts({"Entrance"});
+        QTest::newRow("labels alike on 12 columns are two doors")
+            << texts({"Building A Room 101", "Building A Room 102", "Building A R"})
+            << "Building A Room 101"
+            << "Twelve-Chars" << texts({"Building A Room 101 Oak"})
+            << texts({"Building A Room 102", "Building A R"});
         QTest::newRow("capitals count")
             << texts({"Door", "door"}) << "Door"
             << "AB-12-C" << texts({"Door        Oak"}) << texts({"door"});
@@ -410,8 +412,8 @@ private Q_SLOTS:
         const QString key12 = key.left(12).leftJustified(12, u' ');
         QCOMPARE(cutsLabelOf(db(), system_, doors.first()), key12);
 
-        // Removing by the entry shown in the key's list.
-        QCOMPARE(removeDoorAssignment(db(), system_, keyed.first()), int(keyed.size()));
+        // Removing by the door's whole label.
+        QCOMPARE(removeDoorAssignment(db(), system_, door), int(keyed.size()));
         QVERIFY(keyedDoorEntries(db(), system_, key).isEmpty());
         QCOMPARE(cutsLabelOf(db(), system_, doors.first()), QStringLiteral("       "));
     }
@@ -432,6 +434,39 @@ private Q_SLOTS:
         assignDoors(db(), system_, QStringLiteral("D"), QString());
         QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("D")), QString(12, u' '));
         QVERIFY(keyedDoorEntries(db(), system_, QStringLiteral("A10")).isEmpty());
+    }
+
+    // A door is moved from one key to another only after a question naming both keys.
+    void moveDoorQuestion_data() {
+        QTest::addColumn<QString>("cutsLabel");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("new door") << "        "
+                                  << "B2"
+                                  << "";
+        QTest::newRow("removed assignment") << "       "
+                                            << "B2"
+                                            << "";
+        QTest::newRow("already this key") << "A1          "
+                                          << "A1"
+                                          << "";
+        QTest::newRow("another key")
+            << "A1          "
+            << "B2"
+            << "The door \"Building A Room 101\" is keyed to A1. Key it to B2 instead?";
+        QTest::newRow("A1 is not A10") << "A1          "
+                                       << "A10"
+                                       << "The door \"Building A Room 101\" is keyed to A1. Key it "
+                                          "to A10 instead?";
+    }
+    void moveDoorQuestion() {
+        QFETCH(QString, cutsLabel);
+        QFETCH(QString, key);
+        QFETCH(QString, question);
+        DoorRecord door;
+        door.label = QStringLiteral("Building A Room 101");
+        door.cutsLabel = cutsLabel;
+        QCOMPARE(brassmark::moveDoorQuestion(door, key), question);
     }
 
     // The key's list is sorted and holds only its own system's doors.

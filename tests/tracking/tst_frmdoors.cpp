@@ -1,4 +1,5 @@
 #include "pageview/LabelText.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "shell/forms/Shell.h"
 #include "store/ChangeWatcher.h"
@@ -45,6 +46,22 @@ QStringList comboTexts(const QComboBox* box) {
 
 QString entryOf(const char* label, const char* description) {
     return paddedLabel(QString::fromUtf8(label)) + QString::fromUtf8(description);
+}
+
+// A row of All Doors: the label, the key it is keyed to (blank for none), the description.
+QString doorRow(const char* label, const char* key, const char* description) {
+    return paddedLabel(QString::fromUtf8(label)) +
+           QString::fromUtf8(key).leftJustified(kLabelWidth + 1, u' ') +
+           QString::fromUtf8(description);
+}
+
+// Whether a list holds a row for the door of exactly this label ending in the description.
+bool listsDoor(const QListWidget* list, const QString& label, const QString& description) {
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(kRecordRole).toString() == label &&
+            list->item(i)->text().endsWith(description))
+            return true;
+    return false;
 }
 
 QStringList texts(std::initializer_list<const char*> list) {
@@ -97,11 +114,13 @@ class tst_frmdoors : public QObject {
         typeDoor(label, where, what);
         QTest::mouseClick(push("cmdSave"), Qt::LeftButton);
     }
-    // Selects the entry of a list that begins with the label's 12 columns.
+    // Selects the row of a list whose record is the door of exactly this label, or the key of
+    // this label.
     QListWidgetItem* select(QListWidget* list, const QString& label) {
         for (int i = 0; i < list->count(); ++i) {
             QListWidgetItem* item = list->item(i);
-            if (sameLabel(item->text(), label)) {
+            const QString record = item->data(kRecordRole).toString();
+            if (record == label || record == paddedLabel(label)) {
                 list->scrollToItem(item);
                 list->setCurrentItem(item);
                 return item;
@@ -252,7 +271,7 @@ private Q_SLOTS:
             keyEntries << paddedLabel(key) + QStringLiteral("Key ") + key;
         QCOMPARE(itemTexts(keys()), keyEntries); // already in sorted order
         QCOMPARE(itemTexts(allDoors()),
-                 (QStringList{entryOf("d2", "Small store"), entryOf("D2", "Store")}));
+                 (QStringList{doorRow("d2", "A10", "Small store"), doorRow("D2", "", "Store")}));
         QCOMPARE(comboTexts(labelBox()), texts({"D2", "d2"}));
         QCOMPARE(labelBox()->currentText(), QString());
         QVERIFY(keyedDoors()->count() == 0);
@@ -268,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(door);
         QCOMPARE(door->doorId, doorIdOf(system_, 10)); // above the hidden door's 9
         QCOMPARE(door->cutsLabel, QStringLiteral("        "));
-        QVERIFY(itemTexts(allDoors()).contains(entryOf("Gate", "Iron")));
+        QVERIFY(itemTexts(allDoors()).contains(doorRow("Gate", "", "Iron")));
         QCOMPARE(comboTexts(labelBox()), texts({"D2", "d2", "Gate"})); // capitals do not sort
         QCOMPARE(labelBox()->currentText(), QString());
         QCOMPARE(location()->text(), QString());
@@ -362,8 +381,7 @@ private Q_SLOTS:
             QCOMPARE(prompter_.asked.first().icon, PromptIcon::Warning);
             QCOMPARE(stored(),
                      otherLocation.isNull() ? QString() : otherLocation + u'/' + otherDescription);
-            QCOMPARE(itemTexts(allDoors()).contains(paddedLabel(label) + otherDescription),
-                     !otherLocation.isNull());
+            QCOMPARE(listsDoor(allDoors(), label, otherDescription), !otherLocation.isNull());
             QCOMPARE(labelBox()->currentText(), label);
             QCOMPARE(location()->text(), QStringLiteral("Cellar"));
             QCOMPARE(description()->text(), QStringLiteral("Wine"));
@@ -374,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(
             count(db(), QStringLiteral("SELECT COUNT(*) FROM Doors WHERE DoorLabel = ?"), {label}),
             1);
-        QVERIFY(itemTexts(allDoors()).contains(entryOf("D2", "Wine")));
+        QVERIFY(listsDoor(allDoors(), QStringLiteral("D2"), QStringLiteral("Wine")));
         QCOMPARE(location()->text(), QString());
     }
 
@@ -394,7 +412,7 @@ private Q_SLOTS:
                      counter);
             QCOMPARE(assignDoors(other, system_, QStringLiteral("D7"), QStringLiteral("A1")), 1);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(itemTexts(allDoors()).contains(entryOf("D7", "Hatch")),
+        QTRY_VERIFY_WITH_TIMEOUT(itemTexts(allDoors()).contains(doorRow("D7", "A1", "Hatch")),
                                  3 * ChangeWatcher::kPollMs + 2000);
         QCOMPARE(itemTexts(keyedDoors()).size(), keyedBefore.size() + 1);
         QVERIFY(comboTexts(labelBox()).contains(QStringLiteral("D7")));
@@ -479,9 +497,22 @@ private Q_SLOTS:
         QCOMPARE(itemTexts(keyedDoors()), QStringList{entryOf("D2", "Store")});
         QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("D2")), QStringLiteral("A1          "));
 
+        QCOMPARE(select(allDoors(), QStringLiteral("D2"))->text(), doorRow("D2", "A1", "Store"));
+
+        // Moving it to A10 asks first; No leaves it on A1.
+        const QString question = QStringLiteral("The door \"D2\" is keyed to A1. Key it to A10 "
+                                                "instead?");
         select(keys(), QStringLiteral("A10"));
         select(allDoors(), QStringLiteral("D2"));
+        prompter_.script = {PromptAnswer::No};
         act(how, allDoors(), "cmdAssignTo");
+        QCOMPARE(prompter_.texts(), QStringList{question});
+        QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("D2")), QStringLiteral("A1          "));
+        prompter_ = ScriptedPrompter{};
+        prompter_.script = {PromptAnswer::Yes};
+        act(how, allDoors(), "cmdAssignTo");
+        QCOMPARE(prompter_.texts(), QStringList{question});
+        prompter_ = ScriptedPrompter{};
         QCOMPARE(itemTexts(keyedDoors()),
                  (QStringList{entryOf("d2", "Small store"), entryOf("D2", "Store")}));
         select(keys(), QStringLiteral("A1"));
@@ -492,6 +523,34 @@ private Q_SLOTS:
         act(how, keyedDoors(), "cmdRemoveFrom");
         QCOMPARE(itemTexts(keyedDoors()), QStringList{entryOf("d2", "Small store")});
         QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("D2")), QStringLiteral("       "));
+        QVERIFY(prompter_.asked.isEmpty());
+    }
+
+    // Two doors whose labels share their first 12 columns are two doors: each shows whole, is
+    // keyed alone and loses its key alone.
+    void doorsAlikeOnTwelveColumnsAreTwoDoors() {
+        saveDoorTyped(QStringLiteral("Building A Room 101"), QString(), QStringLiteral("Office"));
+        saveDoorTyped(QStringLiteral("Building A Room 102"), QString(), QStringLiteral("Office"));
+        QVERIFY(itemTexts(allDoors())
+                    .contains(QStringLiteral("Building A Room 101 ") +
+                              QString(kLabelWidth + 1, u' ') + QStringLiteral("Office")));
+        select(keys(), QStringLiteral("B"));
+        doubleClick(allDoors(), select(allDoors(), QStringLiteral("Building A Room 101")));
+        QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("Building A Room 101")),
+                 QStringLiteral("B           "));
+        QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("Building A Room 102")),
+                 QStringLiteral("        "));
+        QCOMPARE(itemTexts(keyedDoors()),
+                 QStringList{QStringLiteral("Building A Room 101 Office")});
+
+        select(keys(), QStringLiteral("C-2"));
+        doubleClick(allDoors(), select(allDoors(), QStringLiteral("Building A Room 102")));
+        select(keys(), QStringLiteral("B"));
+        doubleClick(keyedDoors(), select(keyedDoors(), QStringLiteral("Building A Room 101")));
+        QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("Building A Room 101")),
+                 QStringLiteral("       "));
+        QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("Building A Room 102")),
+                 QStringLiteral("C-2         "));
         QVERIFY(prompter_.asked.isEmpty());
     }
 
@@ -572,6 +631,8 @@ private Q_SLOTS:
                                        : QStringLiteral("        "));
         // Double-click on All Doors: IssueKeys.
         select(keys(), QStringLiteral("C-2"));
+        if (issueKeys)
+            prompter_.script = {PromptAnswer::Yes}; // d2 is keyed to A10
         doubleClick(allDoors(), select(allDoors(), QStringLiteral("d2")));
         QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("d2")),
                  issueKeys ? QStringLiteral("C-2         ") : QStringLiteral("A10         "));
@@ -590,6 +651,7 @@ private Q_SLOTS:
                  issueKeys ? QStringLiteral("       ") : QStringLiteral("A10         "));
         // Delete: the question only with IssueKeys.
         labelBox()->setEditText(QStringLiteral("Gate"));
+        prompter_ = ScriptedPrompter{};
         if (issueKeys)
             prompter_.script = {PromptAnswer::Yes};
         push("cmdDelete")->setEnabled(true);

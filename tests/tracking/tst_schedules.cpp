@@ -258,6 +258,34 @@ private Q_SLOTS:
                  paddedLabel(QStringLiteral("A1")));
     }
 
+    // Doors whose labels share their first 12 columns are imported as two doors, each keyed
+    // to the key its own row names.
+    void doorsAlikeOnTwelveColumnsKeepTheirOwnKeys() {
+        importKeys({texts({"1", "0", "A1", "", "", ""}), texts({"1", "1", "B1", "", "", ""})});
+        const auto import = [&](const QList<QStringList>& rows) {
+            return importSchedule(
+                db(), system_, Schedule::Doors,
+                table(QList<QStringList>{scheduleHeader(Schedule::Doors, {})} + rows),
+                Permissions::all(), false, testStamp());
+        };
+        QCOMPARE(import({texts({"Building A Room 101", "", "", "A1"}),
+                         texts({"Building A Room 102", "", "", "B1"})})
+                     .added,
+                 2);
+        QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("Building A Room 101")),
+                 paddedLabel(QStringLiteral("A1")));
+        QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("Building A Room 102")),
+                 paddedLabel(QStringLiteral("B1")));
+        // Taking one door's key away leaves the other's.
+        const ImportSummary again = import({texts({"Building A Room 101", "", "", ""}),
+                                            texts({"Building A Room 102", "", "", "B1"})});
+        QCOMPARE(again.updated, 1);
+        QCOMPARE(again.unchanged, 1);
+        QVERIFY(!hasLabel(cutsLabelOf(db(), system_, QStringLiteral("Building A Room 101"))));
+        QCOMPARE(cutsLabelOf(db(), system_, QStringLiteral("Building A Room 102")),
+                 paddedLabel(QStringLiteral("B1")));
+    }
+
     void badScheduleRowsRefuseTheFile_data() {
         QTest::addColumn<int>("schedule");
         QTest::addColumn<QStringList>("bad");

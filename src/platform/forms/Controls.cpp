@@ -98,4 +98,24 @@ void chooseEntry(QListWidget* list, const QString& entry) {
         list->setCurrentItem(found.first());
 }
 
+void addRecordRow(QListWidget* list, const QString& text, const QVariant& record) {
+    auto* item = new QListWidgetItem(text, list);
+    item->setData(kRecordRole, record);
+}
+
+QVariant selectedRecord(const QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? QVariant() : selected.first()->data(kRecordRole);
+}
+
+void chooseRecord(QListWidget* list, const QVariant& record) {
+    if (!record.isValid())
+        return;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->data(kRecordRole) == record) {
+            list->setCurrentRow(row);
+            return;
+        }
+}
+
 } // namespace brassmark

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 class QComboBox;
 class QEvent;
@@ -41,5 +43,18 @@ bool isUpFront(const QWidget& window);
 // Chooses the entry of the list with exactly this text, as a list read again chooses what was
 // chosen before; nothing when the list no longer holds it or the entry is null.
 void chooseEntry(QListWidget* list, const QString& entry);
+
+// ---- Lists whose rows are records
+// A row shows its text and carries the identity of its record (a label matched whole, a row
+// number) under kRecordRole, so that acting on a row never reads the record back from its text.
+inline constexpr int kRecordRole = Qt::UserRole + 1;
+
+// Appends a row showing `text` for the record `record`.
+void addRecordRow(QListWidget* list, const QString& text, const QVariant& record);
+// The record of the selected row; an invalid QVariant when no row is selected.
+QVariant selectedRecord(const QListWidget* list);
+// Chooses the row of the record, as a list read again chooses what was chosen before; nothing
+// when the list no longer holds it or the record is invalid.
+void chooseRecord(QListWidget* list, const QVariant& record);
 
 } // namespace brassmark

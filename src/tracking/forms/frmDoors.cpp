@@ -238,7 +238,12 @@ void frmDoors::fillKeys() {
     BusyCursor busy;
     lstKeyIDs_->clear();
     try {
-        lstKeyIDs_->addItems(keyableKeyEntries(db_, state_.currentSystem));
+        std::vector<KeyableKey> keys = keyableKeys(db_, state_.currentSystem);
+        std::stable_sort(keys.begin(), keys.end(), [](const KeyableKey& a, const KeyableKey& b) {
+            return listsBefore(keyEntry(a), keyEntry(b));
+        });
+        for (const KeyableKey& key : keys)
+            addRecordRow(lstKeyIDs_, keyEntry(key), paddedLabel(key.label));
     } catch (const Error& error) {
         tell(error.message(), PromptIcon::Critical);
     }
@@ -261,17 +266,15 @@ void frmDoors::refresh() {
         const std::vector<DoorRecord> doors = doorRecords(db_, state_.currentSystem);
         hasDoors_ = !doors.empty();
         std::vector<DoorRecord> listed;
-        QStringList entries;
         QStringList labels;
         for (const DoorRecord& door : doors) {
             if (!isListedDoorLabel(door.label))
                 continue;
-            entries << doorEntry(door);
             labels << door.label;
             listed.push_back(door);
         }
         state_.doorCounter = raisedDoorCounter(state_.doorCounter, state_.currentSystem, listed);
-        lstAllDoors_->addItems(sortedForList(entries));
+        fillAllDoors(listed);
         cmbDoorLabel_->addItems(sortedForList(labels));
         // Adding to an empty box shows its first entry; the label box starts empty.
         cmbDoorLabel_->setCurrentIndex(-1);
@@ -290,8 +293,8 @@ void frmDoors::showChangesMadeElsewhere() {
     // The lists show the keys and doors as they now are, with the same entries chosen; what the
     // user typed stays, and saving it still checks the door against what was shown when picked.
     const QPointer<QWidget> focused = QApplication::focusWidget();
-    const QString key = selectedEntry(lstKeyIDs_);
-    const QString door = selectedEntry(lstAllDoors_);
+    const QVariant key = selectedRecord(lstKeyIDs_);
+    const QVariant door = selectedRecord(lstAllDoors_);
     const QString label = cmbDoorLabel_->currentText();
     const QString location = txtDoorLocation_->text();
     const QString description = txtDoorDescription_->text();
@@ -299,10 +302,10 @@ void frmDoors::showChangesMadeElsewhere() {
     {
         const QSignalBlocker quiet(lstKeyIDs_); // refilling chooses nothing
         fillKeys();
-        chooseEntry(lstKeyIDs_, key);
+        chooseRecord(lstKeyIDs_, key);
     }
     refresh(); // lists the chosen key's doors too
-    chooseEntry(lstAllDoors_, door);
+    chooseRecord(lstAllDoors_, door);
     cmbDoorLabel_->setEditText(label);
     txtDoorLocation_->setText(location);
     txtDoorDescription_->setText(description);
@@ -318,7 +321,10 @@ void frmDoors::showKeyedDoors() {
         return;
     enableDelete();
     try {
-        lstKeyedDoors_->addItems(keyedDoorEntries(db_, state_.currentSystem, key));
+        const std::vector<DoorRecord> doors = keyedDoors(db_, state_.currentSystem, key);
+        const int columns = doorLabelColumns(doors);
+        for (const DoorRecord& door : doors)
+            addRecordRow(lstKeyedDoors_, doorEntry(door, columns), door.label);
     } catch (const Error& error) {
         tell(error.message(), PromptIcon::Critical);
     }
@@ -418,7 +424,15 @@ void frmDoors::assign(bool byButton) {
         return;
     }
     try {
+        // A door keyed to another key is moved only when the user says so.
+        if (const std::optional<DoorRecord> now = findDoor(db_, state_.currentSystem, door)) {
+            const QString question = moveDoorQuestion(*now, key);
+            if (!question.isEmpty() && prompter_.ask(question, PromptButtons::YesNo,
+                                                     PromptIcon::Question) != PromptAnswer::Yes)
+                return;
+        }
         assignDoors(db_, state_.currentSystem, door, key);
+        refreshAllDoors();
     } catch (const Error& error) {
         tell(error.message(), PromptIcon::Critical);
         return;
@@ -437,6 +451,7 @@ void frmDoors::remove(bool byButton) {
     }
     try {
         removeDoorAssignment(db_, state_.currentSystem, door);
+        refreshAllDoors();
     } catch (const Error& error) {
         tell(error.message(), PromptIcon::Critical);
         return;
@@ -444,9 +459,43 @@ void frmDoors::remove(bool byButton) {
     showKeyedDoors();
 }
 
+// The record of a list's selected row: a key's label padded to 12, a door's whole label.
 QString frmDoors::selectedEntry(const QListWidget* list) const {
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    const QVariant record = selectedRecord(list);
+    return record.isValid() ? record.toString() : QString();
+}
+
+// All Doors: each door's whole label, the key it is keyed to, and its description; a screen
+// reader and the tooltip say the key in words.
+void frmDoors::fillAllDoors(std::vector<DoorRecord> doors) {
+    lstAllDoors_->clear();
+    const int columns = doorLabelColumns(doors);
+    const auto entry = [columns](const DoorRecord& door) {
+        const QString key =
+            hasLabel(door.cutsLabel) ? withoutTrailingBlanks(door.cutsLabel) : QString();
+        return door.label.leftJustified(columns, u' ') + key.leftJustified(kLabelWidth + 1, u' ') +
+               door.description;
+    };
+    // In the order of the doors' own entries (label, then description), whatever their keys.
+    std::stable_sort(doors.begin(), doors.end(), [&](const DoorRecord& a, const DoorRecord& b) {
+        return listsBefore(doorEntry(a, columns), doorEntry(b, columns));
+    });
+    for (const DoorRecord& door : doors) {
+        addRecordRow(lstAllDoors_, entry(door), door.label);
+        QListWidgetItem* item = lstAllDoors_->item(lstAllDoors_->count() - 1);
+        const QString spoken =
+            door.label + QStringLiteral(", ") + doorKeyNote(door) +
+            (door.description.isEmpty() ? QString() : QStringLiteral(", ") + door.description);
+        item->setData(Qt::AccessibleTextRole, spoken);
+        item->setToolTip(spoken);
+    }
+}
+
+// All Doors read again after a door was keyed, with the same door chosen.
+void frmDoors::refreshAllDoors() {
+    const QVariant door = selectedRecord(lstAllDoors_);
+    fillAllDoors(listedDoors(db_, state_.currentSystem));
+    chooseRecord(lstAllDoors_, door);
 }
 
 void frmDoors::tell(const QString& text, PromptIcon icon) {

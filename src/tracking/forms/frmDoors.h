@@ -47,6 +47,8 @@ private:
     void fillKeys();
     void refresh();
     void showKeyedDoors();
+    void fillAllDoors(std::vector<DoorRecord> doors);
+    void refreshAllDoors();
     // Another program has committed a change (ChangeWatcher): the lists are read again.
     void showChangesMadeElsewhere();
     void enableDelete();
