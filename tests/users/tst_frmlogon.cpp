@@ -74,6 +74,8 @@ private Q_SLOTS:
         QTest::qWait(100); // let the activation arrive, as a window manager sends it late
         QCOMPARE(QApplication::focusWidget(), child(logon, "txtPassword"));
         QCOMPARE(child(logon, "txtUserName")->text(), QStringLiteral("Administrator"));
+        // The failed password is gone, so that what is typed next is the whole new one.
+        QCOMPARE(child(logon, "txtPassword")->text(), QString());
 
         // Switching away and back keeps it there.
         QWidget other;

@@ -147,6 +147,8 @@ void frmLogon::logOn() {
         return;
     }
     retryPassword_ = true;
+    // The password is typed anew, not appended to the one that failed.
+    txtPassword_->clear();
     services_.prompter.ask(invalidLogOnMessage(), PromptButtons::Ok, PromptIcon::Information);
     txtPassword_->setFocus();
 }
