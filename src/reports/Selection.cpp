@@ -6,15 +6,6 @@
 
 namespace brassmark {
 
-int chosenCandidate(const SelectionCandidates& candidates, const QString& pickedEntry) {
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        const QString& print = candidates[i].printEntry;
-        if (pickedEntry.left(print.size()) == print)
-            return int(i);
-    }
-    return -1;
-}
-
 bool selectionOrder(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
 }

@@ -17,12 +17,6 @@ struct SelectionCandidate {
 };
 using SelectionCandidates = std::vector<SelectionCandidate>;
 
-// The candidate that an entry picked in the candidate list stands for: the first candidate, in
-// record order, whose print entry equals as many leading characters of the picked entry as the
-// print entry has. -1 when none does. (Names are not padded, so a user whose name begins
-// another's, and who comes first, is the one chosen for the longer name.)
-int chosenCandidate(const SelectionCandidates& candidates, const QString& pickedEntry);
-
 // The order both lists of a selection window keep: alphabetical without regard to case.
 bool selectionOrder(const QString& a, const QString& b);
 

@@ -222,24 +222,31 @@ private Q_SLOTS:
         QVERIFY(!dialog_->isVisible());
     }
 
-    // Add compares as many characters as the print entry has: names are not padded, so a
-    // shorter name that comes first is chosen for the longer one.
-    void chosenCandidate_data() {
+    // A row is its candidate, not its text: of two users whose names begin alike, the one
+    // picked is the one added, whichever comes first in the file.
+    void rowIsItsCandidate_data() {
         QTest::addColumn<QString>("picked");
-        QTest::addColumn<int>("chosen");
-        QTest::newRow("padded label, exact") << QStringLiteral("A1          Key A1") << 1;
-        QTest::newRow("label that begins another") << QStringLiteral("A           Key A") << 0;
-        QTest::newRow("shorter name first wins") << QStringLiteral("Smith Jo    Sales") << 2;
-        QTest::newRow("nothing matches") << QStringLiteral("Zed") << -1;
+        QTest::addColumn<QString>("added");
+        QTest::newRow("longer name, shorter first in the file")
+            << QStringLiteral("Lee Alan") << QStringLiteral("Lee Alan");
+        QTest::newRow("shorter name") << QStringLiteral("Lee Al ") << QStringLiteral("Lee Al");
+        QTest::newRow("label that begins another")
+            << QStringLiteral("A1 ") << QStringLiteral("A1          ");
     }
-    void chosenCandidate() {
+    void rowIsItsCandidate() {
         QFETCH(QString, picked);
-        const SelectionCandidates candidates{
-            {QStringLiteral("A           Key A"), QStringLiteral("A           ")},
-            {QStringLiteral("A1          Key A1"), QStringLiteral("A1          ")},
-            {QStringLiteral("Smith J                 Sales"), QStringLiteral("Smith J")},
-            {QStringLiteral("Smith Jo                Sales"), QStringLiteral("Smith Jo")}};
-        QTEST(brassmark::chosenCandidate(candidates, picked), "chosen");
+        QFETCH(QString, added);
+        SelectionCandidates offered{
+            {QStringLiteral("Lee Al      ADMIN"), QStringLiteral("Lee Al")},
+            {QStringLiteral("Lee Alan    ADMIN"), QStringLiteral("Lee Alan")}};
+        for (const SelectionCandidate& key : keys({QStringLiteral("A"), QStringLiteral("A1")}))
+            offered.push_back(key);
+        makeDialog(offered);
+        dialog_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        pick(candidates(), picked);
+        QTest::mouseClick(find("cmdAddTo"), Qt::LeftButton);
+        QCOMPARE(dialog_->printList(), QStringList{added});
     }
 
     // Read from the database, the candidates follow another program's commits while the window

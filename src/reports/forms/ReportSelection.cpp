@@ -159,15 +159,21 @@ void ReportSelection::fillCandidateList() {
     candidateList_->clear();
     // Added one at a time, each entry would go before those it sorts equal to, moving the
     // whole list up for every entry. Sorted here once, last first to keep that order, the
-    // entries are appended with the list's sorting held off.
-    QStringList entries;
-    entries.reserve(qsizetype(candidates_.size()));
-    for (auto candidate = candidates_.rbegin(); candidate != candidates_.rend(); ++candidate)
-        entries << candidate->entry;
-    std::stable_sort(entries.begin(), entries.end(), selectionOrder);
+    // entries are appended with the list's sorting held off. Each row carries the number of
+    // its candidate: two users whose names begin alike are two rows, never one read back from
+    // the text.
+    std::vector<int> order(candidates_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(order.size() - 1 - i);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return selectionOrder(candidates_[size_t(a)].entry, candidates_[size_t(b)].entry);
+    });
     candidateList_->setSortingEnabled(false);
-    for (const QString& entry : std::as_const(entries))
-        candidateList_->addItem(new SelectionItem(entry));
+    for (const int index : order) {
+        auto* item = new SelectionItem(candidates_[size_t(index)].entry);
+        item->setData(kRecordRole, index);
+        candidateList_->addItem(item);
+    }
     candidateList_->setSortingEnabled(true);
 }
 
@@ -182,12 +188,17 @@ void ReportSelection::showChangesMadeElsewhere() {
     }
     if (now == candidates_)
         return;
+    const std::optional<SelectionCandidate> chosen = selectedCandidate();
     candidates_ = std::move(now);
     const QPointer<QWidget> focused = QApplication::focusWidget();
-    const QList<QListWidgetItem*> picked = candidateList_->selectedItems();
-    const QString chosen = picked.isEmpty() ? QString() : picked.front()->text();
     fillCandidateList();
-    chooseEntry(candidateList_, chosen);
+    if (chosen)
+        for (int row = 0; row < candidateList_->count(); ++row)
+            if (candidates_[size_t(candidateList_->item(row)->data(kRecordRole).toInt())] ==
+                *chosen) {
+                candidateList_->setCurrentRow(row);
+                break;
+            }
     // Taken out one by one, so that a window keeping the order of the print list follows.
     QSet<QString> printable;
     for (const SelectionCandidate& candidate : candidates_)
@@ -226,17 +237,23 @@ void ReportSelection::enablePrinting(bool enabled) {
     cmdPrint_->setEnabled(enabled);
 }
 
-void ReportSelection::addSelected() {
-    enablePrinting(true);
+std::optional<SelectionCandidate> ReportSelection::selectedCandidate() const {
     const QList<QListWidgetItem*> picked = candidateList_->selectedItems();
     if (picked.isEmpty())
+        return std::nullopt;
+    const QVariant index = picked.front()->data(kRecordRole);
+    if (!index.isValid() || index.toInt() < 0 || size_t(index.toInt()) >= candidates_.size())
+        return std::nullopt;
+    return candidates_[size_t(index.toInt())];
+}
+
+void ReportSelection::addSelected() {
+    enablePrinting(true);
+    const std::optional<SelectionCandidate> chosen = selectedCandidate();
+    if (!chosen)
         return;
-    const int chosen = chosenCandidate(candidates_, picked.front()->text());
-    if (chosen < 0)
-        return;
-    const QString& entry = candidates_[size_t(chosen)].printEntry;
-    if (!printList().contains(entry))
-        printList_->addItem(new SelectionItem(entry));
+    if (!printList().contains(chosen->printEntry))
+        printList_->addItem(new SelectionItem(chosen->printEntry));
 }
 
 void ReportSelection::addAll() {

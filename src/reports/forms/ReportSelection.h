@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -82,6 +83,8 @@ protected:
 
 private:
     void fillCandidateList();
+    // The candidate the selected row of the candidate list stands for.
+    std::optional<SelectionCandidate> selectedCandidate() const;
     void showChangesMadeElsewhere();
     void setPrintListEntries(const QStringList& entries);
     void enablePrinting(bool enabled);
