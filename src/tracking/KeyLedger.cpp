@@ -16,8 +16,8 @@ namespace brassmark {
 
 namespace {
 
-constexpr const char* kEventNames[] = {"issued", "returned",  "lost",   "stolen",
-                                       "found",  "destroyed", "deleted"};
+constexpr const char* kEventNames[] = {"issued", "returned",  "lost",    "stolen",
+                                       "found",  "destroyed", "deleted", "corrected"};
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString systemName(const Database& db, int system) {
@@ -26,26 +26,10 @@ QString systemName(const Database& db, int system) {
     return q.next() ? q.value(0).toString() : QString();
 }
 
-// The department of the key user an assignment names: the first user whose entry, cut as an
-// assignment cuts it, is the holder's text.
+// The department of the key user an assignment names.
 QString holderDepartment(const Database& db, int system, const QString& holder) {
-    if (holder.isEmpty())
-        return {};
-    // Only users whose last name and a blank begin the holder's text can be named by it;
-    // SQLite sets the others aside, so that deleting a system of thousands of units does not
-    // read every user once per unit.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM KeyUsers "
-                                         "WHERE SystemNumber = ? AND substr(?, 1, "
-                                         "length(coalesce(Lastname, '')) + 1) = "
-                                         "coalesce(Lastname, '') || ' ' ORDER BY rowid"),
-                          {system, holder});
-    while (q.next()) {
-        const QString department = q.value(2).toString();
-        if (userEntry(q.value(0).toString(), q.value(1).toString(), department)
-                .left(kAssignedUserLength) == holder)
-            return withoutTrailingBlanks(department);
-    }
-    return {};
+    const std::optional<KeyUserName> user = userNamedBy(db, system, holder);
+    return user ? withoutTrailingBlanks(user->department) : QString();
 }
 
 QString joined(const QString& detail, const QString& note) {
@@ -213,6 +197,56 @@ std::vector<UnitOut> unitsOut(const Database& db, int system) {
                     [&](const UnitOut& a, const UnitOut& b) { return place(a) == place(b); }),
         units.end());
     return units;
+}
+
+QString missingUnitText(const MissingUnit& missing) {
+    return unitEventName(missing.event).toUpper() + u' ' +
+           missing.since.date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+MissingUnits MissingUnits::read(const Database& db, int system, const QString& key) {
+    QString sql = QStringLiteral("SELECT EventTime, KeyLabel, UnitID, Event FROM KeyLedger "
+                                 "WHERE %1SystemNumber = ?");
+    QVariantList binds{system};
+    const QString label = withoutTrailingBlanks(key.left(kLabelWidth));
+    // One key's events come by the index, as in ledgerEvents().
+    sql = sql.arg(label.isEmpty() ? QStringLiteral("+") : QString());
+    if (!label.isEmpty()) {
+        sql += QStringLiteral(" AND KeyLabel = ?");
+        binds << label;
+    }
+    sql += QStringLiteral(" ORDER BY rowid");
+    MissingUnits units;
+    RowReader events(db, sql, binds, QStringLiteral("cannot read the key ledger"));
+    while (events.next()) {
+        const std::optional<UnitEvent> event = unitEventNamed(events.text(3));
+        if (!event)
+            continue;
+        const QString unit = unitKey(events.text(1), events.text(2));
+        switch (*event) {
+        case UnitEvent::Lost:
+        case UnitEvent::Stolen:
+        case UnitEvent::Destroyed:
+            units.missing_.insert(unit, {*event, storedTime(events.text(0))});
+            break;
+        // The copy is in someone's hand again: found, brought back, or issued anew (a new
+        // unit of the same ID, or a new holder).
+        case UnitEvent::Found:
+        case UnitEvent::Returned:
+        case UnitEvent::Issued: units.missing_.remove(unit); break;
+        // Neither says where the copy is.
+        case UnitEvent::Deleted:
+        case UnitEvent::Corrected: break;
+        }
+    }
+    return units;
+}
+
+std::optional<MissingUnit> MissingUnits::find(const QString& key, const QString& unitId) const {
+    const auto found = missing_.constFind(unitKey(key.left(kLabelWidth), unitId));
+    if (found == missing_.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 void recordUnitEvent(const Database& db, int system, const QString& key, const QString& unitId,

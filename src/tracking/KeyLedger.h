@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -15,10 +16,12 @@
 namespace brassmark {
 
 // What happened to an issued unit (a stamped copy of a key). Issued: the unit was stamped, or
-// handed to a holder; Deleted: the unit, or the holder it was assigned to, was deleted.
-enum class UnitEvent { Issued, Returned, Lost, Stolen, Found, Destroyed, Deleted };
+// handed to a holder; Deleted: the unit, or the holder it was assigned to, was deleted;
+// Corrected: an assignment was made by mistake and taken back (the copy never left the shop, so
+// it is no return).
+enum class UnitEvent { Issued, Returned, Lost, Stolen, Found, Destroyed, Deleted, Corrected };
 
-// "issued", "returned", "lost", "stolen", "found", "destroyed", "deleted".
+// "issued", "returned", "lost", "stolen", "found", "destroyed", "deleted", "corrected".
 QString unitEventName(UnitEvent event);
 std::optional<UnitEvent> unitEventNamed(const QString& name);
 
@@ -88,6 +91,31 @@ struct UnitOut {
 };
 // Every unit of the system out now, by key and unit ID. Throws DatabaseError.
 std::vector<UnitOut> unitsOut(const Database& db, int system);
+
+// A unit out of use: the ledger's last word on it is a loss, a theft or a destruction, with no
+// find, return or new issue recorded after it. Such a unit is not held, whatever assignment
+// still names a holder.
+struct MissingUnit {
+    UnitEvent event = UnitEvent::Lost; // Lost, Stolen or Destroyed
+    QDateTime since;                   // when the ledger recorded it
+};
+// "LOST 2026-12-14": the state and the day, as lists and reports show a missing unit.
+QString missingUnitText(const MissingUnit& missing);
+
+// The units of a system that are missing now, read from the ledger in one pass: every window,
+// list and report that shows units as held asks here before it does.
+class MissingUnits {
+public:
+    // The system's units, or only the units of `key` (compared on its 12 columns) when it is
+    // not blank. Throws DatabaseError.
+    static MissingUnits read(const Database& db, int system, const QString& key = {});
+    // The unit's state when it is missing; trailing blanks of the key and the unit ID do not
+    // count.
+    std::optional<MissingUnit> find(const QString& key, const QString& unitId) const;
+
+private:
+    QHash<QString, MissingUnit> missing_; // key and unit ID, without trailing blanks -> state
+};
 
 // An event that cannot be recorded (no unit chosen, a unit the key does not have, a missing
 // permission); the message says why. Nothing was stored.

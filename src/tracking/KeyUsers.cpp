@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "tracking/Departments.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
 #include <tuple>
@@ -131,6 +132,52 @@ QStringList userEntries(const Database& db, int system) {
     return sorted(entries);
 }
 
+std::optional<KeyUserName> userNamedBy(const Database& db, int system, const QString& holder) {
+    const QString named = holder.left(kAssignedUserLength);
+    if (named.isEmpty())
+        return std::nullopt;
+    // Only users whose last name and a blank begin the holder's text can be named by it;
+    // SQLite sets the others aside, so that deleting a system of thousands of units does not
+    // read every user once per unit.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM KeyUsers "
+                                         "WHERE SystemNumber = ? AND substr(?, 1, "
+                                         "length(coalesce(Lastname, '')) + 1) = "
+                                         "coalesce(Lastname, '') || ' ' ORDER BY rowid"),
+                          {system, named});
+    while (q.next()) {
+        KeyUserName user{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+        if (userEntry(user.lastname, user.firstname, user.department).left(kAssignedUserLength) ==
+            named)
+            return user;
+    }
+    return std::nullopt;
+}
+
+QString holderName(const Database& db, int system, const QString& holder) {
+    if (const std::optional<KeyUserName> user = userNamedBy(db, system, holder))
+        return (user->lastname + u' ' + user->firstname).trimmed();
+    const qsizetype department = holder.lastIndexOf(QStringLiteral(" - "));
+    return department < 0 ? holder : holder.left(department);
+}
+
+UnitHeld::UnitHeld(const QString& unitId, const QStringList& holders, const QStringList& names)
+    : KeyUserRefused(QStringLiteral("Unit %1 is held by %2.")
+                         .arg(unitId, names.join(QStringLiteral(" and ")))),
+      unitId_(unitId), holders_(holders), names_(names) {}
+
+QString reassignQuestion(const Database& db, int system, const UnitHeld& held,
+                         const QString& user) {
+    return QStringLiteral("Unit %1 is held by %2. Record its return and issue it to %3?")
+        .arg(held.unitId(), held.names().join(QStringLiteral(" and ")),
+             holderName(db, system, user));
+}
+
+QString assignmentEndQuestion(const Database& db, int system, const UnitHolder& held) {
+    return QStringLiteral("Remove %1 from unit %2.\n\nDid the copy come back? Yes records its "
+                          "return; No records the assignment as a mistake (a correction).")
+        .arg(holderName(db, system, held.holder), held.unitId);
+}
+
 int addKeyUser(const Database& db, int system, const NewKeyUser& user) {
     requireLength(user.lastname, kKeyUserNameLength, "last name");
     requireLength(user.firstname, kKeyUserNameLength, "first name");
@@ -163,6 +210,32 @@ QStringList assignmentEntries(const Database& db, int system, const QString& key
     return sorted(entries);
 }
 
+std::vector<AssignmentLine> assignmentLines(const Database& db, int system, const QString& key) {
+    std::vector<AssignmentLine> lines;
+    QHash<QString, QSet<QString>> holders; // unit ID on 12 columns -> its holders
+    for (Assignment& a : assignments(db, system))
+        if (sameLabel(a.key, key)) {
+            holders[paddedLabel(a.unitId)].insert(a.user);
+            lines.push_back({{a.unitId, a.user}, assignmentEntry(a), QString()});
+        }
+    const MissingUnits missing = MissingUnits::read(db, system, key);
+    for (AssignmentLine& line : lines) {
+        const UnitHolder& held = line.held;
+        const std::optional<MissingUnit> gone = missing.find(key, held.unitId);
+        line.text =
+            gone
+                ? QStringLiteral("%1 %2 (%3)").arg(held.unitId, missingUnitText(*gone), held.holder)
+                : line.entry;
+        if (const qsizetype count = holders.value(paddedLabel(held.unitId)).size(); count > 1)
+            line.text += QStringLiteral(" (%1 holders)").arg(count);
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const AssignmentLine& a, const AssignmentLine& b) {
+                         return listsBefore(a.entry, b.entry);
+                     });
+    return lines;
+}
+
 QString selectKeyFirstMessage() { return QStringLiteral("You Must Select a Key ID First!"); }
 
 UnitBook::UnitBook(const Database& db, int system) : db_(db), system_(system) {}
@@ -185,8 +258,11 @@ void UnitBook::readUnits() {
 void UnitBook::readAssignments() {
     if (assignmentsRead_)
         return;
-    for (const Assignment& a : assignments(db_, system_))
-        assigned_.insert(unitKey(a.key, a.unitId) + a.user);
+    for (const Assignment& a : assignments(db_, system_)) {
+        QStringList& holders = holders_[unitKey(a.key, a.unitId)];
+        if (!holders.contains(a.user))
+            holders << a.user;
+    }
     largestAssignment_ = nextNumber(db_, "UsertoUnit", "UTUID", system_) - 1;
     assignmentsRead_ = true;
 }
@@ -225,7 +301,7 @@ IssueOutcome UnitBook::issue(const QString& key, const QString& unitId, const Le
 }
 
 bool UnitBook::assign(const QString& key, const QString& unitId, const QString& user,
-                      const LedgerStamp& by) {
+                      const LedgerStamp& by, const QStringList& returnedBy) {
     requireKey(key);
     if (user.isEmpty())
         throw KeyUserRefused(selectUserMessage());
@@ -235,16 +311,37 @@ bool UnitBook::assign(const QString& key, const QString& unitId, const QString& 
 
     WriteTransaction transaction(db_);
     readAssignments();
-    const QString assignment = unitKey(key, unitId) + named;
-    if (assigned_.contains(assignment))
+    const QString unit = unitKey(key, unitId);
+    const QStringList holders = holders_.value(unit);
+    if (holders.contains(named))
         return false;
+    // One holder at a time: the copy comes back from whoever has it before it goes out again.
+    if (std::any_of(holders.cbegin(), holders.cend(),
+                    [&](const QString& holder) { return !returnedBy.contains(holder); })) {
+        QStringList names;
+        for (const QString& holder : holders)
+            names << holderName(db_, system_, holder);
+        throw UnitHeld(unitId, holders, names);
+    }
+    for (const QString& holder : holders) {
+        QSqlQuery rows = db_.exec(QStringLiteral("SELECT rowid, KeyID, UnitID FROM UsertoUnit "
+                                                 "WHERE SystemNumber = ? AND UserID = ?"),
+                                  {system_, holder});
+        std::vector<qint64> ended;
+        while (rows.next())
+            if (unitKey(rows.value(1).toString(), rows.value(2).toString()) == unit)
+                ended.push_back(rows.value(0).toLongLong());
+        for (qint64 rowId : ended)
+            db_.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {rowId});
+        appendLedgerEvent(db_, system_, key, unitId, holder, UnitEvent::Returned, by);
+    }
     const qint64 number = largestAssignment_ + 1;
     db_.exec(QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, SystemNumber) "
                             "VALUES (?, ?, ?, ?, ?)"),
              {number, paddedLabel(key), unitId, named, system_});
     appendLedgerEvent(db_, system_, key, unitId, named, UnitEvent::Issued, by);
     transaction.commit();
-    assigned_.insert(assignment);
+    holders_.insert(unit, {named});
     largestAssignment_ = number;
     return true;
 }
@@ -255,12 +352,12 @@ IssueOutcome issueUnit(const Database& db, int system, const QString& key, const
 }
 
 bool assignUser(const Database& db, int system, const QString& key, const QString& unitId,
-                const QString& user, const LedgerStamp& by) {
-    return UnitBook(db, system).assign(key, unitId, user, by);
+                const QString& user, const LedgerStamp& by, const QStringList& returnedBy) {
+    return UnitBook(db, system).assign(key, unitId, user, by, returnedBy);
 }
 
 int removeAssignment(const Database& db, int system, const QString& key, const QString& assignment,
-                     const LedgerStamp& by) {
+                     AssignmentEnd end, const LedgerStamp& by) {
     if (assignment.isEmpty())
         return 0;
     WriteTransaction transaction(db);
@@ -280,7 +377,11 @@ int removeAssignment(const Database& db, int system, const QString& key, const Q
     const std::vector<Assignment>& removed = exact.empty() ? beginning : exact;
     for (const Assignment& a : removed) {
         db.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {a.rowId});
-        appendLedgerEvent(db, system, a.key, a.unitId, a.user, UnitEvent::Returned, by);
+        if (end == AssignmentEnd::Returned)
+            appendLedgerEvent(db, system, a.key, a.unitId, a.user, UnitEvent::Returned, by);
+        else
+            appendLedgerEvent(db, system, a.key, a.unitId, a.user, UnitEvent::Corrected, by,
+                              QStringLiteral("assigned by mistake"));
     }
     transaction.commit();
     return int(removed.size());

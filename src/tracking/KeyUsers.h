@@ -4,6 +4,7 @@
 #include "store/Errors.h"
 #include "tracking/KeyLedger.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -47,10 +48,40 @@ struct NewKeyUser {
 // text. Names may be empty. Returns the new UserID. One transaction.
 int addKeyUser(const Database& db, int system, const NewKeyUser& user);
 
+// An issued unit of a key and its holder: the user's entry as the assignment stored it.
+struct UnitHolder {
+    QString unitId;
+    QString holder;
+};
+
+// The key user an assignment's text names: the first user whose entry, cut as assignments cut
+// it, is the text.
+struct KeyUserName {
+    QString lastname;
+    QString firstname;
+    QString department;
+};
+std::optional<KeyUserName> userNamedBy(const Database& db, int system, const QString& holder);
+// A holder as questions name people: "Lastname Firstname" of the user the text names, or the
+// text before its department when no user is named by it any more.
+QString holderName(const Database& db, int system, const QString& holder);
+
 // The unit IDs issued for a key, sorted.
 QStringList unitIds(const Database& db, int system, const QString& key);
 // The assignments of a key's units: UnitID + " - " + the user's entry as stored; sorted.
 QStringList assignmentEntries(const Database& db, int system, const QString& key);
+// A line of a key's "Key Users" list: an assignment and what the list tells of it.
+struct AssignmentLine {
+    UnitHolder held;
+    QString entry; // UnitID + " - " + the holder: the assignment, as removeAssignment takes it
+    // As the list shows it: the entry, or, for a unit lost, stolen or destroyed, the unit ID,
+    // its state and day and the holder in brackets ("12 LOST 2026-12-14 (Lee Al - SALES)"); a
+    // unit with more than one holder (a file from before the one-holder rule) is marked on
+    // every line " (2 holders)" until all but one are removed.
+    QString text;
+};
+// The lines of the key's assignments, in the order of their entries.
+std::vector<AssignmentLine> assignmentLines(const Database& db, int system, const QString& key);
 
 enum class IssueOutcome { Issued, AlreadyIssued };
 // Issues a unit of a key with the next unit number of the system (system x 100000 + n). A
@@ -65,10 +96,33 @@ IssueOutcome issueUnit(const Database& db, int system, const QString& key, const
                        const LedgerStamp& by);
 QString selectKeyFirstMessage();
 
-// Assigns a user (by their entry) to a unit of a key; false when that assignment exists.
-// Throws KeyUserRefused without a user or a unit.
+// A unit has one holder at a time. Assigning a unit that someone else holds is refused with
+// this, naming the holders, until the caller says their return is recorded. Files from before
+// the rule may hold a unit with several holders; all of them are named.
+class UnitHeld : public KeyUserRefused {
+public:
+    UnitHeld(const QString& unitId, const QStringList& holders, const QStringList& names);
+    const QString& unitId() const { return unitId_; }
+    // The holders as the assignments name them, and as people are named ("Lastname Firstname").
+    const QStringList& holders() const { return holders_; }
+    const QStringList& names() const { return names_; }
+
+private:
+    QString unitId_;
+    QStringList holders_;
+    QStringList names_;
+};
+
+// Assigns a user (by their entry) to a unit of a key; false when the user holds it already.
+// When others hold the unit, it throws UnitHeld unless every one of them is in `returnedBy`
+// (holders as the assignments name them): then their returns are recorded, their assignments
+// end and the user's begins, in one transaction. Throws KeyUserRefused without a user or a
+// unit.
 bool assignUser(const Database& db, int system, const QString& key, const QString& unitId,
-                const QString& user, const LedgerStamp& by);
+                const QString& user, const LedgerStamp& by, const QStringList& returnedBy = {});
+// "Unit 101-1 is held by Brennan Kate. Record its return and issue it to Patel Raj?"
+QString reassignQuestion(const Database& db, int system, const UnitHeld& held, const QString& user);
+
 // The units and assignments of one system held in memory for many issues in a row, as an
 // import makes them: the rules of issueUnit and assignUser (which use it), each change written
 // to the file at once, without reading every unit or assignment of the system again for each
@@ -80,7 +134,7 @@ public:
 
     IssueOutcome issue(const QString& key, const QString& unitId, const LedgerStamp& by);
     bool assign(const QString& key, const QString& unitId, const QString& user,
-                const LedgerStamp& by);
+                const LedgerStamp& by, const QStringList& returnedBy = {});
 
 private:
     // A unit as its key and unit ID are compared: both on their 12 columns.
@@ -92,17 +146,24 @@ private:
     int system_;
     bool unitsRead_ = false;
     bool assignmentsRead_ = false;
-    QSet<QString> units_;    // unitKey of every unit
-    QSet<QString> assigned_; // unitKey + the user as the assignment names them
-    qint64 largestUnit_ = 0; // the largest unit number stored
+    QSet<QString> units_;                 // unitKey of every unit
+    QHash<QString, QStringList> holders_; // unitKey -> its holders as the assignments name them
+    qint64 largestUnit_ = 0;              // the largest unit number stored
     qint64 largestAssignment_ = 0;
 };
 
+// Why an assignment ends: the copy came back (a return), or the assignment was a mistake and
+// the copy never left (a correction, which is no return).
+enum class AssignmentEnd { Returned, Mistake };
+// "Unit 12, held by Lee Al.\n\nDid the copy come back? ..." asked before an assignment ends.
+QString assignmentEndQuestion(const Database& db, int system, const UnitHolder& held);
+
 // Removes the assignments of a key that an entry of the key's assignment list shows: the rows
 // whose UnitID + " - " + user is the entry, or, when none is, every row whose text begins the
-// entry. Returns how many were removed.
+// entry. Each is recorded as returned or, for a mistake, as corrected. Returns how many were
+// removed.
 int removeAssignment(const Database& db, int system, const QString& key, const QString& assignment,
-                     const LedgerStamp& by);
+                     AssignmentEnd end, const LedgerStamp& by);
 
 // Deletes a unit of a key with its assignments. One transaction.
 void deleteUnit(const Database& db, int system, const QString& key, const QString& unitId,
@@ -124,11 +185,6 @@ QString deleteUserQuestion(const QString& user, const std::vector<HeldUnit>& hel
 // remaining user's entry could also be named by (the same first 49 characters) stay.
 void deleteKeyUser(const Database& db, int system, const QString& user, const LedgerStamp& by);
 
-// An issued unit of a key and its holder: the user's entry as the assignment stored it.
-struct UnitHolder {
-    QString unitId;
-    QString holder;
-};
 // Every assignment of the key's units, sorted by unit ID and holder.
 std::vector<UnitHolder> unitHolders(const Database& db, int system, const QString& key);
 // The assignment an entry of the key's assignment list (UnitID + " - " + holder) shows.

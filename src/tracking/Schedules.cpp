@@ -320,6 +320,12 @@ ImportSummary importUnits(const Database& db, int system, const CsvTable& table,
             changed = book.issue(key, f[1], stamp) == IssueOutcome::Issued;
             if (!holder.isEmpty())
                 changed = book.assign(key, f[1], holder, stamp) || changed;
+        } catch (const UnitHeld& held) {
+            // A schedule records no returns: a second holder for a held unit is refused.
+            throw ImportRefusal(
+                row.line, QStringLiteral("unit %1 of key %2 is held by \"%3\"; a unit has "
+                                         "one holder at a time (record its return first)")
+                              .arg(f[1], key, held.holders().join(QStringLiteral("\" and \""))));
         } catch (const KeyUserRefused& refusal) {
             throw ImportRefusal(row.line, refusal.message());
         }

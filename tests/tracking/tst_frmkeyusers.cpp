@@ -56,6 +56,16 @@ class TestFrmKeyUsers : public QObject {
             texts << listBox(name)->item(i)->text();
         return texts;
     }
+    QStringList ledger() {
+        return column(db(), QStringLiteral("SELECT Event || ' ' || UnitID || ' ' || Holder FROM "
+                                           "KeyLedger ORDER BY rowid"));
+    }
+    static QString removalQuestion(const QString& name, const char* unit) {
+        return QStringLiteral("Remove %1 from unit %2.\n\nDid the copy come back? Yes records "
+                              "its return; No records the assignment as a mistake (a "
+                              "correction).")
+            .arg(name, QLatin1String(unit));
+    }
     void open() {
         window_ = std::make_unique<frmKeyUsers>(
             db(), state_, Services{prompter_, help_, clock_, random_, printer_});
@@ -280,13 +290,107 @@ private Q_SLOTS:
         press("cmdAssign");
         QCOMPARE(entries("lstKeyUsers").size(), 1);
 
+        prompter_.script = {PromptAnswer::Yes};
         doubleClick("lstKeyUsers", listBox("lstKeyUsers")->item(0));
+        QCOMPARE(prompter_.texts(), QStringList{removalQuestion(QStringLiteral("Lee Al"), "12")});
         QVERIFY(entries("lstKeyUsers").isEmpty());
         QVERIFY(column(db(), QStringLiteral("SELECT UTUID FROM UsertoUnit")).isEmpty());
 
         // Another key has its own units.
         choose("lstKeyIDs", QStringLiteral("B2"));
         QVERIFY(entries("lstUnitID").isEmpty());
+    }
+
+    // Assigning a unit someone holds asks first; Yes records the holder's return and the new
+    // issue and moves the unit, No changes nothing. The same through the button and a
+    // double-click.
+    void assignHeldUnit_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("doubleClicked");
+        QTest::newRow("yes, button") << true << false;
+        QTest::newRow("yes, double-click") << true << true;
+        QTest::newRow("no, button") << false << false;
+        QTest::newRow("no, double-click") << false << true;
+    }
+    void assignHeldUnit() {
+        QFETCH(bool, yes);
+        QFETCH(bool, doubleClicked);
+        userOnUnit();
+        addKeyUser(db(), kSystem, {QStringLiteral("Patel"), QStringLiteral("Raj"), {}});
+        const QStringList events = ledger();
+        open();
+        choose("lstKeyIDs", QStringLiteral("A-1"));
+        choose("lstKeyHolders", QStringLiteral("Patel Raj"));
+        QListWidgetItem* unit = choose("lstUnitID", QStringLiteral("12"));
+        prompter_.script = {yes ? PromptAnswer::Yes : PromptAnswer::No};
+        if (doubleClicked)
+            doubleClick("lstUnitID", unit);
+        else
+            press("cmdAssign");
+        QCOMPARE(prompter_.texts(), QStringList{QStringLiteral(
+                                        "Unit 12 is held by Lee Al. Record its return and issue "
+                                        "it to Patel Raj?")});
+        QCOMPARE(prompter_.asked.first().buttons, PromptButtons::YesNo);
+        QCOMPARE(entries("lstKeyUsers"), QStringList{yes ? QStringLiteral("12 - Patel Raj - ")
+                                                         : QStringLiteral("12 - Lee Al - SALES")});
+        QCOMPARE(ledger().mid(events.size()),
+                 yes ? (QStringList{QStringLiteral("returned 12 Lee Al - SALES"),
+                                    QStringLiteral("issued 12 Patel Raj - ")})
+                     : QStringList());
+    }
+
+    // Removing an assignment asks whether the copy came back: Yes records a return, No a
+    // correction of a mistake, Cancel nothing.
+    void removeAsksWhy_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("event"); // empty: nothing removed
+        QTest::newRow("came back") << int(PromptAnswer::Yes) << "returned 12 Lee Al - SALES";
+        QTest::newRow("a mistake") << int(PromptAnswer::No) << "corrected 12 Lee Al - SALES";
+        QTest::newRow("cancel") << int(PromptAnswer::Cancel) << "";
+    }
+    void removeAsksWhy() {
+        QFETCH(int, answer);
+        QFETCH(QString, event);
+        userOnUnit();
+        const QStringList events = ledger();
+        open();
+        choose("lstKeyIDs", QStringLiteral("A-1"));
+        choose("lstKeyUsers", QStringLiteral("12 - Lee Al"));
+        prompter_.script = {PromptAnswer(answer)};
+        press("cmdRemove");
+        QCOMPARE(prompter_.texts(), QStringList{removalQuestion(QStringLiteral("Lee Al"), "12")});
+        QCOMPARE(prompter_.asked.first().buttons, PromptButtons::YesNoCancel);
+        QCOMPARE(entries("lstKeyUsers").size(), event.isEmpty() ? 1 : 0);
+        QCOMPARE(ledger().mid(events.size()), event.isEmpty() ? QStringList() : QStringList{event});
+    }
+
+    // The Key Users list tells a unit with two holders (a file from before the one-holder
+    // rule) and a lost one; removing one of two holders takes that one only and settles it.
+    void unitStatesInTheList() {
+        userOnUnit();
+        db().exec(QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, "
+                                 "SystemNumber) VALUES (9, 'A-1         ', '12', 'Ray Bo - ', ?)"),
+                  {kSystem});
+        assignUser(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("13"),
+                   QStringLiteral("Lee Al - SALES"), testStamp());
+        recordUnitEvent(db(), kSystem, QStringLiteral("A-1"), QStringLiteral("13"), UnitEvent::Lost,
+                        Permissions::all(), testStamp());
+        open();
+        choose("lstKeyIDs", QStringLiteral("A-1"));
+        QCOMPARE(entries("lstKeyUsers"),
+                 (QStringList{QStringLiteral("12 - Lee Al - SALES (2 holders)"),
+                              QStringLiteral("12 - Ray Bo -  (2 holders)"),
+                              QStringLiteral("13 LOST 2026-12-12 (Lee Al - SALES)")}));
+        prompter_.script = {PromptAnswer::No};
+        doubleClick("lstKeyUsers", choose("lstKeyUsers", QStringLiteral("12 - Ray")));
+        QCOMPARE(prompter_.texts(), QStringList{removalQuestion(QStringLiteral("Ray Bo"), "12")});
+        QCOMPARE(entries("lstKeyUsers"),
+                 (QStringList{QStringLiteral("12 - Lee Al - SALES"),
+                              QStringLiteral("13 LOST 2026-12-12 (Lee Al - SALES)")}));
+        // The lost unit's assignment is still chosen by what it is, not by its text.
+        prompter_.script = {PromptAnswer::Yes};
+        doubleClick("lstKeyUsers", choose("lstKeyUsers", QStringLiteral("13 LOST")));
+        QCOMPARE(entries("lstKeyUsers"), QStringList{QStringLiteral("12 - Lee Al - SALES")});
     }
 
     // Another program's commits show while the window waits: a user it added, a unit it issued

@@ -9,6 +9,7 @@
 #include "tracking/KeyUsers.h"
 #include "tracking/Schedules.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <functional>
@@ -94,7 +95,7 @@ private Q_SLOTS:
     void keyUserChangesAreRecorded() {
         issueTwo();
         QCOMPARE(removeAssignment(db(), kSystem, QStringLiteral("A1"),
-                                  QStringLiteral("12 - ") + lee(), by()),
+                                  QStringLiteral("12 - ") + lee(), AssignmentEnd::Returned, by()),
                  1);
         assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), ray(), by());
         deleteUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"),
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(!assignUser(db(), kSystem, QStringLiteral("B2"), QStringLiteral("7"), ray(),
                             unchanged));
         QCOMPARE(removeAssignment(db(), kSystem, QStringLiteral("B2"), QStringLiteral("9 - x"),
-                                  unchanged),
+                                  AssignmentEnd::Returned, unchanged),
                  0);
         QCOMPARE(rows(), before);
         deleteKeyUser(db(), kSystem, ray(), by());
@@ -131,6 +132,73 @@ private Q_SLOTS:
         QCOMPARE(events.front().system, kSystem);
     }
 
+    // An assignment ends as a return when the copy came back, and as a correction, never a
+    // return, when it was a mistake.
+    void assignmentEnds_data() {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("came back")
+            << int(AssignmentEnd::Returned) << "12:03|clerk|returned|A1/12|Lee Ann - ADMIN|ADMIN|";
+        QTest::newRow("a mistake")
+            << int(AssignmentEnd::Mistake)
+            << "12:03|clerk|corrected|A1/12|Lee Ann - ADMIN|ADMIN|assigned by mistake";
+    }
+    void assignmentEnds() {
+        QFETCH(int, end);
+        QFETCH(QString, event);
+        issueUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), by());
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), lee(), by());
+        QCOMPARE(removeAssignment(db(), kSystem, QStringLiteral("A1"),
+                                  QStringLiteral("12 - ") + lee(), AssignmentEnd(end), by()),
+                 1);
+        QCOMPARE(all().size(), 3);
+        QCOMPARE(all().first(), event);
+        QVERIFY(assignmentEntries(db(), kSystem, QStringLiteral("A1")).isEmpty());
+    }
+
+    // A unit is missing from its last loss, theft or destruction until a find, a return or a
+    // new issue; other events leave it so. Each unit is its own, by key and unit ID.
+    void missingUnits_data() {
+        QTest::addColumn<QStringList>("events"); // "key/unit event", a minute apart; "next day"
+        QTest::addColumn<QString>("state");      // of A1/12
+        QTest::newRow("lost") << lines({"A1/12 issued", "A1/12 lost"}) << "LOST 2026-12-12";
+        QTest::newRow("stolen") << lines({"A1/12 stolen"}) << "STOLEN 2026-12-12";
+        QTest::newRow("destroyed") << lines({"A1/12 destroyed"}) << "DESTROYED 2026-12-12";
+        QTest::newRow("found") << lines({"A1/12 lost", "A1/12 found"}) << "";
+        QTest::newRow("came back") << lines({"A1/12 lost", "A1/12 returned"}) << "";
+        QTest::newRow("issued anew") << lines({"A1/12 stolen", "A1/12 issued"}) << "";
+        QTest::newRow("corrected and deleted stay")
+            << lines({"A1/12 lost", "A1/12 corrected", "A1/12 deleted"}) << "LOST 2026-12-12";
+        QTest::newRow("the last one counts")
+            << lines({"A1/12 stolen", "next day", "A1/12 lost"}) << "LOST 2026-12-13";
+        QTest::newRow("lost again after a find")
+            << lines({"A1/12 lost", "A1/12 found", "next day", "A1/12 destroyed"})
+            << "DESTROYED 2026-12-13";
+        QTest::newRow("other units") << lines({"A10/12 lost", "A1/1 lost", "B2/12 stolen"}) << "";
+        QTest::newRow("a find of another unit")
+            << lines({"A1/12 lost", "A1/13 found"}) << "LOST 2026-12-12";
+    }
+    void missingUnits() {
+        QFETCH(QStringList, events);
+        QFETCH(QString, state);
+        for (const QString& line : events) {
+            if (line == QLatin1String("next day")) {
+                clock_.date = clock_.date.addDays(1);
+                continue;
+            }
+            const QStringList parts = line.split(QRegularExpression(QStringLiteral("[/ ]")));
+            appendLedgerEvent(db(), kSystem, parts[0], parts[1], QString(),
+                              unitEventNamed(parts[2]).value(), by());
+        }
+        // Read for the whole system and for the key alone, found whatever blanks follow.
+        for (const QString& key : {QString(), QStringLiteral("A1")}) {
+            const std::optional<MissingUnit> missing =
+                MissingUnits::read(db(), kSystem, key)
+                    .find(QStringLiteral("A1  "), QStringLiteral("12 "));
+            QCOMPARE(missing ? missingUnitText(*missing) : QString(), state);
+        }
+    }
+
     // A change and its events are stored together or not at all: when either the change or
     // its event fails, neither is kept.
     void failedChangeRecordsNothing_data() {
@@ -142,7 +210,7 @@ private Q_SLOTS:
         const QString insert = QStringLiteral("INSERT");
         const QString remove = QStringLiteral("DELETE");
         QTest::newRow("issue, event fails") << ledger << insert << 0;
-        QTest::newRow("assign, event fails") << ledger << insert << 1;
+        QTest::newRow("assign in place of the holder, event fails") << ledger << insert << 1;
         QTest::newRow("remove, event fails") << ledger << insert << 2;
         QTest::newRow("delete unit, event fails") << ledger << insert << 3;
         QTest::newRow("delete unit, unit fails after its event") << "KeyUnit" << remove << 3;
@@ -167,11 +235,12 @@ private Q_SLOTS:
         const std::function<void()> changes[] = {
             [&] { issueUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("14"), by()); },
             [&] {
-                assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), ray(), by());
+                assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), ray(), by(),
+                           {lee()});
             },
             [&] {
                 removeAssignment(db(), kSystem, QStringLiteral("A1"),
-                                 QStringLiteral("12 - ") + lee(), by());
+                                 QStringLiteral("12 - ") + lee(), AssignmentEnd::Mistake, by());
             },
             [&] { deleteUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), by()); },
             [&] { deleteKeyUser(db(), kSystem, lee(), by()); },
@@ -309,7 +378,7 @@ private Q_SLOTS:
         QFETCH(QStringList, events);
         issueTwo();
         removeAssignment(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12 - ") + lee(),
-                         by());
+                         AssignmentEnd::Returned, by());
         clock_.date = clock_.date.addDays(1);
         clock_.seconds = 12 * 3600;
         assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), ray(), by());

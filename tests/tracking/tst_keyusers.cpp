@@ -4,6 +4,7 @@
 #include "support/LedgerStamps.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyUsers.h"
+#include "tracking/Schedules.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -56,6 +57,23 @@ class TestKeyUsers : public QObject {
                                      "UserID FROM UsertoUnit WHERE SystemNumber = ? ORDER BY "
                                      "rowid"),
                       {system});
+    }
+    // An assignment row as a file from before the one-holder rule may hold it.
+    void insertAssignment(int number, const QString& key, const QString& unit,
+                          const QString& user) {
+        db().exec(QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, "
+                                 "SystemNumber) VALUES (?, ?, ?, ?, ?)"),
+                  {number, key.leftJustified(12), unit, user, kSystem});
+    }
+    QStringList lineTexts(const QString& key) {
+        QStringList shown;
+        for (const AssignmentLine& line : assignmentLines(db(), kSystem, key))
+            shown << line.text;
+        return shown;
+    }
+    QStringList ledger() {
+        return column(db(), QStringLiteral("SELECT Event || ' ' || UnitID || ' ' || Holder FROM "
+                                           "KeyLedger ORDER BY rowid"));
     }
     template <typename F> QString refusal(F&& action) {
         try {
@@ -296,24 +314,23 @@ private Q_SLOTS:
         const QString longUser =
             userEntry(QString(30, u'L'), QString(20, u'F'), QStringLiteral("SALES"));
         const QString shortUser = userEntry(QStringLiteral("Lee"), QStringLiteral("Al"), {});
-        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), longUser,
+        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("b"), longUser,
                            testStamp()));
-        QVERIFY(!assignUser(db(), kSystem, QStringLiteral("A1  "), QStringLiteral("12"), longUser,
+        QVERIFY(!assignUser(db(), kSystem, QStringLiteral("A1  "), QStringLiteral("b"), longUser,
                             testStamp()));
-        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), shortUser,
+        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("A"), shortUser,
                            testStamp()));
-        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("13"), shortUser,
+        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("C"), shortUser,
                            testStamp()));
-        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A10"), QStringLiteral("12"), shortUser,
+        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A10"), QStringLiteral("b"), shortUser,
                            testStamp()));
-        QCOMPARE(assignments(), (texts(QStringLiteral("1:A1          :12:") + longUser.left(49),
-                                       QStringLiteral("2:A1          :12:Lee Al - "),
-                                       QStringLiteral("3:A1          :13:Lee Al - "),
-                                       QStringLiteral("4:A10         :12:Lee Al - "))));
-        QCOMPARE(
-            assignmentEntries(db(), kSystem, QStringLiteral("A1")),
-            (texts(QStringLiteral("12 - Lee Al - "), QStringLiteral("12 - ") + longUser.left(49),
-                   QStringLiteral("13 - Lee Al - ")))); // without regard to capitals
+        QCOMPARE(assignments(), (texts(QStringLiteral("1:A1          :b:") + longUser.left(49),
+                                       QStringLiteral("2:A1          :A:Lee Al - "),
+                                       QStringLiteral("3:A1          :C:Lee Al - "),
+                                       QStringLiteral("4:A10         :b:Lee Al - "))));
+        QCOMPARE(assignmentEntries(db(), kSystem, QStringLiteral("A1")),
+                 (texts(QStringLiteral("A - Lee Al - "), QStringLiteral("b - ") + longUser.left(49),
+                        QStringLiteral("C - Lee Al - ")))); // without regard to capitals
     }
 
     void assignRefusals_data() {
@@ -344,6 +361,119 @@ private Q_SLOTS:
         QVERIFY(assignments().isEmpty());
     }
 
+    // A unit has one holder at a time: another user gets it only once the holder's return is
+    // recorded, and then the return, the new issue and the new assignment are stored together.
+    void oneHolderAtATime() {
+        addKeyUser(db(), kSystem,
+                   {QStringLiteral("Brennan"), QStringLiteral("Kate"), QStringLiteral("sales")});
+        addKeyUser(db(), kSystem, {QStringLiteral("Patel"), QStringLiteral("Raj"), {}});
+        const QString kate = QStringLiteral("Brennan Kate - SALES");
+        const QString raj = QStringLiteral("Patel Raj - ");
+        const QString key = QStringLiteral("A1");
+        const QString unit = QStringLiteral("101-1");
+        issueUnit(db(), kSystem, key, unit, testStamp());
+        QVERIFY(assignUser(db(), kSystem, key, unit, kate, testStamp()));
+        const QStringList before = assignments();
+        const QStringList events = ledger();
+
+        try {
+            assignUser(db(), kSystem, key, unit, raj, testStamp());
+            QFAIL("the unit got a second holder");
+        } catch (const UnitHeld& held) {
+            QCOMPARE(held.holders(), texts(kate));
+            QCOMPARE(reassignQuestion(db(), kSystem, held, raj),
+                     QStringLiteral("Unit 101-1 is held by Brennan Kate. Record its return and "
+                                    "issue it to Patel Raj?"));
+        }
+        // A return recorded for someone else is not the holder's.
+        QVERIFY_THROWS_EXCEPTION(UnitHeld,
+                                 assignUser(db(), kSystem, key, unit, raj, testStamp(), {raj}));
+        QCOMPARE(assignments(), before);
+        QCOMPARE(ledger(), events);
+
+        QVERIFY(assignUser(db(), kSystem, QStringLiteral("A1  "), unit, raj, testStamp(), {kate}));
+        QCOMPARE(assignments(), texts(QStringLiteral("2:A1          :101-1:Patel Raj - ")));
+        QCOMPARE(ledger().mid(events.size()),
+                 texts("returned 101-1 Brennan Kate - SALES", "issued 101-1 Patel Raj - "));
+        // The holder once more changes nothing.
+        QVERIFY(!assignUser(db(), kSystem, key, unit, raj, testStamp()));
+        QCOMPARE(ledger().size(), events.size() + 2);
+    }
+
+    // A file from before the rule may hold a unit with two holders: the list shows both,
+    // marked, until one is removed; a third is refused naming both (by their text, once the
+    // user is gone).
+    void unitWithTwoHolders() {
+        insertAssignment(1, QStringLiteral("A1"), QStringLiteral("12"),
+                         QStringLiteral("Lee Al - "));
+        insertAssignment(2, QStringLiteral("A1"), QStringLiteral("12"),
+                         QStringLiteral("Ray Bo - X"));
+        insertAssignment(3, QStringLiteral("A1"), QStringLiteral("13"),
+                         QStringLiteral("Ray Bo - X"));
+        QCOMPARE(
+            lineTexts(QStringLiteral("A1")),
+            texts("12 - Lee Al -  (2 holders)", "12 - Ray Bo - X (2 holders)", "13 - Ray Bo - X"));
+        QCOMPARE(assignmentLines(db(), kSystem, QStringLiteral("A1")).front().entry,
+                 QStringLiteral("12 - Lee Al - "));
+        QCOMPARE(refusal([&] {
+                     assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"),
+                                QStringLiteral("Kim Jo - "), testStamp());
+                 }),
+                 QStringLiteral("Unit 12 is held by Lee Al and Ray Bo."));
+        // Either holder again changes nothing.
+        QVERIFY(!assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"),
+                            QStringLiteral("Ray Bo - X"), testStamp()));
+        removeAssignment(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12 - Lee Al - "),
+                         AssignmentEnd::Returned, testStamp());
+        QCOMPARE(lineTexts(QStringLiteral("A1")), texts("12 - Ray Bo - X", "13 - Ray Bo - X"));
+    }
+
+    // An import gives no held unit a second holder: the file is refused at that row, naming
+    // the line and the holder; the holder named again is no change.
+    void importKeepsOneHolder_data() {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("refusal"); // empty: imported
+        QTest::newRow("the holder again") << "A1,12,Lee Al - SALES\nA1,13,Ray Bo - "
+                                          << "";
+        QTest::newRow("another holder")
+            << "A1,13,Ray Bo - \nA1,12,Ray Bo - "
+            << "line 3: unit 12 of key A1 is held by \"Lee Al - SALES\"; a unit has one holder "
+               "at a time (record its return first)";
+        QTest::newRow("two holders in the file")
+            << "A1,14,Ray Bo - \nA1,14,Lee Al - SALES"
+            << "line 3: unit 14 of key A1 is held by \"Ray Bo - \"; a unit has one holder at a "
+               "time (record its return first)";
+    }
+    void importKeepsOneHolder() {
+        QFETCH(QString, rows);
+        QFETCH(QString, refusal);
+        insertKey(db(), kSystem, 1, 0, QStringLiteral("A1"));
+        addKeyUser(db(), kSystem,
+                   {QStringLiteral("Lee"), QStringLiteral("Al"), QStringLiteral("sales")});
+        addKeyUser(db(), kSystem, {QStringLiteral("Ray"), QStringLiteral("Bo"), {}});
+        issueUnit(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), testStamp());
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"),
+                   QStringLiteral("Lee Al - SALES"), testStamp());
+        const QStringList before = assignments();
+        const CsvTable table = readCsv((QStringLiteral("KeyID,UnitID,Holder\n") + rows).toUtf8());
+        QString refused;
+        ImportSummary summary;
+        try {
+            summary = importSchedule(db(), kSystem, Schedule::Units, table, Permissions::all(),
+                                     false, testStamp());
+        } catch (const ImportRefusal& error) {
+            refused = error.message();
+        }
+        QCOMPARE(refused, refusal);
+        if (refusal.isEmpty()) {
+            QCOMPARE(summary.unchanged, 1);
+            QCOMPARE(assignments().size(), 2);
+            QCOMPARE(assignments().first(), before.first());
+        } else {
+            QCOMPARE(assignments(), before);
+        }
+    }
+
     // Removing takes the rows the selected entry shows, and only the selected key's; a user
     // whose entry begins another's keeps their own assignment.
     void remove() {
@@ -351,24 +481,44 @@ private Q_SLOTS:
             userEntry(QStringLiteral("Lee"), QStringLiteral("Al"), QStringLiteral("ADMIN"));
         const QString administration = userEntry(QStringLiteral("Lee"), QStringLiteral("Al"),
                                                  QStringLiteral("ADMINISTRATION"));
-        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), admin, testStamp());
-        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), administration,
-                   testStamp());
+        // Unit 12 of A1 with two holders, as a file from before the one-holder rule holds it.
+        insertAssignment(1, QStringLiteral("A1"), QStringLiteral("12"), admin);
+        insertAssignment(2, QStringLiteral("A1"), QStringLiteral("12"), administration);
         assignUser(db(), kSystem, QStringLiteral("B2"), QStringLiteral("12"), administration,
                    testStamp());
         QCOMPARE(removeAssignment(db(), kSystem, QStringLiteral("A1"),
-                                  QStringLiteral("12 - ") + administration, testStamp()),
+                                  QStringLiteral("12 - ") + administration, AssignmentEnd::Returned,
+                                  testStamp()),
                  1);
         QCOMPARE(assignmentEntries(db(), kSystem, QStringLiteral("A1")),
                  texts(QStringLiteral("12 - ") + admin));
         QCOMPARE(assignmentEntries(db(), kSystem, QStringLiteral("B2")).size(), 1);
-        QCOMPARE(removeAssignment(db(), kSystem, QStringLiteral("A1"), QString(), testStamp()), 0);
+        QCOMPARE(removeAssignment(db(), kSystem, QStringLiteral("A1"), QString(),
+                                  AssignmentEnd::Returned, testStamp()),
+                 0);
         // An entry longer than the stored text still removes the row it begins with.
         QCOMPARE(removeAssignment(db(), kSystem, QStringLiteral("A1"),
                                   QStringLiteral("12 - ") + admin + QStringLiteral(" (left)"),
-                                  testStamp()),
+                                  AssignmentEnd::Returned, testStamp()),
                  1);
         QVERIFY(assignmentEntries(db(), kSystem, QStringLiteral("A1")).isEmpty());
+    }
+
+    // A lost, stolen or destroyed unit is listed with its state and day in place of its holder,
+    // who stays named in brackets, until it is found.
+    void missingUnitIsListedSo() {
+        const QString lee = userEntry(QStringLiteral("Lee"), QStringLiteral("Al"), {});
+        for (const char* unit : {"12", "13"}) {
+            issueUnit(db(), kSystem, QStringLiteral("A1"), QLatin1String(unit), testStamp());
+            assignUser(db(), kSystem, QStringLiteral("A1"), QLatin1String(unit), lee, testStamp());
+        }
+        recordUnitEvent(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"),
+                        UnitEvent::Stolen, Permissions::all(), testStamp());
+        QCOMPARE(lineTexts(QStringLiteral("A1")),
+                 texts("12 STOLEN 2026-12-12 (Lee Al - )", "13 - Lee Al - "));
+        recordUnitEvent(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), UnitEvent::Found,
+                        Permissions::all(), testStamp());
+        QCOMPARE(lineTexts(QStringLiteral("A1")), texts("12 - Lee Al - ", "13 - Lee Al - "));
     }
 
     // Deleting a unit removes its assignments with it; the same unit ID of another key stays.
@@ -398,7 +548,7 @@ private Q_SLOTS:
         const QString ray = userEntry(QStringLiteral("Ray"), QStringLiteral("Bo"), {});
         assignUser(db(), kSystem, QStringLiteral("B2"), QStringLiteral("7"), lee, testStamp());
         assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), lee, testStamp());
-        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), ray, testStamp());
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("13"), ray, testStamp());
 
         const std::vector<HeldUnit> held = unitsHeldBy(db(), kSystem, lee);
         QCOMPARE(held.size(), size_t(2));
@@ -408,7 +558,7 @@ private Q_SLOTS:
                                 "Deleting the user removes these assignments too."));
         deleteKeyUser(db(), kSystem, lee, testStamp());
         QCOMPARE(brassmark::userEntries(db(), kSystem), texts(ray));
-        QCOMPARE(assignments(), texts(QStringLiteral("3:A1          :12:Ray Bo - ")));
+        QCOMPARE(assignments(), texts(QStringLiteral("3:A1          :13:Ray Bo - ")));
 
         // Without units the question is the plain one.
         QVERIFY(unitsHeldBy(db(), kSystem, QStringLiteral("Nobody - ")).empty());

@@ -225,7 +225,7 @@ private Q_SLOTS:
         const ImportSummary units =
             import(Schedule::Units,
                    {{QStringLiteral("A1"), QStringLiteral("17"), obrien},
-                    {QStringLiteral("A1"), QStringLiteral("17"), QStringLiteral("Lee Ann - ")},
+                    {QStringLiteral("A1"), QStringLiteral("18"), QStringLiteral("Lee Ann - ")},
                     {QStringLiteral("A10"), QStringLiteral("2"), QString()}});
         QCOMPARE(units.added, 3);
         QCOMPARE(count(db(), QStringLiteral("SELECT MIN(UnitIDNumber) FROM KeyUnit")),

@@ -259,7 +259,7 @@ void frmKeyUsers::showChangesMadeElsewhere() {
     const QString key = current(lstKeyIDs_);
     const QString holder = current(lstKeyHolders_);
     const QString unit = current(lstUnitID_);
-    const QString assignment = current(lstKeyUsers_);
+    const QVariant assignment = selectedRecord(lstKeyUsers_);
     attempt([&] {
         {
             const QSignalBlocker quiet(lstKeyIDs_); // the same key stays chosen
@@ -273,7 +273,7 @@ void frmKeyUsers::showChangesMadeElsewhere() {
         fillUnits();
         chooseEntry(lstUnitID_, unit);
         fillAssignments();
-        chooseEntry(lstKeyUsers_, assignment);
+        chooseRecord(lstKeyUsers_, assignment);
     });
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
@@ -299,8 +299,11 @@ void frmKeyUsers::fillUnits() {
 
 void frmKeyUsers::fillAssignments() {
     lstKeyUsers_->clear();
-    if (!selectedKey_.isEmpty())
-        lstKeyUsers_->addItems(assignmentEntries(db_, state_.currentSystem, selectedKey_));
+    if (selectedKey_.isEmpty())
+        return;
+    // Each row carries its assignment's entry: the text may also tell a unit's state.
+    for (const AssignmentLine& line : assignmentLines(db_, state_.currentSystem, selectedKey_))
+        addRecordRow(lstKeyUsers_, line.text, line.entry);
 }
 
 void frmKeyUsers::keyChosen() {
@@ -359,22 +362,44 @@ void frmKeyUsers::assignUser() {
         return;
     const QString user = current(lstKeyHolders_);
     const QString unit = current(lstUnitID_);
-    attempt([&] {
-        if (!brassmark::assignUser(db_, state_.currentSystem, selectedKey_, unit, user, stamp()))
+    const int system = state_.currentSystem;
+    // A unit held by someone else goes to the user only once its return is recorded.
+    std::optional<UnitHeld> held;
+    bool assigned = false;
+    const bool done = attempt([&] {
+        try {
+            assigned = brassmark::assignUser(db_, system, selectedKey_, unit, user, stamp());
+        } catch (const UnitHeld& refused) {
+            held = refused;
+        }
+    });
+    if (!done)
+        return;
+    if (held) {
+        QString question;
+        if (!attempt([&] { question = reassignQuestion(db_, system, *held, user); }) ||
+            !confirm(question))
             return;
+        if (!attempt([&] {
+                assigned = brassmark::assignUser(db_, system, selectedKey_, unit, user, stamp(),
+                                                 held->holders());
+            }))
+            return;
+    }
+    if (!assigned)
+        return;
+    attempt([&] {
         fillAssignments();
         // The new assignment stays chosen, ready for its receipt.
-        const QList<QListWidgetItem*> added = lstKeyUsers_->findItems(
-            unit + QStringLiteral(" - ") + user.left(kAssignedUserLength), Qt::MatchExactly);
-        if (!added.isEmpty())
-            lstKeyUsers_->setCurrentItem(added.first());
+        chooseRecord(lstKeyUsers_,
+                     QVariant(unit + QStringLiteral(" - ") + user.left(kAssignedUserLength)));
     });
 }
 
 void frmKeyUsers::printReceipt() {
     if (!state_.permissions.addEditKeyUsers)
         return;
-    const QString assignment = current(lstKeyUsers_);
+    const QString assignment = selectedRecord(lstKeyUsers_).toString();
     if (assignment.isEmpty()) {
         tell(QStringLiteral("Please select a user in the Key Users list first."));
         return;
@@ -394,13 +419,33 @@ void frmKeyUsers::printReceipt() {
 void frmKeyUsers::removeUser() {
     if (!state_.permissions.addEditKeyUsers)
         return;
-    const QString assignment = current(lstKeyUsers_);
+    const QString assignment = selectedRecord(lstKeyUsers_).toString();
     if (assignment.isEmpty()) {
         tell(QStringLiteral("Please select a user in the Key Users list first."));
         return;
     }
+    // A copy that came back is a return; an assignment made by mistake is corrected, so that
+    // the ledger never shows a return of a copy that never left.
+    QString question;
+    if (!attempt([&] {
+            const std::optional<UnitHolder> held =
+                unitHolderOfEntry(db_, state_.currentSystem, selectedKey_, assignment);
+            if (held)
+                question = assignmentEndQuestion(db_, state_.currentSystem, *held);
+            else
+                fillAssignments(); // another program ended it meanwhile
+        }) ||
+        question.isEmpty())
+        return;
+    const PromptAnswer answer =
+        services_.prompter.ask(question, PromptButtons::YesNoCancel, PromptIcon::Question);
+    if (answer != PromptAnswer::Yes && answer != PromptAnswer::No)
+        return;
     attempt([&] {
-        removeAssignment(db_, state_.currentSystem, selectedKey_, assignment, stamp());
+        removeAssignment(db_, state_.currentSystem, selectedKey_, assignment,
+                         answer == PromptAnswer::Yes ? AssignmentEnd::Returned
+                                                     : AssignmentEnd::Mistake,
+                         stamp());
         fillAssignments();
     });
 }
