@@ -454,22 +454,14 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
     return SaveOutcome::Saved;
 }
 
-QStringList OpenKeySystem::allKeyEntries() const {
-    QStringList entries;
+std::vector<OpenKeySystem::KeyEntry> OpenKeySystem::allKeyEntries() const {
+    std::vector<KeyEntry> entries;
     for (const Pattern& p : patterns_) {
         if (!hasLabel(p.label) || !isCellPosition(p.position))
             continue;
-        entries << paddedLabel(p.label) + u' ' + p.department;
+        entries.push_back({paddedLabel(p.label) + u' ' + p.department, {p.page, p.position}});
     }
     return entries;
-}
-
-std::optional<OpenKeySystem::Place> OpenKeySystem::findLabelledKey(const QString& entry) const {
-    const QString wanted = padded(entry, 8);
-    for (const Pattern& p : patterns_)
-        if (padded(p.label, 8) == wanted)
-            return Place{p.page, p.position};
-    return std::nullopt;
 }
 
 std::optional<OpenKeySystem::Place> OpenKeySystem::placeOfCuts(const QString& cuts) const {

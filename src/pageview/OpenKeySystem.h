@@ -74,14 +74,17 @@ public:
     SaveOutcome saveKeyInfo(int cell, int page, const KeyEdits& edits, bool readPrintPinning,
                             QString* addedDepartment = nullptr);
 
-    // The all-key list: one entry per labelled pattern, label padded to 12, a blank, department.
-    QStringList allKeyEntries() const;
-    // Where the first pattern (in the patterns' order) whose label starts like the entry is.
     struct Place {
         int page;
         int position;
     };
-    std::optional<Place> findLabelledKey(const QString& entry) const;
+    // The all-key list: one entry per labelled pattern, label padded to 12, a blank, department,
+    // with the place of its pattern, so that choosing an entry goes to that very key.
+    struct KeyEntry {
+        QString text;
+        Place place;
+    };
+    std::vector<KeyEntry> allKeyEntries() const;
     // Where the key with these cuts (compared on the system's N pins) is first stored, by page
     // and position; nothing when the system has no such key.
     std::optional<Place> placeOfCuts(const QString& cuts) const;

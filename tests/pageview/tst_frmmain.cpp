@@ -629,6 +629,46 @@ private Q_SLOTS:
         QCOMPARE(find<QScrollBar>("scrlPage")->value(), 7);
     }
 
+    // Two labels alike on their first eight columns are two keys: each entry goes to its own.
+    void allKeyListTellsAlikeLabelsApart() {
+        open(system());
+        click(0);
+        type(QStringLiteral("ABCDEFGH-1"));
+        find<QScrollBar>("scrlPage")->setValue(7);
+        click(9);
+        type(QStringLiteral("ABCDEFGH-2"));
+        find<QScrollBar>("scrlPage")->setValue(1);
+        QTest::mouseClick(find<QPushButton>("cmdKeyList"), Qt::LeftButton);
+        QListWidget* list = find<QListWidget>("lstAllIDs");
+        QCOMPARE(list->count(), 2);
+        QVERIFY(list->item(1)->text().startsWith(QLatin1String("ABCDEFGH-2")));
+        list->setCurrentRow(1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(1)).center());
+        QCOMPARE(state_.currentPage, 7);
+        QCOMPARE(state_.currentCell, 9);
+    }
+
+    // A key found on another page (the find window sets the place, then the window comes
+    // back): the page changes before the key is selected, so the unlabelled, not recommended
+    // key at that cell of the page left behind raises no warning.
+    void foundKeyOnAnotherPageRaisesNoWarningOfTheOldPage() {
+        open(system());
+        find<QScrollBar>("scrlPage")->setValue(7);
+        click(3);
+        prompter_ = ScriptedPrompter{};
+        type(QStringLiteral("P7-3"));
+        find<QScrollBar>("scrlPage")->setValue(1);
+        click(0);
+        prompter_ = ScriptedPrompter{};
+        state_.currentPage = 7;
+        state_.currentCell = 3;
+        main_->reactivate();
+        QCOMPARE(prompter_.texts(), QStringList{});
+        QCOMPARE(find<QScrollBar>("scrlPage")->value(), 7);
+        QCOMPARE(find<QLineEdit>("txtKeyID")->text(), QStringLiteral("P7-3"));
+    }
+
     // Another program (a second connection to the file) labels a key while the window is open:
     // the next store reads the file again, the label rule refuses that label for another key,
     // and the page shows the other program's label.

@@ -273,18 +273,21 @@ private Q_SLOTS:
         QCOMPARE(open_->cell(107).label.trimmed(), QStringLiteral("GM"));
     }
 
-    void allKeyListFindsTheFirstOfEightCharacters() {
+    // Each entry names the place of its own key, even when labels are alike on their first
+    // columns.
+    void allKeyListEntriesKnowTheirKeys() {
         save(0, QStringLiteral("ABCDEFGH-1"));
         save(30, QStringLiteral("ABCDEFGH-2"), QStringLiteral("WORKS"));
-        QStringList entries = open_->allKeyEntries();
-        entries.sort();
-        QCOMPARE(entries, (QStringList{QStringLiteral("ABCDEFGH-1   "),
-                                       QStringLiteral("ABCDEFGH-2   WORKS")}));
-        const auto place = open_->findLabelledKey(QStringLiteral("ABCDEFGH-2   WORKS"));
-        QVERIFY(place);
-        QCOMPARE(place->page, 1);
-        QCOMPARE(place->position, 0); // the first of the two in the patterns' order
-        QVERIFY(!open_->findLabelledKey(QStringLiteral("ZZ")));
+        QStringList texts;
+        for (const OpenKeySystem::KeyEntry& entry : open_->allKeyEntries()) {
+            texts << entry.text;
+            QCOMPARE(entry.place.page, 1);
+            QCOMPARE(entry.place.position,
+                     entry.text.startsWith(QStringLiteral("ABCDEFGH-1")) ? 0 : 30);
+        }
+        texts.sort();
+        QCOMPARE(texts, (QStringList{QStringLiteral("ABCDEFGH-1   "),
+                                     QStringLiteral("ABCDEFGH-2   WORKS")}));
     }
 
     // Files written before the number fields were stored plain hold the box as typed; the

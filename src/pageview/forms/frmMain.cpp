@@ -713,10 +713,13 @@ void frmMain::reactivate() {
     BusyCursor busy;
     if (!showWrittenElsewhere())
         return;
-    selectKey(state_.currentCell);
+    // A key found on another page is selected on its own page: the page changes first, so that
+    // no question is asked about the cell of the page left behind.
     showPageNumber();
     if (scrlPage_->value() != state_.currentPage)
-        scrlPage_->setValue(state_.currentPage); // fills that page and selects again
+        scrlPage_->setValue(state_.currentPage); // fills that page and selects the key
+    else
+        selectKey(state_.currentCell);
     state_.currentLockBrand = lblBrand_->text();
     loadDepartments();
     // Selected once more as the window settles; the safety warning was already given.
@@ -875,19 +878,22 @@ void frmMain::fillKeyList() {
     BusyCursor busy;
     lstAllIDs_->clear();
     // Sorted once as the list sorts (by text), rather than by the list comparing its items.
-    QStringList entries = open_->allKeyEntries();
-    std::sort(entries.begin(), entries.end());
+    // Each row carries the place of its key: two labels alike on their first columns are two
+    // keys.
+    std::vector<OpenKeySystem::KeyEntry> entries = open_->allKeyEntries();
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.text < b.text; });
     lstAllIDs_->setSortingEnabled(false);
-    lstAllIDs_->addItems(entries);
+    for (const OpenKeySystem::KeyEntry& entry : entries)
+        addRecordRow(lstAllIDs_, entry.text, QPoint(entry.place.page, entry.place.position));
     lstAllIDs_->setSortingEnabled(true);
 }
 
 void frmMain::chooseListedKey(QListWidgetItem* item) {
     if (!open_ || !item)
         return;
-    const std::optional<OpenKeySystem::Place> place = open_->findLabelledKey(item->text());
-    if (!place)
-        return;
+    const QPoint record = item->data(kRecordRole).toPoint();
+    const std::optional<OpenKeySystem::Place> place = OpenKeySystem::Place{record.x(), record.y()};
     BusyCursor busy;
     if (keyDetailsPending())
         saveKeyInfo();
