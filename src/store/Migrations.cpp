@@ -5,14 +5,66 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace brassmark {
 
+namespace {
+
+// Version 2 to 3: assignments left naming nobody are given back to their user. An assignment
+// names its user by "Lastname Firstname - Department" cut to 49 characters; a department
+// renamed or deleted before version 3 changed the users' entries but not their assignments,
+// which then named nobody, stayed when the user was deleted, and still printed. Each such row
+// whose text begins with the last and first name of exactly one key user of its system is
+// given that user's entry. The entry is built here as version 3 stores it, not by the key users
+// code, so that this step keeps doing what it did whatever later versions change.
+void mendAssignmentsNamingNobody(const Database& db) {
+    struct User {
+        QString name;  // "Lastname Firstname - "
+        QString entry; // as an assignment names the user
+    };
+    constexpr int kAssignedUserLength = 49;
+    std::map<int, std::vector<User>> users; // by system
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SystemNumber, Lastname, Firstname, Department "
+                                         "FROM KeyUsers"));
+    while (q.next()) {
+        const QString name =
+            q.value(1).toString() + u' ' + q.value(2).toString() + QStringLiteral(" - ");
+        users[q.value(0).toInt()].push_back(
+            {name, (name + q.value(3).toString()).left(kAssignedUserLength)});
+    }
+    std::vector<std::pair<qint64, QString>> mended; // rowid, entry
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, SystemNumber, UserID FROM UsertoUnit"));
+    while (rows.next()) {
+        const auto system = users.find(rows.value(1).toInt());
+        if (system == users.end())
+            continue;
+        const QString text = rows.value(2).toString();
+        const User* only = nullptr;
+        int matching = 0;
+        bool namesSomeone = false;
+        for (const User& user : system->second) {
+            namesSomeone = namesSomeone || user.entry == text;
+            if (text.startsWith(user.name)) {
+                ++matching;
+                only = &user;
+            }
+        }
+        if (!namesSomeone && matching == 1)
+            mended.emplace_back(rows.value(0).toLongLong(), only->entry);
+    }
+    for (const auto& [rowId, entry] : mended)
+        db.exec(QStringLiteral("UPDATE UsertoUnit SET UserID = ? WHERE rowid = ?"), {entry, rowId});
+}
+
+} // namespace
+
 std::span<const MigrationStep> migrationSteps() {
     // One line per step, oldest first: {from version, function that makes the next version}.
     static const std::vector<MigrationStep> steps = {
-        {1, migrateToKeyLedger}, // the key ledger
+        {1, migrateToKeyLedger},          // the key ledger
+        {2, mendAssignmentsNamingNobody}, // assignments that a department change left behind
     };
     return steps;
 }

@@ -2,6 +2,7 @@
 
 #include "pageview/LabelText.h"
 #include "platform/ListOrder.h"
+#include "tracking/KeyUsers.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -29,27 +30,42 @@ QStringList sortedOnce(QStringList names) {
     return names;
 }
 
-// Gives every row of `table` in the system whose department is the same as `oldName` the
-// department `replacement`. With onlyNamed, rows whose department is empty or begins with a
-// blank keep it. The texts are compared here, not in SQL, so that capitals of every alphabet
-// count as the same letter; each distinct stored text is then updated in one statement.
-void carryOver(const Database& db, const char* table, int system, const QString& oldName,
-               const QString& replacement, bool onlyNamed) {
-    const QString t = QLatin1String(table);
+// The department texts stored in `table` for the system that are the same as `oldName`; with
+// onlyNamed, not those that are empty or begin with a blank. The texts are compared here, not in
+// SQL, so that capitals of every alphabet count as the same letter.
+QStringList sameTexts(const Database& db, const char* table, int system, const QString& oldName,
+                      bool onlyNamed) {
     QStringList matching;
-    QSqlQuery texts =
-        db.exec(QStringLiteral("SELECT DISTINCT Department FROM %1 WHERE SystemNumber = ?").arg(t),
-                {system});
+    QSqlQuery texts = db.exec(QStringLiteral("SELECT DISTINCT Department FROM %1 WHERE "
+                                             "SystemNumber = ?")
+                                  .arg(QLatin1String(table)),
+                              {system});
     while (texts.next()) {
         const QString text = texts.value(0).toString();
         if (sameDepartment(text, oldName) && (!onlyNamed || namesDepartment(text)))
             matching << text;
     }
-    for (const QString& text : std::as_const(matching))
+    return matching;
+}
+
+// Gives the rows of `table` in the system that hold one of `texts` the department
+// `replacement`, one statement per text.
+void replaceTexts(const Database& db, const char* table, int system, const QStringList& texts,
+                  const QString& replacement) {
+    for (const QString& text : texts)
         db.exec(QStringLiteral("UPDATE %1 SET Department = ? WHERE SystemNumber = ? AND "
                                "Department = ?")
-                    .arg(t),
+                    .arg(QLatin1String(table)),
                 {replacement, system, text});
+}
+
+// Key users get a new department; their assignments, which name them by their entry with the
+// department, follow in the same transaction.
+void carryToKeyUsers(const Database& db, int system, const QString& oldName,
+                     const QString& replacement) {
+    const QStringList texts = sameTexts(db, "KeyUsers", system, oldName, true);
+    carryDepartmentToAssignments(db, system, texts, replacement);
+    replaceTexts(db, "KeyUsers", system, texts, replacement);
 }
 
 void requireChosen(const QString& oldName, DepartmentChange change) {
@@ -148,8 +164,8 @@ void renameDepartment(const Database& db, int system, const QString& oldName,
         db.exec(QStringLiteral("DELETE FROM Department WHERE rowid = ?"), {rowId});
     db.exec(QStringLiteral("INSERT INTO Department (Department, SystemNumber) VALUES (?, ?)"),
             {name, system});
-    carryOver(db, "Patterns", system, oldName, name, true);
-    carryOver(db, "KeyUsers", system, oldName, name, true);
+    replaceTexts(db, "Patterns", system, sameTexts(db, "Patterns", system, oldName, true), name);
+    carryToKeyUsers(db, system, oldName, name);
     transaction.commit();
 }
 
@@ -157,7 +173,8 @@ void deleteDepartment(const Database& db, int system, const QString& oldName) {
     requireChosen(oldName, DepartmentChange::Delete);
     WriteTransaction transaction(db);
     requireListed(db, system, oldName);
-    carryOver(db, "Patterns", system, oldName, QString(kDepartmentWidth, u' '), false);
+    replaceTexts(db, "Patterns", system, sameTexts(db, "Patterns", system, oldName, false),
+                 QString(kDepartmentWidth, u' '));
     std::vector<qint64> deleted;
     QSqlQuery rows =
         db.exec(QStringLiteral("SELECT rowid, Department FROM Department WHERE SystemNumber = ?"),
@@ -167,7 +184,7 @@ void deleteDepartment(const Database& db, int system, const QString& oldName) {
             deleted.push_back(rows.value(0).toLongLong());
     for (qint64 rowId : deleted)
         db.exec(QStringLiteral("DELETE FROM Department WHERE rowid = ?"), {rowId});
-    carryOver(db, "KeyUsers", system, oldName, QString(), true);
+    carryToKeyUsers(db, system, oldName, QString());
     transaction.commit();
 }
 

@@ -462,6 +462,31 @@ void deleteKeyUser(const Database& db, int system, const QString& user, const Le
     transaction.commit();
 }
 
+void carryDepartmentToAssignments(const Database& db, int system, const QStringList& departments,
+                                  const QString& replacement) {
+    // Every user's entry now and after the change; an assignment text moves only when each
+    // user it could name moves to the same new text.
+    QHash<QString, QSet<QString>> renamed; // assignment text -> the texts its users will have
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM KeyUsers "
+                                         "WHERE SystemNumber = ?"),
+                          {system});
+    while (q.next()) {
+        const QString lastname = q.value(0).toString();
+        const QString firstname = q.value(1).toString();
+        const QString department = q.value(2).toString();
+        const QString now = userEntry(lastname, firstname, department).left(kAssignedUserLength);
+        renamed[now].insert(
+            departments.contains(department)
+                ? userEntry(lastname, firstname, replacement).left(kAssignedUserLength)
+                : now);
+    }
+    for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
+        if (it->size() == 1 && *it->cbegin() != it.key())
+            db.exec(QStringLiteral("UPDATE UsertoUnit SET UserID = ? WHERE SystemNumber = ? AND "
+                                   "UserID = ?"),
+                    {*it->cbegin(), system, it.key()});
+}
+
 std::vector<UnitHolder> unitHolders(const Database& db, int system, const QString& key) {
     std::vector<UnitHolder> held;
     for (Assignment& a : assignments(db, system))

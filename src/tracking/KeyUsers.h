@@ -185,6 +185,14 @@ QString deleteUserQuestion(const QString& user, const std::vector<HeldUnit>& hel
 // remaining user's entry could also be named by (the same first 49 characters) stay.
 void deleteKeyUser(const Database& db, int system, const QString& user, const LedgerStamp& by);
 
+// A department of key users is renamed (or deleted, `replacement` empty): the assignments of
+// the users whose department is one of the stored texts `departments` are made to name them by
+// the entry they will have, so that no assignment is left naming nobody. Call it in the
+// change's transaction, before the users' departments change. An assignment text another
+// user's entry also begins with (the same first 49 characters) is left as it is.
+void carryDepartmentToAssignments(const Database& db, int system, const QStringList& departments,
+                                  const QString& replacement);
+
 // Every assignment of the key's units, sorted by unit ID and holder.
 std::vector<UnitHolder> unitHolders(const Database& db, int system, const QString& key);
 // The assignment an entry of the key's assignment list (UnitID + " - " + holder) shows.

@@ -355,7 +355,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("older schema version")
             << "PRAGMA user_version = 1"
-            << "cannot open the database: it has schema version 1, older than this program's 2";
+            << QStringLiteral("cannot open the database: it has schema version 1, older than "
+                              "this program's %1")
+                   .arg(kSchemaVersion);
         QTest::newRow("not ours") << "PRAGMA application_id = 7"
                                   << "cannot open the database: it is not a Brassmark database";
         QTest::newRow("missing") << ""

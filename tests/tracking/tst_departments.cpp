@@ -1,7 +1,9 @@
 #include "store/Errors.h"
 #include "support/KeyUserRows.h"
+#include "support/LedgerStamps.h"
 #include "support/TestSupport.h"
 #include "tracking/Departments.h"
+#include "tracking/KeyUsers.h"
 
 #include <QTest>
 
@@ -248,6 +250,37 @@ private Q_SLOTS:
         QCOMPARE(this->keys(), keys);
         QCOMPARE(this->users(), users);
         QCOMPARE(rows(kOther) + this->keys(kOther) + this->users(kOther), other);
+    }
+
+    // Assignments name a user by their entry, department included: a rename or delete of the
+    // department carries to them, so that deleting the user afterwards leaves none behind.
+    void userDeletedAfterDepartmentChangeLeavesNoAssignment_data() {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("entry"); // the user's entry after the change
+        QTest::newRow("renamed") << true << "Lee Al - STORES";
+        QTest::newRow("deleted") << false << "Lee Al - ";
+    }
+    void userDeletedAfterDepartmentChangeLeavesNoAssignment() {
+        QFETCH(bool, rename);
+        QFETCH(QString, entry);
+        insertDepartment(db(), kSystem, QStringLiteral("SALES"));
+        insertKeyUser(db(), kSystem, 1, QStringLiteral("Lee"), QStringLiteral("Al"),
+                      QStringLiteral("sales "));
+        insertKeyUser(db(), kSystem, 2, QStringLiteral("Ray"), QStringLiteral("Bo"),
+                      QStringLiteral("SALESROOM"));
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"),
+                   QStringLiteral("Lee Al - sales "), testStamp());
+        assignUser(db(), kSystem, QStringLiteral("A1"), QStringLiteral("13"),
+                   QStringLiteral("Ray Bo - SALESROOM"), testStamp());
+        if (rename)
+            renameDepartment(db(), kSystem, QStringLiteral("SALES"), QStringLiteral("stores"));
+        else
+            deleteDepartment(db(), kSystem, QStringLiteral("SALES"));
+        QCOMPARE(assignmentEntries(db(), kSystem, QStringLiteral("A1")),
+                 texts(QStringLiteral("12 - ") + entry, "13 - Ray Bo - SALESROOM"));
+        deleteKeyUser(db(), kSystem, entry, testStamp());
+        QCOMPARE(assignmentEntries(db(), kSystem, QStringLiteral("A1")),
+                 texts("13 - Ray Bo - SALESROOM"));
     }
 
     void refusals_data() {

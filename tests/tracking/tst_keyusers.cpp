@@ -1,5 +1,7 @@
 #include "platform/Prompt.h"
+#include "store/Dialect.h"
 #include "store/Errors.h"
+#include "store/Migrations.h"
 #include "support/KeyUserRows.h"
 #include "support/LedgerStamps.h"
 #include "support/TestSupport.h"
@@ -519,6 +521,36 @@ private Q_SLOTS:
         recordUnitEvent(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"), UnitEvent::Found,
                         Permissions::all(), testStamp());
         QCOMPARE(lineTexts(QStringLiteral("A1")), texts("12 - Lee Al - ", "13 - Lee Al - "));
+    }
+
+    // Opening a file whose department changes left assignments naming nobody mends them: each
+    // goes to the one key user of its system with that last and first name, and no further.
+    void migrationMendsAssignmentsNamingNobody() {
+        insertKeyUser(db(), kSystem, 1, QStringLiteral("Lee"), QStringLiteral("Al"),
+                      QStringLiteral("STORES"));
+        insertKeyUser(db(), kSystem, 2, QStringLiteral("Kim"), QStringLiteral("Jo"),
+                      QStringLiteral("X"));
+        insertKeyUser(db(), kSystem, 3, QStringLiteral("Kim"), QStringLiteral("Jo"),
+                      QStringLiteral("Y"));
+        insertKeyUser(db(), kOther, 1, QStringLiteral("Ray"), QStringLiteral("Bo"),
+                      QStringLiteral("NEW"));
+        const QStringList rows{QStringLiteral("Lee Al - SALES"),   // renamed: mended
+                               QStringLiteral("Lee Al - STORES"),  // names Lee already
+                               QStringLiteral("Kim Jo - OLD"),     // two users of that name
+                               QStringLiteral("Ray Bo - OLD"),     // a user of another system
+                               QStringLiteral("Lee Alan - SALES"), // no user of that name
+                               QStringLiteral("Kim Jo - X")};
+        for (int i = 0; i < rows.size(); ++i)
+            insertAssignment(i + 1, QStringLiteral("A1"), QString::number(i + 1), rows[i]);
+        db().exec(db().dialect().setSchemaVersion(2));
+        QCOMPARE(upgradeSchema(db()), 2);
+        QStringList mended = rows;
+        mended[0] = QStringLiteral("Lee Al - STORES");
+        for (int i = 0; i < rows.size(); ++i)
+            mended[i] = QStringLiteral("%1:A1          :%1:%2").arg(i + 1).arg(mended[i]);
+        QCOMPARE(assignments(), mended);
+        deleteKeyUser(db(), kSystem, QStringLiteral("Lee Al - STORES"), testStamp());
+        QCOMPARE(assignments().size(), rows.size() - 2);
     }
 
     // Deleting a unit removes its assignments with it; the same unit ID of another key stays.
