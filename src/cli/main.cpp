@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/Command.h"
+#include "cli/TerminalOutput.h"
 #include "platform/AppInfo.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,11 @@ int main(int argc, char* argv[]) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     brassmark::setApplicationIdentity();
+    // On a terminal, stored texts cannot send it control sequences.
+    brassmark::cli::TerminalOutput terminal(stdout);
     QTextStream out(stdout);
+    if (brassmark::cli::isTerminal(stdout))
+        out.setDevice(&terminal);
     QTextStream err(stderr);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

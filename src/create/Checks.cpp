@@ -1,5 +1,7 @@
 #include "create/Checks.h"
 
+#include "store/TextRules.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -45,6 +47,9 @@ QString boxCaption(EntryField field) {
     case EntryField::SafetyFactor: return QStringLiteral("Safety Factor");
     case EntryField::NumberOfPins: return QStringLiteral("Number of Pins");
     case EntryField::Increment: return QStringLiteral("Increment");
+    case EntryField::SystemName: return QStringLiteral("System Name");
+    case EntryField::SystemAddress: return QStringLiteral("System Address");
+    case EntryField::LockBrand: return QStringLiteral("Lock Brand");
     default: return {};
     }
 }
@@ -136,6 +141,12 @@ CheckOutcome checkCreateEntries(const CreateEntries& entries) {
     if (entries.systemName.isEmpty() || entries.systemName.front() == u' ')
         return fail(QStringLiteral("You Must enter a System name before continuing!"),
                     EntryField::SystemName);
+    for (const auto& [field, text] : {std::pair{EntryField::SystemName, entries.systemName},
+                                      std::pair{EntryField::SystemAddress, entries.systemAddress},
+                                      std::pair{EntryField::LockBrand, entries.lockBrand}})
+        if (const QString refusal = controlCharacterRefusal(boxCaption(field), text);
+            !refusal.isEmpty())
+            return fail(refusal, field);
 
     // The dialog's boxes cannot hold such values, but entries also come from the command line
     // and a number outside its box's range would be stored and generated from.

@@ -6,6 +6,7 @@
 #include "store/Errors.h"
 #include "store/ReadTransaction.h"
 #include "store/Scramble.h"
+#include "store/TextRules.h"
 #include "tracking/Departments.h"
 
 #include <QSqlQuery>
@@ -337,6 +338,10 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
     CellData& cell = cells_[size_t(cellIndex)];
     if (cell.isEmpty())
         return SaveOutcome::Saved; // an empty cell holds no key to describe
+    requireNoControlCharacters(QStringLiteral("Key ID"), edits.keyId);
+    requireNoControlCharacters(QStringLiteral("department"), edits.department);
+    requireNoControlCharacters(QStringLiteral("description"), edits.description,
+                               LineBreaks::Allowed);
     const int system = header_.systemId;
     const QString keyCuts = cell.cuts;
     const bool noLabel = !hasLabel(edits.keyId);

@@ -71,6 +71,7 @@ public:
     // ChangedElsewhere: another program changed this key's label, department or description
     // since the cell was read; nothing is stored, and the cell holds the key as it is now, so
     // that the user sees what would be replaced (a second save replaces it).
+    // Throws TextRefused, storing nothing, when a text holds a control character.
     SaveOutcome saveKeyInfo(int cell, int page, const KeyEdits& edits, bool readPrintPinning,
                             QString* addedDepartment = nullptr);
 

@@ -4,6 +4,7 @@
 #include "pageview/LabelText.h"
 #include "platform/ListOrder.h"
 #include "store/Statements.h"
+#include "store/TextRules.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -183,6 +184,9 @@ int nextDoorNumber(const Database& db, int system, int counter) {
 // ---- Writing doors
 
 QString doorLabelRefusal(const QString& label) {
+    if (const QString refusal = controlCharacterRefusal(QStringLiteral("door label"), label);
+        !refusal.isEmpty())
+        return refusal;
     if (label.trimmed().isEmpty())
         return QStringLiteral("Please type a label for the door: a door cannot be saved "
                               "without one.");
@@ -296,6 +300,11 @@ int DoorBook::nextNumber(int counter) const {
 SavedDoor DoorBook::save(const DoorFields& door, int& counter) {
     if (const QString refusal = doorLabelRefusal(door.label); !refusal.isEmpty())
         throw DoorError(refusal);
+    for (const auto& [field, text] :
+         {std::pair{QStringLiteral("door location"), door.location},
+          std::pair{QStringLiteral("door description"), door.description}})
+        if (const QString refusal = controlCharacterRefusal(field, text); !refusal.isEmpty())
+            throw DoorError(refusal);
     if (door.location.size() > kDoorLocationLength)
         throw DoorError(QStringLiteral("A door location can have at most %1 characters.")
                             .arg(kDoorLocationLength));

@@ -3,6 +3,7 @@
 #include "pageview/LabelText.h"
 #include "pageview/OpenKeySystem.h"
 #include "store/Scramble.h"
+#include "store/TextRules.h"
 #include "tracking/Departments.h"
 #include "tracking/Doors.h"
 #include "tracking/KeyUsers.h"
@@ -401,6 +402,23 @@ ImportSummary importSchedule(const Database& db, int system, Schedule schedule,
                    .arg(csvLine(expected).trimmed(), schedule == Schedule::Keys
                                                          ? QStringLiteral(" (Cuts may be left out)")
                                                          : QString()));
+    // No record keeps a control character: a file that holds one is refused whole, with the
+    // line and the column named. A key's description may break its lines, as its box does.
+    const qsizetype keyDescription =
+        schedule == Schedule::Keys ? table.header.indexOf(QStringLiteral("Description")) : -1;
+    for (const CsvRow& row : table.rows)
+        for (qsizetype column = 0; column < row.fields.size(); ++column)
+            if (const QString code = controlCharacterCode(
+                    row.fields[column],
+                    column == keyDescription ? LineBreaks::Allowed : LineBreaks::Refused);
+                !code.isEmpty())
+                throw ImportRefusal(
+                    row.line,
+                    QStringLiteral("the %1 field holds a control character (%2), which cannot "
+                                   "be stored")
+                        .arg(column < table.header.size() ? table.header[column]
+                                                          : QString::number(column + 1),
+                             code));
     switch (schedule) {
     case Schedule::Keys: return importKeys(db, system, table, permissions, dryRun);
     case Schedule::Doors: return importDoors(db, system, table, permissions, dryRun);

@@ -1,6 +1,7 @@
 #include "users/ProgramUsers.h"
 
 #include "store/PasswordHash.h"
+#include "store/TextRules.h"
 #include "users/Accounts.h"
 
 #include <QCryptographicHash>
@@ -177,6 +178,9 @@ int saveProgramUser(const Database& db, const AccountEdit& edit) {
     if (name.isEmpty() || (!existing && name == newAccountPlaceholder()))
         throw AccountRefusal(QStringLiteral("You Must enter a Unique User Name"),
                              AccountRefusal::Field::Name);
+    if (const QString refusal = controlCharacterRefusal(QStringLiteral("user name"), name);
+        !refusal.isEmpty())
+        throw AccountRefusal(refusal, AccountRefusal::Field::Name);
     checkPassword(edit, !existing);
     for (const ProgramUser& user : programUsers(db))
         if (user.userName.compare(name, Qt::CaseInsensitive) == 0 &&

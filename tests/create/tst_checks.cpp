@@ -197,6 +197,10 @@ void tst_checks::createChecks_data() {
     row("5 pins, sides of two", {.master = QStringLiteral("76921"), .pins = QStringLiteral("5")})
         << passes << unused << QStringList{kLeftDefault};
 
+    row("name with a control character", {.name = QStringLiteral("Head\x1b[2Joffice")})
+        << QStringLiteral("The System Name holds a control character (U+001B), which cannot be "
+                          "stored; please type it without.")
+        << EntryField::SystemName << QStringList{};
     row("empty name", {.name = QStringLiteral("")})
         << noName << EntryField::SystemName << QStringList{};
     row("name with leading blank", {.name = QStringLiteral(" Head office")})

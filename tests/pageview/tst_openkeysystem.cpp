@@ -1,7 +1,9 @@
 #include "create/GenerateSystem.h"
+#include "pageview/LabelText.h"
 #include "pageview/OpenKeySystem.h"
 #include "store/Errors.h"
 #include "store/Scramble.h"
+#include "store/TextRules.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>
@@ -271,6 +273,48 @@ private Q_SLOTS:
         QCOMPARE(save(107, QStringLiteral("GM")), OpenKeySystem::SaveOutcome::Saved);
         open_->fillPage(64, true);
         QCOMPARE(open_->cell(107).label.trimmed(), QStringLiteral("GM"));
+    }
+
+    // A control character in any of the three texts stores nothing; a label of blanks only
+    // is no label.
+    void controlCharactersAreRefused_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("label") << "A\a1"
+                               << ""
+                               << ""
+                               << "The Key ID holds a control character (U+0007), which cannot "
+                                  "be stored; please type it without.";
+        QTest::newRow("department") << "A1"
+                                    << "OFFICE\t2"
+                                    << ""
+                                    << "The department holds a control character (U+0009), "
+                                       "which cannot be stored; please type it without.";
+        QTest::newRow("description") << "A1"
+                                     << ""
+                                     << "Back\r\ndoor"
+                                     << "The description holds a control character (U+000D), "
+                                        "which cannot be stored; please type it without.";
+    }
+    void controlCharactersAreRefused() {
+        QFETCH(QString, id);
+        QFETCH(QString, department);
+        QFETCH(QString, description);
+        QFETCH(QString, message);
+        const int before = labelRows();
+        try {
+            save(0, id, department, description);
+            QFAIL("stored");
+        } catch (const TextRefused& refusal) {
+            QCOMPARE(refusal.message(), message);
+        }
+        QCOMPARE(labelRows(), before);
+        QVERIFY(!hasLabel(open_->cell(0).label));
+        // Blanks only are no label: the key stays unlabelled.
+        QCOMPARE(save(0, QStringLiteral("   ")), OpenKeySystem::SaveOutcome::Saved);
+        QCOMPARE(labelRows(), before);
     }
 
     // Each entry names the place of its own key, even when labels are alike on their first

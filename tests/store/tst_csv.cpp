@@ -1,4 +1,5 @@
 #include "store/Csv.h"
+#include "store/TextRules.h"
 
 #include <QTest>
 
@@ -95,6 +96,32 @@ private Q_SLOTS:
             QCOMPARE(error.line, line);
             QCOMPARE(error.message(), QStringLiteral("line %1: %2").arg(line).arg(reason));
         }
+    }
+
+    // Texts stored before control characters were refused reach a terminal as escapes, so an
+    // escape sequence in a label cannot clear the screen; line breaks stay where allowed, and
+    // letters of any script pass untouched.
+    void controlCharactersShowEscaped_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("breaks");
+        QTest::addColumn<QByteArray>("shown");
+        const int refused = int(LineBreaks::Refused);
+        const int allowed = int(LineBreaks::Allowed);
+        QTest::newRow("plain") << QByteArray("A1 Office") << refused << QByteArray("A1 Office");
+        QTest::newRow("clear screen")
+            << QByteArray("A1\x1b[2J") << allowed << QByteArray("A1\\x1b[2J");
+        QTest::newRow("tab, CR, bell, DEL")
+            << QByteArray("\t\r\a\x7f") << allowed << QByteArray("\\t\\r\\x07\\x7f");
+        QTest::newRow("line feed kept") << QByteArray("a\nb") << allowed << QByteArray("a\nb");
+        QTest::newRow("line feed escaped") << QByteArray("a\nb") << refused << QByteArray("a\\nb");
+        QTest::newRow("other scripts") << QStringLiteral("Ключ Zürich").toUtf8() << refused
+                                       << QStringLiteral("Ключ Zürich").toUtf8();
+    }
+    void controlCharactersShowEscaped() {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, breaks);
+        QFETCH(QByteArray, shown);
+        QCOMPARE(escapedControlCharacters(stored, LineBreaks(breaks)), shown);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "pageview/LabelText.h"
+#include "store/TextRules.h"
 #include "support/DoorFixtures.h"
 #include "support/TestSupport.h"
 #include "tracking/Doors.h"
@@ -296,6 +297,15 @@ private Q_SLOTS:
         QTest::newRow("location too long") << "D1" << QString(51, u'L') << "";
         QTest::newRow("description too long") << "D1"
                                               << "" << QString(61, u'd');
+        QTest::newRow("label with a tab") << "D\t1"
+                                          << ""
+                                          << "";
+        QTest::newRow("location with a line break") << "D1"
+                                                    << "Hall\nNorth"
+                                                    << "";
+        QTest::newRow("description with DEL") << "D1"
+                                              << ""
+                                              << "Oak\x7f";
     }
     void saveRefuses() {
         QFETCH(QString, label);
@@ -307,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(doorCount(db(), system_), 0);
         QCOMPARE(counter, 4);
         QVERIFY(!doorLabelRefusal(label).isEmpty() || location.size() > 50 ||
-                description.size() > 60);
+                description.size() > 60 || !controlCharacterCode(location + description).isEmpty());
     }
 
     // An importer runs many saves in one transaction of its own: a save is part of it.

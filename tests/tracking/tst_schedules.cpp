@@ -304,6 +304,16 @@ private Q_SLOTS:
             << int(Schedule::Units) << texts({"A1", "1", "Nobody - "})
             << "there is no key user \"Nobody - \"; import the key users first";
         QTest::newRow("unit without an ID") << int(Schedule::Units) << texts({"A1", "", ""}) << "";
+        QTest::newRow("door description with a bell")
+            << int(Schedule::Doors) << texts({"D9", "", "Side\adoor", ""})
+            << "the DoorDescription field holds a control character (U+0007), which cannot be "
+               "stored";
+        QTest::newRow("unit ID with a tab")
+            << int(Schedule::Units) << texts({"A1", "7\t", ""})
+            << "the UnitID field holds a control character (U+0009), which cannot be stored";
+        QTest::newRow("door label with DEL")
+            << int(Schedule::Doors) << texts({"D\x7f", "", "", ""})
+            << "the DoorLabel field holds a control character (U+007F), which cannot be stored";
     }
     void badScheduleRowsRefuseTheFile() {
         QFETCH(int, schedule);

@@ -13,6 +13,7 @@
 #include "reports/PrintReport.h"
 #include "store/ChangeWatcher.h"
 #include "store/Errors.h"
+#include "store/TextRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -804,6 +805,10 @@ void frmMain::saveKeyInfo() {
             state_.permissions.readPrintPinning, &added);
     } catch (const SystemGone& error) {
         letSystemGo(error.message());
+        return;
+    } catch (const TextRefused& refusal) {
+        // Nothing was stored; the typed values stay in the fields to be mended.
+        services_.prompter.ask(refusal.message(), PromptButtons::Ok, PromptIcon::Warning);
         return;
     } catch (const Error& error) {
         // Nothing was stored; the typed values stay in the fields for another try.
