@@ -22,6 +22,10 @@ public:
     // An empty result means the user cancelled.
     virtual QString askSaveFileName(const QString& title, const QString& suggested,
                                     const QString& filter) = 0;
+    // Answers every question still waiting for the user with its safe choice (No, Cancel, or OK
+    // where that is the only button; no file for a file question), as when nobody is there to
+    // answer and the program must end. A prompter that answers at once has none open.
+    virtual void answerOpenQuestionsSafely() {}
 };
 
 // The program's question before a deletion: "Are you sure you want to delete " + name + "?",

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <optional>
 
 using namespace brassmark;
 
@@ -49,6 +51,43 @@ private Q_SLOTS:
         QCOMPARE(seen.title, QStringLiteral("Brassmark for Acme"));
         QVERIFY(seen.defaultButton.contains(QStringLiteral("No")));
         QCOMPARE(answer, PromptAnswer::No);
+    }
+
+    // With nobody there to answer, every open question, a question asked from within another
+    // one's handler too, gets the answer that changes nothing.
+    void openQuestionsAnsweredSafely_data() {
+        QTest::addColumn<PromptButtons>("buttons");
+        QTest::addColumn<PromptAnswer>("safe");
+        QTest::newRow("Yes or No") << PromptButtons::YesNo << PromptAnswer::No;
+        QTest::newRow("OK or Cancel") << PromptButtons::OkCancel << PromptAnswer::Cancel;
+        QTest::newRow("Yes, No or Cancel") << PromptButtons::YesNoCancel << PromptAnswer::Cancel;
+        QTest::newRow("a message") << PromptButtons::Ok << PromptAnswer::Ok;
+    }
+    void openQuestionsAnsweredSafely() {
+        QFETCH(PromptButtons, buttons);
+        QFETCH(PromptAnswer, safe);
+        MessageBoxPrompter boxes(state_);
+        Prompter& prompter = boxes;
+        std::optional<PromptAnswer> inner;
+        QTimer::singleShot(0, this, [&] {
+            QTimer::singleShot(0, this, [&] {
+                QCOMPARE(openBoxes(), 2);
+                prompter.answerOpenQuestionsSafely();
+            });
+            inner = prompter.ask(QStringLiteral("Inner"), buttons);
+        });
+        const PromptAnswer outer = prompter.ask(QStringLiteral("Outer"), buttons);
+        QCOMPARE(inner, std::optional(safe));
+        QCOMPARE(outer, safe);
+        QCOMPARE(openBoxes(), 0);
+    }
+
+private:
+    static long openBoxes() {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.begin(), windows.end(), [](const QWidget* widget) {
+            return qobject_cast<const QMessageBox*>(widget) && widget->isVisible();
+        });
     }
 };
 

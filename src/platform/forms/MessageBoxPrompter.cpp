@@ -1,10 +1,25 @@
 #include "platform/forms/MessageBoxPrompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
 namespace brassmark {
+
+// Keeps a box in the list of open ones for as long as it waits for its answer.
+class MessageBoxPrompter::Opened {
+public:
+    Opened(QList<Open>& open, QDialog& dialog, QMessageBox::StandardButton safe) : open_(open) {
+        open_.append({&dialog, safe});
+    }
+    ~Opened() { open_.removeLast(); }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+
+private:
+    QList<Open>& open_;
+};
 
 PromptAnswer MessageBoxPrompter::ask(const QString& text, PromptButtons buttons, PromptIcon icon,
                                      const QString& title) {
@@ -18,19 +33,26 @@ PromptAnswer MessageBoxPrompter::ask(const QString& text, PromptButtons buttons,
     case PromptIcon::Critical: box.setIcon(QMessageBox::Critical); break;
     case PromptIcon::Question: box.setIcon(QMessageBox::Question); break;
     }
+    // The safe answer: the one that changes nothing.
+    QMessageBox::StandardButton safe = QMessageBox::Cancel;
     switch (buttons) {
-    case PromptButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case PromptButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        safe = QMessageBox::Ok;
+        break;
     case PromptButtons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     case PromptButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);
+        safe = QMessageBox::No;
         break;
     case PromptButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    const Opened opened(open_, box, safe);
     switch (box.exec()) {
     case QMessageBox::Ok: return PromptAnswer::Ok;
     case QMessageBox::Yes: return PromptAnswer::Yes;
@@ -41,7 +63,28 @@ PromptAnswer MessageBoxPrompter::ask(const QString& text, PromptButtons buttons,
 
 QString MessageBoxPrompter::askSaveFileName(const QString& title, const QString& suggested,
                                             const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
+    QFileDialog dialog(QApplication::activeWindow(), title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const Opened opened(open_, dialog, QMessageBox::NoButton);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void MessageBoxPrompter::answerOpenQuestionsSafely() {
+    // Innermost first: each answer lets the box under it take its own.
+    for (qsizetype i = open_.size() - 1; i >= 0; --i) {
+        const Open& open = open_.at(i);
+        if (!open.dialog)
+            continue;
+        auto* box = qobject_cast<QMessageBox*>(open.dialog.data());
+        QAbstractButton* safe = box ? box->button(open.safe) : nullptr;
+        if (safe)
+            safe->click();
+        else
+            open.dialog->reject();
+    }
 }
 
 } // namespace brassmark
