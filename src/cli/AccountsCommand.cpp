@@ -98,9 +98,7 @@ int commandAccounts(const Context& context) {
 
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
-    if (!account.permissions.addEditProgramUsers)
-        throw Refusal{QStringLiteral("%1 may not manage program users (AddEditProgramUsers).")
-                          .arg(account.userName)};
+    requireRight(account, Action::ManageAccounts);
 
     try {
         if (action.isEmpty()) {

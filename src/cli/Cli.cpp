@@ -158,10 +158,7 @@ int commandCreate(const Context& context) {
 
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
-    if (!account.permissions.createSystem)
-        throw Refusal{
-            QStringLiteral("%1 may not create key systems (Create and Delete Key Systems).")
-                .arg(account.userName)};
+    requireRight(account, Action::CreateSystem);
 
     const CheckOutcome outcome = checkCreateEntries(entries);
     if (outcome.failure)
@@ -194,10 +191,7 @@ int commandSystems(const Context& context) {
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
     if (!arguments.isEmpty()) {
-        if (!account.permissions.createSystem)
-            throw Refusal{
-                QStringLiteral("%1 may not delete key systems (Create and Delete Key Systems).")
-                    .arg(account.userName)};
+        requireRight(account, Action::DeleteSystem);
         requireSystem(db, doomed);
         if (!parser.isSet(yes))
             throw Refusal{QStringLiteral("Nothing was deleted: confirm with --yes.")};
@@ -228,9 +222,7 @@ int commandPatterns(const Context& context) {
     const int system = systemNumber(parser, systemOption);
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
-    if (!account.permissions.readPrintPinning)
-        throw Refusal{QStringLiteral("%1 may not read key cuts (Read and Print Key Cuts).")
-                          .arg(account.userName)};
+    requireRight(account, Action::ReadCuts);
     requireSystem(db, system);
 
     QSqlQuery rows = db.exec(QStringLiteral("SELECT PageNumber, Position, Cuts, Master, Label, "

@@ -79,6 +79,11 @@ int systemNumber(const QCommandLineParser& parser, const QCommandLineOption& opt
     return system;
 }
 
+void requireRight(const Account& account, Action action) {
+    if (!allows(account.permissions, action))
+        throw Refusal{QStringLiteral("%1: %2").arg(account.userName, rightRefusal(action))};
+}
+
 void requireSystem(const Database& db, int system) {
     if (RecordSet::select(db, statements::keySystem(system)).isEmpty())
         throw Refusal{QStringLiteral("There is no key system %1.").arg(system)};

@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "store/Database.h"
 #include "users/Accounts.h"
+#include "users/Rights.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -45,6 +46,10 @@ bool parseCommand(QCommandLineParser& parser, const Context& context, const QStr
 int systemNumber(const QCommandLineParser& parser, const QCommandLineOption& option);
 // Throws a Refusal when the database has no key system with that number.
 void requireSystem(const Database& db, int system);
+
+// Refuses (Refusal) an action the logged-on account may not take, naming the account and the
+// permissions the action needs, as the core's table of rights says.
+void requireRight(const Account& account, Action action);
 // The value of an option the command cannot do without; throws a usage Refusal when it is
 // missing.
 QString requiredValue(const QCommandLineParser& parser, const QCommandLineOption& option,

@@ -41,9 +41,7 @@ int commandDepartments(const Context& context) {
             context.out << name << "\n";
         return Ok;
     }
-    if (!account.permissions.alterKeyInformation)
-        throw Refusal{QStringLiteral("%1 may not change departments (Alter Key Information).")
-                          .arg(account.userName)};
+    requireRight(account, Action::ChangeDepartments);
     if (action == QLatin1String("rename")) {
         renameDepartment(db, system, arguments[1], arguments[2]);
         return Ok;

@@ -42,12 +42,7 @@ int commandExposure(const Context& context) {
 
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
-    if (!account.permissions.runReports)
-        throw Refusal{
-            QStringLiteral("%1 may not print reports (Run Reports).").arg(account.userName)};
-    if (!account.permissions.readPrintPinning)
-        throw Refusal{QStringLiteral("%1 may not read key cuts (Read and Print Key Cuts).")
-                          .arg(account.userName)};
+    requireRight(account, Action::PrintCuts);
     requireSystem(db, system);
 
     AppState state;

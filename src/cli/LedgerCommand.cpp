@@ -53,7 +53,7 @@ int commandLedger(const Context& context) {
         filter.since = day;
     }
     Database db = context.openDatabase();
-    context.logOn(db);
+    requireRight(context.logOn(db), Action::ReadLedger);
     const bool known = !RecordSet::select(db, statements::keySystem(system)).isEmpty();
     if (!known && ledgerEvents(db, system, {}).empty())
         requireSystem(db, system); // neither a system nor the ledger of a deleted one

@@ -62,10 +62,7 @@ int commandPinSizes(const Context& context) {
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
     if (!changes.isEmpty()) {
-        if (!account.permissions.createSystem)
-            throw Refusal{
-                QStringLiteral("%1 may not change pin sizes (Create and Delete Key Systems).")
-                    .arg(account.userName)};
+        requireRight(account, Action::ChangePinSizes);
         if (!brandKnown(db, brand))
             addBrand(db, brand);
         QStringList sizes = *GetPinSizes(db, brand);

@@ -88,9 +88,7 @@ int commandPinning(const Context& context) {
 
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
-    if (!account.permissions.readPrintPinning)
-        throw Refusal{QStringLiteral("%1 may not read key cuts (Read and Print Key Cuts).")
-                          .arg(account.userName)};
+    requireRight(account, Action::ReadCuts);
     const std::optional<OpenSystemHeader> header = loadOpenSystemHeader(db, system);
     if (!header)
         throw Refusal{QStringLiteral("There is no key system %1.").arg(system)};

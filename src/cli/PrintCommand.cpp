@@ -176,12 +176,9 @@ int commandPrint(const Context& context) {
 
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
-    if (!account.permissions.runReports)
-        throw Refusal{
-            QStringLiteral("%1 may not print reports (Run Reports).").arg(account.userName)};
-    if (report.needsCuts && !account.permissions.readPrintPinning)
-        throw Refusal{QStringLiteral("%1 may not read key cuts (Read and Print Key Cuts).")
-                          .arg(account.userName)};
+    requireRight(account, Action::PrintReports);
+    if (report.needsCuts)
+        requireRight(account, Action::PrintCuts);
     requireSystem(db, system);
 
     AppState state;

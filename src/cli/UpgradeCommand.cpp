@@ -30,9 +30,7 @@ int commandUpgrade(const Context& context) {
     asItIs.busyTimeoutMs = 60000;
     const Database db = openTheDatabase(context.databasePath, asItIs);
     const Account account = context.logOn(db);
-    if (!account.permissions.addEditProgramUsers)
-        throw Refusal{QStringLiteral("%1 may not upgrade the database (AddEditProgramUsers).")
-                          .arg(account.userName)};
+    requireRight(account, Action::UpgradeDatabase);
     const int from = upgradeTheDatabase(db);
     if (from == kSchemaVersion)
         context.out << db.location().shown() << " is at schema version " << kSchemaVersion

@@ -5,6 +5,7 @@
 #include "store/RowReader.h"
 #include "tracking/Departments.h"
 #include "tracking/KeyUsers.h"
+#include "users/Rights.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -251,9 +252,8 @@ std::optional<MissingUnit> MissingUnits::find(const QString& key, const QString&
 
 void recordUnitEvent(const Database& db, int system, const QString& key, const QString& unitId,
                      UnitEvent event, const Permissions& permissions, const LedgerStamp& stamp) {
-    if (!permissions.issueKeys)
-        throw LedgerRefused(QStringLiteral("Recording what happened to a unit needs the "
-                                           "IssueKeys permission."));
+    if (!allows(permissions, Action::RecordUnitEvent))
+        throw LedgerRefused(rightRefusal(Action::RecordUnitEvent));
     if (std::find(std::begin(kRecordableEvents), std::end(kRecordableEvents), event) ==
         std::end(kRecordableEvents))
         throw LedgerRefused(
@@ -276,9 +276,8 @@ void recordUnitEvent(const Database& db, int system, const QString& key, const Q
             holders.push_back({q.value(0).toLongLong(), q.value(3).toString()});
 
     if (event == UnitEvent::Returned && !holders.empty()) {
-        if (!permissions.addEditKeyUsers)
-            throw LedgerRefused(QStringLiteral("A return that ends an assignment needs the "
-                                               "AddEditKeyUsers permission."));
+        if (!allows(permissions, Action::EndAssignment))
+            throw LedgerRefused(rightRefusal(Action::EndAssignment));
         for (const auto& [rowId, holder] : holders)
             db.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {rowId});
     }

@@ -7,6 +7,7 @@
 #include "tracking/Departments.h"
 #include "tracking/Doors.h"
 #include "tracking/KeyUsers.h"
+#include "users/Rights.h"
 
 #include <QSqlQuery>
 #include <memory>
@@ -14,11 +15,6 @@
 namespace brassmark {
 
 namespace {
-
-void require(bool held, const QString& flag, const QString& what) {
-    if (!held)
-        throw Error(QStringLiteral("%1 needs the %2 permission.").arg(what, flag));
-}
 
 // The whole import runs in one transaction; a dry run drops it at the end.
 class ImportRun {
@@ -69,12 +65,10 @@ int readNumber(const QString& text, int line, const QString& column) {
 
 ImportSummary importKeys(const Database& db, int system, const CsvTable& table,
                          const Permissions& permissions, bool dryRun) {
-    require(permissions.alterKeyInformation, QStringLiteral("AlterKeyInformation"),
-            QStringLiteral("Importing keys"));
+    requireRight(permissions, Action::ImportKeys);
     const bool withCuts = table.header.size() == 6;
     if (withCuts)
-        require(permissions.readPrintPinning, QStringLiteral("ReadPrintPinning"),
-                QStringLiteral("Placing keys by their cuts"));
+        requireRight(permissions, Action::PlaceKeysByCuts);
     // The keys are read inside the import's transaction: what they are judged on is what the
     // import writes to.
     ImportRun run(db);
@@ -163,7 +157,7 @@ QString exportDoors(const Database& db, int system) {
 
 ImportSummary importDoors(const Database& db, int system, const CsvTable& table,
                           const Permissions& permissions, bool dryRun) {
-    require(permissions.issueKeys, QStringLiteral("IssueKeys"), QStringLiteral("Importing doors"));
+    requireRight(permissions, Action::ImportDoors);
     const QSet<QString> keyable = keyableKeyLabels(db, system);
     // What each door holds now, to tell changed rows from unchanged ones: the first door of
     // each label (labels are matched whole).
@@ -187,8 +181,7 @@ ImportSummary importDoors(const Database& db, int system, const CsvTable& table,
         const bool known = before != doors.constEnd();
         const bool keyChanges = known ? !sameLabel(before->cutsLabel, key) : !key.isEmpty();
         if (keyChanges)
-            require(permissions.addEditKeyUsers, QStringLiteral("AddEditKeyUsers"),
-                    QStringLiteral("Keying doors to keys"));
+            requireRight(permissions, Action::KeyDoorsByImport);
         if (known && before->location == f[1] && before->description == f[2] && !keyChanges) {
             ++summary.unchanged;
             continue;
@@ -237,8 +230,7 @@ QString exportUsers(const Database& db, int system) {
 
 ImportSummary importUsers(const Database& db, int system, const CsvTable& table,
                           const Permissions& permissions, bool dryRun) {
-    require(permissions.addEditKeyUsers, QStringLiteral("AddEditKeyUsers"),
-            QStringLiteral("Importing key users"));
+    requireRight(permissions, Action::ImportUsers);
     ImportSummary summary;
     ImportRun run(db);
     const QStringList existing = userEntries(db, system);
@@ -290,8 +282,7 @@ QString exportUnits(const Database& db, int system) {
 
 ImportSummary importUnits(const Database& db, int system, const CsvTable& table,
                           const Permissions& permissions, bool dryRun, const LedgerStamp& by) {
-    require(permissions.addEditKeyUsers, QStringLiteral("AddEditKeyUsers"),
-            QStringLiteral("Importing issued units"));
+    requireRight(permissions, Action::ImportUnits);
     QSet<QString> keys;
     for (const QString& entry : keyEntries(db, system))
         keys.insert(keyOfEntry(entry));
@@ -379,6 +370,7 @@ QStringList scheduleHeader(Schedule schedule, const Permissions& permissions) {
 
 QString exportSchedule(const Database& db, int system, Schedule schedule,
                        const Permissions& permissions) {
+    requireRight(permissions, Action::ExportSchedule);
     switch (schedule) {
     case Schedule::Keys: return exportKeys(db, system, permissions);
     case Schedule::Doors: return exportDoors(db, system);

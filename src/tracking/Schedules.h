@@ -25,7 +25,8 @@ QString scheduleName(Schedule schedule);
 // may read cuts.
 QStringList scheduleHeader(Schedule schedule, const Permissions& permissions);
 
-// The whole schedule as CSV text (header first). Throws DatabaseError.
+// The whole schedule as CSV text (header first): it prints the same records as the reports, so
+// it needs their permission (RightRefused). Throws DatabaseError.
 QString exportSchedule(const Database& db, int system, Schedule schedule,
                        const Permissions& permissions);
 

@@ -2,6 +2,7 @@
 #include "support/CliRunner.h"
 #include "support/TestSupport.h"
 #include "users/ProgramUsers.h"
+#include "users/Rights.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -128,39 +129,38 @@ private Q_SLOTS:
         QCOMPARE(admin(texts({"accounts"})).out, before.out);
     }
 
-    // Each command refuses an account that lacks its flag, with exit 1, before doing anything.
-    void everyCommandChecksItsFlag_data() {
-        QTest::addColumn<QString>("flag");
+    // Each command refuses an account that lacks any flag its action needs, by the one table of
+    // rights the windows enable their controls by, with exit 1, before doing anything.
+    void everyCommandChecksItsFlags_data() {
+        QTest::addColumn<int>("action");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("create") << "CreateSystem"
+        QTest::newRow("create") << int(Action::CreateSystem)
                                 << texts({"create", "--name", "Other", "--pins", "5", "--master",
                                           "54321", "--yes"});
         QTest::newRow("pin sizes")
-            << "CreateSystem" << texts({"pin-sizes", "--brand", "Acme", "--set", "Bottom0=.100"});
-        QTest::newRow("patterns") << "ReadPrintPinning" << texts({"patterns", "--system", "1"});
-        QTest::newRow("pinning") << "ReadPrintPinning"
+            << int(Action::ChangePinSizes)
+            << texts({"pin-sizes", "--brand", "Acme", "--set", "Bottom0=.100"});
+        QTest::newRow("patterns") << int(Action::ReadCuts) << texts({"patterns", "--system", "1"});
+        QTest::newRow("pinning") << int(Action::ReadCuts)
                                  << texts({"pinning", "--system", "1", "--key", "54321"});
-        QTest::newRow("accounts") << "AddEditProgramUsers" << texts({"accounts"});
+        QTest::newRow("accounts") << int(Action::ManageAccounts) << texts({"accounts"});
         QTest::newRow("import keys")
-            << "AlterKeyInformation" << texts({"import", "keys", "--system", "1", "KEYS"});
+            << int(Action::ImportKeys) << texts({"import", "keys", "--system", "1", "KEYS"});
+        QTest::newRow("rename a department")
+            << int(Action::ChangeDepartments)
+            << texts({"departments", "rename", "A", "B", "--system", "1"});
+        QTest::newRow("export doors")
+            << int(Action::ExportSchedule) << texts({"export", "doors", "--system", "1"});
+        QTest::newRow("ledger") << int(Action::ReadLedger) << texts({"ledger", "--system", "1"});
+        QTest::newRow("print") << int(Action::PrintReports)
+                               << texts({"print", "keylist", "--system", "1", "--text", "-"});
+        QTest::newRow("exposure") << int(Action::PrintCuts)
+                                  << texts({"exposure", "--system", "1", "--key", "54321", "--text",
+                                            "-"});
     }
-    void everyCommandChecksItsFlag() {
-        QFETCH(QString, flag);
+    void everyCommandChecksItsFlags() {
+        QFETCH(int, action);
         QFETCH(QStringList, arguments);
-        // An account with every flag but this one.
-        QStringList others;
-        for (const PermissionFlag& f : permissionFlags())
-            if (QLatin1String(f.field) != flag &&
-                !(flag == QLatin1String("ReadPrintPinning") &&
-                  QLatin1String(f.field) == QLatin1String("AlterKeyInformation")))
-                others << QLatin1String(f.field);
-        const QString name =
-            QStringLiteral("Without ") + QString::fromUtf8(QTest::currentDataTag());
-        QCOMPARE(admin(texts({"accounts", "add"})
-                           << name << QStringLiteral("--grant") << others.join(QLatin1Char(',')),
-                       {QStringLiteral("BRASSMARK_NEW_PASSWORD=pass")})
-                     .code,
-                 0);
         const QString keys = dir_.filePath(QStringLiteral("keys.csv"));
         {
             QFile file(keys);
@@ -168,12 +168,32 @@ private Q_SLOTS:
             file.write("PageNumber,Position,Label,Department,Description\n1,0,Z9,,\n");
         }
         arguments.replaceInStrings(QStringLiteral("KEYS"), keys);
-        const QByteArray before = test::databaseDigest(database_);
-        const Result refused = cli(name, arguments, QStringLiteral("pass"));
-        QCOMPARE(refused.code, 1);
-        QVERIFY2(refused.err.contains(flag) || refused.err.contains(QStringLiteral("may not")),
-                 qPrintable(refused.err));
-        QCOMPARE(test::databaseDigest(database_), before);
+        const ActionRule& rule = ruleOf(Action(action));
+        QVERIFY(!rule.needs.empty());
+        for (bool Permissions::*needed : rule.needs) {
+            // An account with every flag but this one (and without the flag that brings it).
+            QStringList others;
+            QString lacking;
+            for (const PermissionFlag& f : permissionFlags()) {
+                if (f.member == needed)
+                    lacking = QLatin1String(f.field);
+                else if (!(needed == &Permissions::readPrintPinning &&
+                           f.member == &Permissions::alterKeyInformation))
+                    others << QLatin1String(f.field);
+            }
+            const QString name = QStringLiteral("Without %1 %2")
+                                     .arg(lacking, QString::fromUtf8(QTest::currentDataTag()));
+            QCOMPARE(admin(texts({"accounts", "add"}) << name << QStringLiteral("--grant")
+                                                      << others.join(QLatin1Char(',')),
+                           {QStringLiteral("BRASSMARK_NEW_PASSWORD=pass")})
+                         .code,
+                     0);
+            const QByteArray before = test::databaseDigest(database_);
+            const Result refused = cli(name, arguments, QStringLiteral("pass"));
+            QCOMPARE(refused.code, 1);
+            QVERIFY2(refused.err.contains(rightRefusal(Action(action))), qPrintable(refused.err));
+            QCOMPARE(test::databaseDigest(database_), before);
+        }
     }
 };
 

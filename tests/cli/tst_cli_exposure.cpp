@@ -159,10 +159,12 @@ private Q_SLOTS:
         QTest::newRow("no RunReports")
             << QStringLiteral("Reader")
             << QStringList{QStringLiteral("--key"), QStringLiteral("A1")} << 1
-            << QStringLiteral("Reader may not print reports (Run Reports).");
+            << QStringLiteral("Reader: Printing key cuts needs the RunReports and ReadPrintPinning permissions.");
         QTest::newRow("no ReadPrintPinning")
             << QStringLiteral("Clerk") << QStringList{QStringLiteral("--key"), QStringLiteral("A1")}
-            << 1 << QStringLiteral("Clerk may not read key cuts (Read and Print Key Cuts).");
+            << 1
+            << QStringLiteral("Clerk: Printing key cuts needs the RunReports and ReadPrintPinning "
+                              "permissions.");
     }
     void refusalsWriteNothing() {
         QFETCH(QString, user);

@@ -226,7 +226,7 @@ private Q_SLOTS:
                                         << QStringLiteral("There is no key system 99.\n");
         QTest::newRow("without ReadPrintPinning")
             << QStringLiteral("Clerk") << args(QStringLiteral("2"), QStringLiteral("270543")) << 1
-            << "Clerk may not read key cuts (Read and Print Key Cuts).\n";
+            << "Clerk: Reading key cuts needs the ReadPrintPinning permission.\n";
         QTest::newRow("no key") << QStringLiteral("Administrator")
                                 << QStringList{QStringLiteral("pinning"),
                                                QStringLiteral("--system"), QStringLiteral("2")}

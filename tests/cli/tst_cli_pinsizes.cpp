@@ -182,14 +182,14 @@ private Q_SLOTS:
             << QStringLiteral("Clerk")
             << schlage + QStringList{QStringLiteral("--set"), QStringLiteral("Top1=.2")}
             << QStringLiteral("pw") << 1
-            << "Clerk may not change pin sizes (Create and Delete Key Systems).";
+            << "Clerk: Changing pin sizes needs the CreateSystem permission.";
         QTest::newRow("without CreateSystem, new brand")
             << QStringLiteral("Clerk")
             << QStringList{QStringLiteral("pin-sizes"), QStringLiteral("--brand"),
                            QStringLiteral("Abloy"), QStringLiteral("--set"),
                            QStringLiteral("Top1=.2")}
             << QStringLiteral("pw") << 1
-            << "Clerk may not change pin sizes (Create and Delete Key Systems).";
+            << "Clerk: Changing pin sizes needs the CreateSystem permission.";
         QTest::newRow("no log-on") << "" << schlage << "pw" << 2 << "--user";
         QTest::newRow("wrong password")
             << QStringLiteral("Administrator")

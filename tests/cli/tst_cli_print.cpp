@@ -239,13 +239,14 @@ private Q_SLOTS:
             << 1 << QStringLiteral("\"AA\" is a master key");
         QTest::newRow("no RunReports")
             << QStringLiteral("Reader") << QStringList{QStringLiteral("keylist")} << 1
-            << QStringLiteral("Reader may not print reports (Run Reports).");
+            << QStringLiteral("Reader: Printing reports needs the RunReports permission.");
         QTest::newRow("page without ReadPrintPinning")
             << QStringLiteral("Clerk") << QStringList{QStringLiteral("page")} << 1
-            << QStringLiteral("Clerk may not read key cuts (Read and Print Key Cuts).");
+            << QStringLiteral("Clerk: Printing key cuts needs the RunReports and ReadPrintPinning "
+                              "permissions.");
         QTest::newRow("pinning without ReadPrintPinning")
             << QStringLiteral("Clerk") << QStringList{QStringLiteral("pinning")} << 1
-            << QStringLiteral("Clerk may not read key cuts");
+            << QStringLiteral("Clerk: Printing key cuts needs");
         QTest::newRow("keys for keylist")
             << admin
             << QStringList{QStringLiteral("keylist"), QStringLiteral("--keys"),

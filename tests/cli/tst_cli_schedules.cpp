@@ -150,7 +150,9 @@ private Q_SLOTS:
                 {QStringLiteral("departments"), QStringLiteral("rename"), QStringLiteral("BOILER"),
                  QStringLiteral("x"), QStringLiteral("--system"), QStringLiteral("1")});
         QCOMPARE(clerk.code, 1);
-        QVERIFY(clerk.err.contains(QStringLiteral("may not change departments")));
+        QVERIFY(clerk.err.contains(
+            QStringLiteral("Clerk: Renaming or deleting a department needs the AlterKeyInformation "
+                           "and AddEditProgramUsers permissions.")));
         QCOMPARE(
             departments({QStringLiteral("rename"), QStringLiteral("NOPE"), QStringLiteral("x")})
                 .code,

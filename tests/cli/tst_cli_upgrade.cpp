@@ -222,7 +222,7 @@ private Q_SLOTS:
             << "wrong" << false << 1 << "Invalid Entry, please check User Name and Password";
         QTest::newRow("may not manage accounts")
             << "Clerk" << kPassword << false << 1
-            << "Clerk may not upgrade the database (AddEditProgramUsers).";
+            << "Clerk: Upgrading the database needs the AddEditProgramUsers permission.";
         QTest::newRow("newer database") << "Administrator" << kPassword << true << 3
                                         << "cannot open the database: it was written by a "
                                            "newer version of Brassmark";

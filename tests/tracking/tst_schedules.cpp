@@ -30,6 +30,13 @@ CsvTable table(const QList<QStringList>& lines) {
     return readCsv(text.toUtf8());
 }
 
+// An account that may print reports and nothing else.
+Permissions reportsOnly() {
+    Permissions p;
+    p.runReports = true;
+    return p;
+}
+
 Permissions without(bool Permissions::*flag) {
     Permissions p = Permissions::all();
     p.*flag = false;
@@ -241,11 +248,11 @@ private Q_SLOTS:
             QCOMPARE(exportSchedule(db(), system_, schedule, Permissions::all()), exported);
         }
         const CsvTable doorsOut =
-            readCsv(exportSchedule(db(), system_, Schedule::Doors, {}).toUtf8());
+            readCsv(exportSchedule(db(), system_, Schedule::Doors, reportsOnly()).toUtf8());
         QCOMPARE(doorsOut.rows[1].fields,
                  QStringList({QStringLiteral("d1"), awkward, awkward, QString()}));
         const CsvTable unitsOut =
-            readCsv(exportSchedule(db(), system_, Schedule::Units, {}).toUtf8());
+            readCsv(exportSchedule(db(), system_, Schedule::Units, reportsOnly()).toUtf8());
         QCOMPARE(unitsOut.rows[0].fields,
                  QStringList({QStringLiteral("A1"), QStringLiteral("17"), obrien}));
         QCOMPARE(unitsOut.rows[2].fields,
