@@ -18,6 +18,7 @@ struct AppState {
     QString currentLockBrand;
     bool autoLogoff = false;
     int inactivityCount = 0;
+    int logoffMinutes = 11; // quiet minutes before the log-off warning (users/Inactivity.h)
 
     // Company details; only the name reaches paper, inside the application title.
     QString companyAddress;

@@ -1,12 +1,48 @@
 #include "users/Inactivity.h"
 
+#include "users/Accounts.h"
+
+#include <QSettings>
+#include <algorithm>
+
 namespace brassmark {
+
+namespace {
+
+const QString kMinutesSetting = QStringLiteral("logoff/inactivityMinutes");
+
+} // namespace
+
+int boundedLogoffMinutes(int minutes) {
+    return std::clamp(minutes, kMinimumLogoffMinutes, kMaximumLogoffMinutes);
+}
+
+int quietTicks(int minutes) {
+    constexpr int tickSeconds = kInactivityTickMs / 1000;
+    const int seconds = boundedLogoffMinutes(minutes) * 60;
+    return (seconds + tickSeconds - 1) / tickSeconds;
+}
+
+int logoffMinutesSetting() {
+    bool ok = false;
+    int minutes = QSettings().value(kMinutesSetting).toInt(&ok);
+    if (!ok) {
+        const QString path = installationSettingsPath();
+        if (!path.isEmpty())
+            minutes = QSettings(path, QSettings::IniFormat).value(kMinutesSetting).toInt(&ok);
+    }
+    return ok ? boundedLogoffMinutes(minutes) : kDefaultLogoffMinutes;
+}
+
+void saveLogoffMinutes(int minutes) {
+    QSettings().setValue(kMinutesSetting, boundedLogoffMinutes(minutes));
+}
 
 bool inactivityTick(AppState& state) {
     ++state.inactivityCount;
     if (!state.autoLogoff)
         state.inactivityCount = 0;
-    if (state.inactivityCount > kQuietTicks) {
+    if (state.inactivityCount > quietTicks(state.logoffMinutes)) {
         state.inactivityCount = kCountAfterWarning;
         return true;
     }

@@ -10,14 +10,33 @@ namespace brassmark {
 inline constexpr int kInactivityTickMs = 50000;
 // The log-off window's countdown tick.
 inline constexpr int kCountdownTickMs = 980;
-// Ticks without activity that pass quietly; the next one warns.
-inline constexpr int kQuietTicks = 13;
 // The count right after a warning: a warning cancelled without activity comes back after
-// 4 + 14 ticks.
+// 4 more ticks than a period.
 inline constexpr int kCountAfterWarning = -4;
 
+// The minutes without activity before the log-off warning, as the program is shipped, and the
+// range the permissions window offers.
+inline constexpr int kDefaultLogoffMinutes = 11;
+inline constexpr int kMinimumLogoffMinutes = 1;
+inline constexpr int kMaximumLogoffMinutes = 240;
+// The minutes a period outside that range is brought to.
+int boundedLogoffMinutes(int minutes);
+
+// Ticks without activity that pass quietly; the next one warns. The first tick after the last
+// activity may come at once, so the warning waits for one tick beyond the period: it always
+// comes after more than `minutes` of quiet, and less than a tick later.
+int quietTicks(int minutes);
+
+// The period without activity before the warning: the one an administrator chose on this
+// computer (permissions window), else the installation's logoff/inactivityMinutes (the settings
+// file that init/defaultAdminPassword comes from), else kDefaultLogoffMinutes.
+int logoffMinutesSetting();
+// Keeps an administrator's choice for the next runs of the program on this computer.
+void saveLogoffMinutes(int minutes);
+
 // One tick of the inactivity count: +1, kept at 0 while Auto Logoff is off, and past
-// kQuietTicks it restarts at kCountAfterWarning. True when the log-off warning is to be shown.
+// quietTicks(state.logoffMinutes) it restarts at kCountAfterWarning. True when the log-off
+// warning is to be shown.
 bool inactivityTick(AppState& state);
 
 // Activity of the user: the count starts again from 0.
@@ -26,6 +45,8 @@ inline void resetInactivity(AppState& state) { state.inactivityCount = 0; }
 // The two-minute countdown of the log-off warning, driven by the caller's timer.
 class LogoffCountdown {
 public:
+    // The minutes from the warning to the end.
+    static constexpr int kMinutes = 2;
     // What the countdown shows before its first tick.
     static QString initialText() { return QStringLiteral("2: 0 0"); }
     // Minutes, tens of seconds and seconds, each with one leading space: " 1: 5 9".

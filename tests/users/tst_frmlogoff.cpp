@@ -1,6 +1,7 @@
 #include "create/Entries.h"
 #include "create/GenerateSystem.h"
 #include "pinning/forms/frmManufacturer.h"
+#include "platform/forms/MessageBoxPrompter.h"
 #include "shell/forms/Shell.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -59,6 +61,21 @@ private Q_SLOTS:
     }
     void cleanup() { window_.reset(); }
 
+    // The warning says the period after which it came, as set.
+    void warningSaysThePeriod_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("one") << 1 << "over 1 Minute,";
+        QTest::newRow("twenty") << 20 << "over 20 Minutes,";
+    }
+    void warningSaysThePeriod() {
+        QFETCH(int, minutes);
+        QFETCH(QString, said);
+        state_.logoffMinutes = minutes;
+        open();
+        QVERIFY2(label("Label1")->text().contains(said), qPrintable(label("Label1")->text()));
+    }
+
     void looksAsItShould() {
         QCOMPARE(window_->objectName(), QStringLiteral("frmLogoff"));
         QCOMPARE(window_->windowTitle(), QStringLiteral("System Inactivity Detected"));
@@ -68,9 +85,9 @@ private Q_SLOTS:
         QCOMPARE(window_->minimumSize(), window_->maximumSize());
 
         QCOMPARE(label("Label1")->text(),
-                 QStringLiteral("Brassmark has detected no activity for over Seven Minutes, You "
-                                "will be automatically Loged off and the program closed when the "
-                                "timer reaches 0:00."));
+                 QStringLiteral("Brassmark has detected no activity for over 11 Minutes, You "
+                                "will be automatically Loged off and the program closed in 2 "
+                                "Minutes, when the timer reaches 0:00."));
         QCOMPARE(label("Label1")->font().pointSize(), 12);
         QVERIFY(label("Label1")->font().bold());
         QLabel* timeout = label("lblTimeout");
@@ -166,7 +183,7 @@ private Q_SLOTS:
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(label("Label1"), &move);
-        QCOMPARE(label("Label1")->text(), frmLogoff::warningText());
+        QCOMPARE(label("Label1")->text(), frmLogoff::warningText(state_.logoffMinutes));
         QVERIFY(window_->isVisible());
     }
 
@@ -191,8 +208,30 @@ private Q_SLOTS:
         QVERIFY(!window_->isVisible());
         QCOMPARE(finished.count(), 1);
         QCOMPARE(state_.inactivityCount, -3);
-        QCOMPARE(label("Label1")->text(), frmLogoff::warningText());
+        QCOMPARE(label("Label1")->text(), frmLogoff::warningText(state_.logoffMinutes));
     }
+};
+
+// The scripted answers, except while `boxes` is on: then a question waits in a real message box.
+class BoxesOrScript final : public Prompter {
+public:
+    explicit BoxesOrScript(ScriptedPrompter& script) : script_(script), boxes_(state_) {}
+    bool boxes = false;
+    PromptAnswer ask(const QString& text, PromptButtons buttons, PromptIcon icon,
+                     const QString& title) override {
+        return boxes ? boxes_.ask(text, buttons, icon, title)
+                     : script_.ask(text, buttons, icon, title);
+    }
+    QString askSaveFileName(const QString& title, const QString& suggested,
+                            const QString& filter) override {
+        return script_.askSaveFileName(title, suggested, filter);
+    }
+    void answerOpenQuestionsSafely() override { boxes_.answerOpenQuestionsSafely(); }
+
+private:
+    ScriptedPrompter& script_;
+    AppState state_;
+    MessageBoxPrompter boxes_;
 };
 
 // The warning in the running program: the main window's 50-second tick brings it, and its end
@@ -202,6 +241,7 @@ class TestInactivityLogoff : public QObject {
 
     std::unique_ptr<TempDatabase> temp_;
     ScriptedPrompter prompter_;
+    BoxesOrScript shellPrompter_{prompter_};
     RecordingHelp help_;
     FixedClock clock_;
     ScriptedRandom random_;
@@ -211,8 +251,9 @@ class TestInactivityLogoff : public QObject {
 
     // Logs on and opens the one key system; main_ is its main window.
     void openMainWindow() {
-        shell_ = std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false},
-                                         Services{prompter_, help_, clock_, random_, printer_});
+        shell_ =
+            std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false},
+                                    Services{shellPrompter_, help_, clock_, random_, printer_});
         shell_->start();
         main_ =
             logOnAndOpenSystem(*shell_, QStringLiteral("Administrator"), QStringLiteral("Secret"));
@@ -222,7 +263,7 @@ class TestInactivityLogoff : public QObject {
     frmLogoff* logoff() { return main_ ? main_->findChild<frmLogoff*>() : nullptr; }
     // Brings the warning at the next tick of the main window's timer.
     frmLogoff* warn() {
-        shell_->state().inactivityCount = kQuietTicks;
+        shell_->state().inactivityCount = quietTicks(shell_->state().logoffMinutes);
         QTimer* timer = mainTimer();
         // One quick tick, then the timer goes back to its own pace.
         const QMetaObject::Connection once = connect(
@@ -237,6 +278,28 @@ class TestInactivityLogoff : public QObject {
         window->setCancelPause(10);
         return window;
     }
+    // With a question open: the warning cancelled by its button, then a second one run out.
+    void warnOverTheQuestion(bool& seen) {
+        const QPointer<QWidget> box = QApplication::activeModalWidget();
+        QVERIFY(qobject_cast<QMessageBox*>(box.data()));
+        QPointer<frmLogoff> window = warn();
+        QVERIFY(window);
+        QCOMPARE(QApplication::activeModalWidget(), window.data());
+        // Through the window system, which holds back input from a window under a modal one.
+        auto* cancel = child<QPushButton>(window, "CancelButton");
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          cancel->mapTo(window, cancel->rect().center()));
+        QTRY_VERIFY(!window);
+        QVERIFY(box && box->isVisible());
+        QVERIFY(!shell_->ended());
+
+        window = warn();
+        QVERIFY(window);
+        child<QTimer>(window, "Timer1")->setInterval(1);
+        QTRY_VERIFY_WITH_TIMEOUT(shell_->ended(), 5000);
+        QVERIFY(box && !box->isVisible()); // answered before the end
+        seen = true;
+    }
 
 private Q_SLOTS:
     void init() {
@@ -248,6 +311,7 @@ private Q_SLOTS:
         entries.masterKey = QStringLiteral("97531");
         generateSystem(temp_->db(), entries);
         prompter_ = ScriptedPrompter{};
+        shellPrompter_.boxes = false;
         openMainWindow();
     }
     void cleanup() {
@@ -331,10 +395,28 @@ private Q_SLOTS:
         QCOMPARE(shell_->state().inactivityCount, kCountAfterWarning);
     }
 
+    // A question open when the warning comes: the warning goes above it and takes the mouse
+    // (its Cancel works, and the question waits on); when the time runs out the question is
+    // answered No and the program ends.
+    void warningOverAnOpenQuestion() {
+        bool seen = false;
+        QTimer::singleShot(0, this, [this, &seen] {
+            warnOverTheQuestion(seen);
+            shellPrompter_.answerOpenQuestionsSafely(); // a failed check leaves nothing open
+        });
+        shellPrompter_.boxes = true;
+        const PromptAnswer answer =
+            shellPrompter_.ask(deletionQuestion(QStringLiteral("Boiler Room")),
+                               PromptButtons::YesNo, PromptIcon::Question, {});
+        shellPrompter_.boxes = false;
+        QVERIFY(seen);
+        QCOMPARE(answer, PromptAnswer::No);
+    }
+
     // With Auto Logoff off no warning ever comes.
     void autoLogoffOffNeverWarns() {
         shell_->state().autoLogoff = false;
-        shell_->state().inactivityCount = kQuietTicks;
+        shell_->state().inactivityCount = quietTicks(shell_->state().logoffMinutes);
         mainTimer()->setInterval(1);
         QTest::qWait(100);
         QVERIFY(!logoff());

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 #include "support/ui/ShellSteps.h"
 #include "users/Accounts.h"
+#include "users/Inactivity.h"
 #include "users/ProgramUsers.h"
 #include "users/forms/frmPermissions.h"
 
@@ -19,7 +20,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace brassmark;
@@ -618,6 +622,30 @@ private Q_SLOTS:
         window_.reset();
         open();
         QCOMPARE(find<QLabel>(QStringLiteral("lblAutoLog"))->text(), QStringLiteral("OFF"));
+    }
+
+    // The period before the log-off warning: shown as it runs, changed by an administrator of
+    // the accounts for this run and the next ones; offered to no one else.
+    void logoffPeriod_data() {
+        QTest::addColumn<bool>("administrator");
+        QTest::newRow("administrator") << true;
+        QTest::newRow("without the flag") << false;
+    }
+    void logoffPeriod() {
+        QFETCH(bool, administrator);
+        QStandardPaths::setTestModeEnabled(true); // the choice is kept in the test's settings
+        QSettings().clear();
+        state_.permissions.addEditProgramUsers = administrator;
+        state_.logoffMinutes = 25;
+        window_.reset();
+        open();
+        auto* minutes = find<QSpinBox>(QStringLiteral("spnLogoffMinutes"));
+        QCOMPARE(minutes->value(), 25);
+        QCOMPARE(minutes->isEnabled(), administrator);
+        minutes->setValue(7);
+        QCOMPARE(state_.logoffMinutes, administrator ? 7 : 25);
+        QCOMPARE(logoffMinutesSetting(), administrator ? 7 : kDefaultLogoffMinutes);
+        QSettings().clear();
     }
 
     // Without the flag to manage accounts, Add, Save and Delete do nothing and say nothing.

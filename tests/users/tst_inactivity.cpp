@@ -1,5 +1,8 @@
 #include "users/Inactivity.h"
 
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace brassmark;
@@ -22,20 +25,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QList<int>>("warnings");
         QTest::addColumn<int>("count");
-        QTest::newRow("thirteen quiet ticks pass") << ticks(13) << QList<int>{} << 13;
-        QTest::newRow("the fourteenth warns") << ticks(14) << QList<int>{14} << -4;
+        // The period as shipped, 11 minutes: 14 quiet ticks (700 seconds).
+        QTest::newRow("fourteen quiet ticks pass") << ticks(14) << QList<int>{} << 14;
+        QTest::newRow("the fifteenth warns") << ticks(15) << QList<int>{15} << -4;
         QTest::newRow("activity restarts the count")
-            << ticks(13) + QStringLiteral("A") + ticks(14) << QList<int>{27} << -4;
-        QTest::newRow("after Cancel the next warning is 18 ticks on")
-            << ticks(14) + QStringLiteral("C") + ticks(18) << QList<int>{14, 32} << -4;
-        QTest::newRow("after Cancel 17 ticks pass")
-            << ticks(14) + QStringLiteral("C") + ticks(17) << QList<int>{14} << 13;
-        QTest::newRow("after the mouse over the warning, 14 ticks on")
-            << ticks(14) + QStringLiteral("M") + ticks(14) << QList<int>{14, 28} << -4;
+            << ticks(14) + QStringLiteral("A") + ticks(15) << QList<int>{29} << -4;
+        QTest::newRow("after Cancel the next warning is 19 ticks on")
+            << ticks(15) + QStringLiteral("C") + ticks(19) << QList<int>{15, 34} << -4;
+        QTest::newRow("after Cancel 18 ticks pass")
+            << ticks(15) + QStringLiteral("C") + ticks(18) << QList<int>{15} << 14;
+        QTest::newRow("after the mouse over the warning, 15 ticks on")
+            << ticks(15) + QStringLiteral("M") + ticks(15) << QList<int>{15, 30} << -4;
         QTest::newRow("Auto Logoff off keeps the count at 0")
             << QStringLiteral("O") + ticks(100) << QList<int>{} << 0;
         QTest::newRow("switched off mid-count, on again: counting from 0")
-            << ticks(10) + QStringLiteral("OTN") + ticks(14) << QList<int>{25} << -4;
+            << ticks(10) + QStringLiteral("OTN") + ticks(15) << QList<int>{26} << -4;
     }
     void tickSequences() {
         QFETCH(QString, script);
@@ -62,6 +66,66 @@ private Q_SLOTS:
         }
         QCOMPARE(warned, warnings);
         QCOMPARE(state.inactivityCount, count);
+    }
+
+    // The warning comes at the first tick that is sure to fall after the whole period, however
+    // soon after the last activity the first tick came; the period is kept within its range.
+    void warningFollowsThePeriod_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("warningTick");
+        QTest::newRow("as shipped") << 11 << 15;
+        QTest::newRow("one minute") << 1 << 3;
+        QTest::newRow("five minutes: 300 s is six ticks exactly") << 5 << 7;
+        QTest::newRow("an hour") << 60 << 73;
+        QTest::newRow("none is one minute") << 0 << 3;
+        QTest::newRow("beyond the range") << 1000 << 289;
+    }
+    void warningFollowsThePeriod() {
+        QFETCH(int, minutes);
+        QFETCH(int, warningTick);
+        AppState state;
+        state.autoLogoff = true;
+        state.logoffMinutes = minutes;
+        int tick = 1;
+        while (!inactivityTick(state) && tick < 1000)
+            ++tick;
+        QCOMPARE(tick, warningTick);
+    }
+
+    // The period: an administrator's choice on this computer, else the installation's, else
+    // the shipped one; a value out of range is brought into it, one that is no number ignored.
+    void periodSetting_data() {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<int>("chosen"); // 0: none
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("nothing set") << "" << 0 << 11;
+        QTest::newRow("installation") << "20" << 0 << 20;
+        QTest::newRow("chosen over installation") << "20" << 5 << 5;
+        QTest::newRow("chosen alone") << "" << 45 << 45;
+        QTest::newRow("installation out of range") << "0" << 0 << 1;
+        QTest::newRow("installation no number") << "soon" << 0 << 11;
+    }
+    void periodSetting() {
+        QFETCH(QString, installed);
+        QFETCH(int, chosen);
+        QFETCH(int, minutes);
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+        QTemporaryDir dir;
+        const QString conf = dir.filePath(QStringLiteral("brassmark.conf"));
+        {
+            QSettings file(conf, QSettings::IniFormat);
+            file.setValue(QStringLiteral("init/defaultAdminPassword"), QStringLiteral("x"));
+            if (!installed.isEmpty())
+                file.setValue(QStringLiteral("logoff/inactivityMinutes"), installed);
+        }
+        qputenv("BRASSMARK_CONFIG", conf.toUtf8());
+        if (chosen)
+            saveLogoffMinutes(chosen);
+        const int read = logoffMinutesSetting();
+        qunsetenv("BRASSMARK_CONFIG");
+        QSettings().clear();
+        QCOMPARE(read, minutes);
     }
 
     void countdownTexts_data() {

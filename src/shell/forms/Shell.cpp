@@ -53,11 +53,13 @@ Shell::Shell(Options options) : options_(std::move(options)) {
     owned_ = std::make_unique<Owned>(state_);
     services_.emplace(
         Services{owned_->prompter, owned_->help, owned_->clock, owned_->random, owned_->printer});
+    state_.logoffMinutes = logoffMinutesSetting();
     watchTheKeyboard();
 }
 
 Shell::Shell(Options options, Services services)
     : options_(std::move(options)), services_(services) {
+    state_.logoffMinutes = logoffMinutesSetting();
     watchTheKeyboard();
 }
 
@@ -408,6 +410,9 @@ void Shell::showLogoff() {
     logoff_ = logoff;
     connect(logoff, &frmLogoff::timeRanOut, this, [this, logoff] {
         logoff->hide();
+        // Nobody is there to answer a question left open: it gets the answer that changes
+        // nothing, before the program ends under it.
+        services_->prompter.answerOpenQuestionsSafely();
         // Leaving the main window would store the key details being typed there; so does this.
         if (main_)
             main_->storePendingKeyDetailsUnattended();
@@ -421,7 +426,7 @@ void Shell::showLogoff() {
         if (!current_)
             returnToMain();
     });
-    logoff->show();
+    logoff->showInFront();
 }
 
 void Shell::replaceCurrent(QWidget* next) {

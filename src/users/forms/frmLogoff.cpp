@@ -6,7 +6,7 @@
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -41,7 +41,7 @@ frmLogoff::frmLogoff(AppState& state, QWidget* parent)
     setWindowTitle(QStringLiteral("System Inactivity Detected"));
     setHelpContext(*this, helpcontext::autoLogoff);
 
-    Label1_ = new QLabel(warningText(), this);
+    Label1_ = new QLabel(warningText(state_.logoffMinutes), this);
     Label1_->setObjectName(QStringLiteral("Label1"));
     Label1_->setTextFormat(Qt::PlainText); // keeps the two blanks of the cancel message
     Label1_->setWordWrap(true);
@@ -85,10 +85,29 @@ frmLogoff::frmLogoff(AppState& state, QWidget* parent)
     connect(Timer1_, &QTimer::timeout, this, &frmLogoff::countdownTick);
 }
 
-QString frmLogoff::warningText() {
-    return QStringLiteral("Brassmark has detected no activity for over Seven Minutes, You will be "
-                          "automatically Loged off and the program closed when the timer "
-                          "reaches 0:00.");
+void frmLogoff::showInFront() {
+    // A question left open blocks every window shown before it; so that the warning can still
+    // be seen, moused over and cancelled, it becomes the modal window above that question.
+    if (QApplication::activeModalWidget())
+        setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+}
+
+namespace {
+
+QString minutesText(int minutes) {
+    return minutes == 1 ? QStringLiteral("1 Minute") : QStringLiteral("%1 Minutes").arg(minutes);
+}
+
+} // namespace
+
+QString frmLogoff::warningText(int minutes) {
+    return QStringLiteral("Brassmark has detected no activity for over %1, You will be "
+                          "automatically Loged off and the program closed in %2, when the timer "
+                          "reaches 0:00.")
+        .arg(minutesText(minutes), minutesText(LogoffCountdown::kMinutes));
 }
 
 QString frmLogoff::cancelledText() {

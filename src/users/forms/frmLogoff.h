@@ -20,7 +20,11 @@ class frmLogoff : public QDialog {
 public:
     explicit frmLogoff(AppState& state, QWidget* parent = nullptr);
 
-    static QString warningText();
+    // Shows the warning in front of every other window, with the mouse and the keyboard.
+    void showInFront();
+
+    // The warning after `minutes` without activity.
+    static QString warningText(int minutes);
     static QString cancelledText();
 
     // One tick of the countdown (Timer1, every 980 ms while the window is shown).

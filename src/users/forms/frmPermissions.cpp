@@ -6,6 +6,7 @@
 #include "platform/forms/WindowPlacement.h"
 #include "store/ChangeWatcher.h"
 #include "store/Errors.h"
+#include "users/Inactivity.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -131,6 +133,18 @@ void frmPermissions::buildControls() {
         lblAutoLog_->fontMetrics().horizontalAdvance(QStringLiteral("OFF")) + 8);
     setValueCaption(*lblAutoLog_, QStringLiteral("Auto Logoff is"));
 
+    // The quiet minutes before the warning, for this computer; only an administrator of the
+    // accounts changes them.
+    auto* minutesCaption = new QLabel(QStringLiteral("Warn after &minutes without activity"), this);
+    spnLogoffMinutes_ = new QSpinBox(this);
+    spnLogoffMinutes_->setObjectName(QStringLiteral("spnLogoffMinutes"));
+    spnLogoffMinutes_->setRange(kMinimumLogoffMinutes, kMaximumLogoffMinutes);
+    spnLogoffMinutes_->setValue(boundedLogoffMinutes(state_.logoffMinutes));
+    spnLogoffMinutes_->setKeyboardTracking(false); // the number as typed whole, not each digit
+    spnLogoffMinutes_->setAccessibleName(QString(minutesCaption->text()).remove(QLatin1Char('&')));
+    spnLogoffMinutes_->setEnabled(state_.permissions.addEditProgramUsers);
+    minutesCaption->setBuddy(spnLogoffMinutes_);
+
     cmdAdd_ = button("cmdAdd", QStringLiteral("&Add"), this);
     cmdDelete_ = button("cmdDelete", QStringLiteral("&Delete"), this);
     cmdSave_ = button("cmdSave", QStringLiteral("&Save"), this);
@@ -154,6 +168,11 @@ void frmPermissions::buildControls() {
     autoLog->addWidget(lblAutoLog_);
     autoLog->addStretch(1);
     account->addLayout(autoLog);
+    auto* minutes = new QHBoxLayout;
+    minutes->addWidget(minutesCaption);
+    minutes->addWidget(spnLogoffMinutes_);
+    minutes->addStretch(1);
+    account->addLayout(minutes);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(18);
@@ -185,7 +204,8 @@ void frmPermissions::buildControls() {
     chain(txtConfirmPassword_);
     for (QCheckBox* box : flagBoxes_)
         chain(box);
-    for (QWidget* next : {cmdAutoLog_, cmdAdd_, cmdSave_, cmdDelete_, cmdHelp_, cmdExit_})
+    for (QWidget* next : std::initializer_list<QWidget*>{cmdAutoLog_, spnLogoffMinutes_, cmdAdd_,
+                                                         cmdSave_, cmdDelete_, cmdHelp_, cmdExit_})
         chain(next);
 
     connect(cmbUser_, &QComboBox::activated, this, &frmPermissions::accountChosen);
@@ -195,6 +215,7 @@ void frmPermissions::buildControls() {
             ckRP_->setChecked(true);
     });
     connect(cmdAutoLog_, &QPushButton::clicked, this, &frmPermissions::toggleAutoLogoff);
+    connect(spnLogoffMinutes_, &QSpinBox::valueChanged, this, &frmPermissions::setLogoffMinutes);
     connect(cmdAdd_, &QPushButton::clicked, this, &frmPermissions::addAccount);
     connect(cmdSave_, &QPushButton::clicked, this, &frmPermissions::saveAccount);
     connect(cmdDelete_, &QPushButton::clicked, this, &frmPermissions::deleteAccount);
@@ -359,6 +380,13 @@ void frmPermissions::toggleAutoLogoff() {
 
 void frmPermissions::showAutoLogoff() {
     lblAutoLog_->setText(state_.autoLogoff ? QStringLiteral("ON") : QStringLiteral("OFF"));
+}
+
+void frmPermissions::setLogoffMinutes(int minutes) {
+    if (!state_.permissions.addEditProgramUsers)
+        return;
+    state_.logoffMinutes = minutes;
+    saveLogoffMinutes(minutes);
 }
 
 void frmPermissions::refuse(const AccountRefusal& refusal) {

@@ -16,14 +16,15 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace brassmark {
 
 // The program's accounts: choose one, or add one, and set its name, password and seven
-// permission flags; delete it; switch the automatic log-off on or off. Passwords are never
-// shown: the boxes start empty, and left empty they keep the account's password. What another
-// program commits shows at once while the window is up front: the account chosen is shown as it
-// now reads unless the user has begun changing it, which is then kept as typed and ticked.
+// permission flags; delete it; switch the automatic log-off on or off and set its period. Passwords
+// are never shown: the boxes start empty, and left empty they keep the account's password. What
+// another program commits shows at once while the window is up front: the account chosen is shown
+// as it now reads unless the user has begun changing it, which is then kept as typed and ticked.
 class frmPermissions : public QDialog {
     Q_OBJECT
 public:
@@ -51,6 +52,7 @@ private:
     void deleteAccount();
     void toggleAutoLogoff();
     void showAutoLogoff();
+    void setLogoffMinutes(int minutes);
     void refuse(const AccountRefusal& refusal);
     void changedElsewhere(const AccountChangedElsewhere& refusal);
     // Whether the name, passwords or ticks differ from the account as shown, or one is added.
@@ -82,6 +84,7 @@ private:
     QCheckBox* ckAEPU_ = nullptr;
     QLabel* lblAutoLog_ = nullptr;
     QPushButton* cmdAutoLog_ = nullptr;
+    QSpinBox* spnLogoffMinutes_ = nullptr;
     QPushButton* cmdAdd_ = nullptr;
     QPushButton* cmdDelete_ = nullptr;
     QPushButton* cmdSave_ = nullptr;
