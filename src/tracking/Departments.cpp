@@ -2,6 +2,7 @@
 
 #include "pageview/LabelText.h"
 #include "platform/ListOrder.h"
+#include "store/TextRules.h"
 #include "tracking/KeyUsers.h"
 
 #include <QSqlQuery>
@@ -145,6 +146,9 @@ void renameDepartment(const Database& db, int system, const QString& oldName,
     requireChosen(oldName, DepartmentChange::Rename);
     if (blank(newName))
         throw DepartmentRefused(QStringLiteral("Please type the new name of the department."));
+    if (const QString refusal = controlCharacterRefusal(QStringLiteral("new name"), newName);
+        !refusal.isEmpty())
+        throw DepartmentRefused(refusal);
     const QString name = departmentName(newName);
 
     WriteTransaction transaction(db);

@@ -4,6 +4,7 @@
 #include "pageview/LabelText.h"
 #include "platform/ListOrder.h"
 #include "platform/Prompt.h"
+#include "store/TextRules.h"
 #include "tracking/Departments.h"
 
 #include <QHash>
@@ -26,10 +27,14 @@ void requireKey(const QString& key) {
         throw KeyUserRefused(selectKeyFirstMessage());
 }
 
-void requireLength(const QString& text, int most, const char* what) {
+// A typed text fits its field and holds no control character.
+void requireFieldText(const QString& text, int most, const char* what) {
     if (text.size() > most)
         throw KeyUserRefused(
             QStringLiteral("A %1 has at most %2 characters.").arg(QLatin1String(what)).arg(most));
+    if (const QString refusal = controlCharacterRefusal(QLatin1String(what), text);
+        !refusal.isEmpty())
+        throw KeyUserRefused(refusal);
 }
 
 // 1 + the largest number in a column of the system's rows, 1 for the first.
@@ -179,8 +184,9 @@ QString assignmentEndQuestion(const Database& db, int system, const UnitHolder& 
 }
 
 int addKeyUser(const Database& db, int system, const NewKeyUser& user) {
-    requireLength(user.lastname, kKeyUserNameLength, "last name");
-    requireLength(user.firstname, kKeyUserNameLength, "first name");
+    requireFieldText(user.lastname, kKeyUserNameLength, "last name");
+    requireFieldText(user.firstname, kKeyUserNameLength, "first name");
+    requireFieldText(user.department, int(user.department.size()), "department");
     WriteTransaction transaction(db);
     const int userId = int(nextNumber(db, "KeyUsers", "UserID", system));
     db.exec(QStringLiteral("INSERT INTO KeyUsers (UserID, Firstname, Lastname, Department, "
@@ -271,7 +277,7 @@ IssueOutcome UnitBook::issue(const QString& key, const QString& unitId, const Le
     requireKey(key);
     if (unitId.trimmed().isEmpty())
         throw KeyUserRefused(QStringLiteral("Please type the Unit ID of the unit to issue."));
-    requireLength(unitId, kUnitIdLength, "Unit ID");
+    requireFieldText(unitId, kUnitIdLength, "Unit ID");
 
     WriteTransaction transaction(db_);
     readUnits();

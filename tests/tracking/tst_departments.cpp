@@ -301,6 +301,12 @@ private Q_SLOTS:
                                           << "SALES"
                                           << "   "
                                           << "Please type the new name of the department.";
+        QTest::newRow("rename with a tab")
+            << "rename"
+            << "SALES"
+            << "SALES\tEAST"
+            << "The new name holds a control character (U+0009), which cannot be stored; please "
+               "type it without.";
         QTest::newRow("delete nothing selected")
             << "delete"
             << ""

@@ -206,6 +206,11 @@ private Q_SLOTS:
                      addKeyUser(db(), kSystem, {QString(51, u'l'), {}, {}});
                  }),
                  QStringLiteral("A last name has at most 50 characters."));
+        QCOMPARE(refusal([&] {
+                     addKeyUser(db(), kSystem, {QStringLiteral("Lee"), {}, QStringLiteral("A\aB")});
+                 }),
+                 QStringLiteral("The department holds a control character (U+0007), which "
+                                "cannot be stored; please type it without."));
         QCOMPARE(users().size(), 3);
     }
 
@@ -292,6 +297,10 @@ private Q_SLOTS:
         QTest::newRow("too long") << "A1"
                                   << "123456789"
                                   << "A Unit ID has at most 8 characters.";
+        QTest::newRow("control character") << "A1"
+                                           << "1\x1b"
+                                           << "The Unit ID holds a control character (U+001B), "
+                                              "which cannot be stored; please type it without.";
     }
     void issueRefusals() {
         QFETCH(QString, key);
