@@ -367,6 +367,7 @@ private Q_SLOTS:
         QTest::mouseClick(find<QPushButton>("cmdHelp"), Qt::LeftButton);
         QCOMPARE(help_.contexts, QList<int>{70});
 
+        prompter_.script = {PromptAnswer::Yes};
         QTest::mouseClick(find<QPushButton>("cmdCancel"), Qt::LeftButton);
         QCOMPARE(window_->outcome(), frmCreateFile::Outcome::EndProgram);
 
@@ -377,6 +378,72 @@ private Q_SLOTS:
         QVERIFY(!find<QPushButton>("cmdCreate")->isEnabled());
         QTest::mouseClick(find<QPushButton>("cmdCancel"), Qt::LeftButton);
         QCOMPARE(window_->outcome(), frmCreateFile::Outcome::Cancelled);
+        QCOMPARE(prompter_.asked.size(), 1); // only the end of the program is asked about
+    }
+
+    // With no key system, Cancel (or the close box) ends the program only when the user says
+    // so. Leaving a typed brand for Cancel adds no brand and opens no pin sizes window.
+    void cancelWithoutSystemsAsks_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::addColumn<PromptAnswer>("answer");
+        QTest::newRow("Cancel, stays") << false << PromptAnswer::No;
+        QTest::newRow("Cancel, ends") << false << PromptAnswer::Yes;
+        QTest::newRow("close box, stays") << true << PromptAnswer::No;
+        QTest::newRow("close box, ends") << true << PromptAnswer::Yes;
+    }
+    void cancelWithoutSystemsAsks() {
+        QFETCH(bool, closeBox);
+        QFETCH(PromptAnswer, answer);
+        QComboBox* brand = find<QComboBox>("txtLockBrand");
+        brand->setFocus();
+        QTest::keyClicks(brand, QStringLiteral("Medeco"));
+        QString modalSeen;
+        QTimer::singleShot(0, this, [&modalSeen] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modalSeen = modal->objectName();
+                modal->close();
+            }
+        });
+        prompter_.script = {answer};
+        if (closeBox)
+            window_->close();
+        else
+            QTest::mouseClick(find<QPushButton>("cmdCancel"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(modalSeen, QString());
+        QCOMPARE(prompter_.texts(), QStringList{frmCreateFile::endProgramQuestion()});
+        QCOMPARE(prompter_.asked.first().buttons, PromptButtons::YesNo);
+        QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Manufacturer")), 0);
+        const bool ends = answer == PromptAnswer::Yes;
+        QCOMPARE(window_->outcome(),
+                 ends ? frmCreateFile::Outcome::EndProgram : frmCreateFile::Outcome::Open);
+        QCOMPARE(window_->isVisible(), !ends);
+        QCOMPARE(brand->currentText(), QStringLiteral("Medeco"));
+    }
+
+    // Escape closes the open brand list, and with no list open it does nothing at all.
+    void escapeOnlyClosesTheList_data() {
+        QTest::addColumn<bool>("listOpen");
+        QTest::newRow("list open") << true;
+        QTest::newRow("no list open") << false;
+    }
+    void escapeOnlyClosesTheList() {
+        QFETCH(bool, listOpen);
+        temp_->db().exec(QStringLiteral("INSERT INTO Manufacturer (Name) VALUES ('Schlage')"));
+        open();
+        QComboBox* brand = find<QComboBox>("txtLockBrand");
+        brand->setFocus();
+        if (listOpen) {
+            brand->showPopup();
+            QTRY_VERIFY(QApplication::activePopupWidget());
+        }
+        // Through the window system, as a key pressed reaches the open list first.
+        QTest::keyClick(window_->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(window_->windowHandle(), Qt::Key_Escape);
+        QVERIFY(window_->isVisible());
+        QCOMPARE(window_->outcome(), frmCreateFile::Outcome::Open);
+        QCOMPARE(prompter_.asked.size(), 0);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -243,7 +245,8 @@ bool frmCreateFile::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
         }
     } else if (event->type() == QEvent::FocusOut && leftByUser(event)) {
-        if (watched == txtLockBrand_)
+        // Leaving the brand for Cancel adds no brand: nothing typed is kept unasked.
+        if (watched == txtLockBrand_ && QApplication::focusWidget() != cmdCancel_)
             checkBrand();
         else if (watched == txtAngle_)
             checkAngles();
@@ -401,6 +404,11 @@ void frmCreateFile::create() {
     accept();
 }
 
+QString frmCreateFile::endProgramQuestion() {
+    return QStringLiteral("No key system exists yet: leaving now ends Brassmark and what was "
+                          "typed here is not kept. End Brassmark?");
+}
+
 void frmCreateFile::cancel() {
     bool noSystems = false;
     try {
@@ -408,8 +416,19 @@ void frmCreateFile::cancel() {
     } catch (const Error&) {
         noSystems = false;
     }
+    if (noSystems && services_.prompter.ask(endProgramQuestion(), PromptButtons::YesNo,
+                                            PromptIcon::Question) != PromptAnswer::Yes)
+        return;
     outcome_ = noSystems ? Outcome::EndProgram : Outcome::Cancelled;
     done(QDialog::Rejected);
+}
+
+void frmCreateFile::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmCreateFile::reject() {

@@ -31,12 +31,17 @@ public:
     // The entries as they stand in the boxes.
     CreateEntries entries() const;
 
+    // What Cancel asks before it ends the program, as no key system exists to go back to.
+    static QString endProgramQuestion();
+
 public Q_SLOTS:
-    // The close box and Escape count as Cancel.
+    // The close box counts as Cancel.
     void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape closes an open drop-down list and nothing else: it never cancels the window.
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
