@@ -8,6 +8,7 @@
 #include "support/LedgerStamps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
+#include "users/Rights.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -388,12 +389,38 @@ private Q_SLOTS:
         QVERIFY(panel->mapTo(main_.get(), QPoint()).x() > at(80).x() + page()->cell(80)->width());
     }
 
-    void editsWithoutPermissionAreDropped() {
+    // Without the permission the key details cannot be typed in, and say why; nothing typed is
+    // dropped, because nothing can be typed. With it they are editable again.
+    void keyDetailsWithoutPermissionAreReadOnly() {
         state_.permissions.alterKeyInformation = false;
         open(system());
-        type(QStringLiteral("A1"));
+        auto* keyId = find<QLineEdit>("txtKeyID");
+        QVERIFY(keyId->isReadOnly());
+        QCOMPARE(keyId->toolTip(), rightsNote(Action::EditKeyInformation));
+        QCOMPARE(keyId->toolTip(),
+                 QStringLiteral("Needs the permission \"Alter Key Design Information\"."));
+        QVERIFY(find<QPlainTextEdit>("txtDescription")->isReadOnly());
+        keyId->setFocus();
+        QTest::keyClicks(keyId, QStringLiteral("A1"));
+        QCOMPARE(keyId->text().trimmed(), QString());
         click(1);
         QCOMPARE(storedLabel(1, 0), QString(20, u' '));
+
+        main_.reset();
+        state_.permissions.alterKeyInformation = true;
+        open(system());
+        QVERIFY(!find<QLineEdit>("txtKeyID")->isReadOnly());
+        QCOMPARE(find<QLineEdit>("txtKeyID")->toolTip(), QString());
+    }
+
+    // A command the account may not use is disabled and names the permission it needs.
+    void disabledCommandsSayWhy() {
+        state_.permissions.runReports = false;
+        open(system());
+        auto* printPage = find<QPushButton>("cmdPrintPage");
+        QVERIFY(!printPage->isEnabled());
+        QCOMPARE(printPage->toolTip(), rightsNote(Action::PrintCuts));
+        QVERIFY(printPage->toolTip().contains(QLatin1String("\"Run Reports\"")));
     }
 
     void pageChangeKeepsPendingEdits() {

@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 #include "tracking/Doors.h"
 #include "tracking/forms/frmDoors.h"
+#include "users/Rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -610,8 +611,19 @@ private Q_SLOTS:
         state_.permissions.issueKeys = issueKeys;
         state_.permissions.addEditKeyUsers = keyUsers;
         open();
-        for (const char* name : {"cmdSave", "cmdDelete", "cmdAssignTo", "cmdRemoveFrom"})
+        for (const char* name : {"cmdSave", "cmdDelete"}) {
             QCOMPARE(push(name)->isEnabled(), issueKeys);
+            QCOMPARE(push(name)->toolTip(), issueKeys ? QString() : rightsNote(Action::EditDoors));
+        }
+        // Add To and Remove would do nothing without both: they are off and say so.
+        for (const char* name : {"cmdAssignTo", "cmdRemoveFrom"}) {
+            QCOMPARE(push(name)->isEnabled(), issueKeys && keyUsers);
+            QCOMPARE(push(name)->toolTip(),
+                     issueKeys && keyUsers ? QString() : rightsNote(Action::KeyDoorsByButton));
+        }
+        // The door's fields cannot be typed in without the permission.
+        QCOMPARE(location()->isReadOnly(), !issueKeys);
+        QCOMPARE(description()->isReadOnly(), !issueKeys);
         QVERIFY(push("cmdHelp")->isEnabled());
         QVERIFY(push("cmdDone")->isEnabled());
 
@@ -695,7 +707,7 @@ private Q_SLOTS:
         FixedClock clock;
         ScriptedRandom random;
         RecordingPrinter printer;
-        Shell shell(Shell::Options{temp_->path(), 0, false},
+        Shell shell(Shell::Options{temp_->path(), 0, false, {}},
                     Services{prompter_, help_, clock, random, printer});
         // The shell opens the file itself; this connection must not hold a write open.
         shell.start();

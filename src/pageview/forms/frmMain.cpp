@@ -14,6 +14,7 @@
 #include "store/ChangeWatcher.h"
 #include "store/Errors.h"
 #include "store/TextRules.h"
+#include "users/Rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,6 +126,10 @@ void frmMain::buildMenus() {
     QAction* pinSizes = addItem(assignments, "mnuPinSizes", QStringLiteral("&Pin Sizes"));
     QAction* find = menuBar()->addAction(QStringLiteral("&Search"));
     find->setObjectName(QStringLiteral("mnuFind"));
+
+    // A command the account may not use says why when the pointer rests on it.
+    for (QMenu* menu : {file, mnuFilePrint_, mnuUsers_})
+        menu->setToolTipsVisible(true);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -518,13 +523,18 @@ bool frmMain::keyDetailsPending() const {
 }
 
 void frmMain::enableKeyDetails() {
+    // Without the permission the details are values to read, never typing to be dropped.
+    const bool mayEdit = allows(state_.permissions, Action::EditKeyInformation);
+    const QString note = rightsNote(Action::EditKeyInformation);
+    setFieldEditable(txtKeyID_, mayEdit, note);
     const bool named = !typedKeyId().isEmpty();
     for (QWidget* detail :
          {static_cast<QWidget*>(cmbDepartment_), static_cast<QWidget*>(txtDescription_)}) {
         detail->setEnabled(named);
-        detail->setToolTip(named ? QString()
-                                 : QStringLiteral("Give the key a Key ID first: department and "
-                                                  "description belong to a labelled key"));
+        setFieldEditable(detail, mayEdit, note);
+        if (!named)
+            detail->setToolTip(QStringLiteral("Give the key a Key ID first: department and "
+                                              "description belong to a labelled key"));
     }
 }
 
@@ -588,15 +598,23 @@ void frmMain::printKeyList() {
 
 void frmMain::applyPermissions() {
     const Permissions& p = state_.permissions;
-    mnuFilePrint_->menuAction()->setEnabled(p.runReports);
-    mnuPrintChart_->setEnabled(p.readPrintPinning);
+    // Disabled commands say which permission they need, in their tooltips and status tips.
+    const auto gate = [&p](QAction* action, Action needs) {
+        const bool allowed = allows(p, needs);
+        action->setEnabled(allowed);
+        action->setToolTip(allowed ? action->text().remove(u'&') : rightsNote(needs));
+        action->setStatusTip(allowed ? QString() : rightsNote(needs));
+    };
+    gate(mnuFilePrint_->menuAction(), Action::PrintReports);
+    gate(mnuPrintChart_, Action::ReadCuts);
     mnuUsers_->setEnabled(p.addEditProgramUsers);
-    mnuUsers_->menuAction()->setEnabled(p.addEditProgramUsers);
-    mnuFileNew_->setEnabled(p.createSystem);
-    cmdPinning_->setEnabled(p.readPrintPinning);
-    cmdPrintPage_->setEnabled(p.runReports && p.readPrintPinning);
-    mnuPrintKeyChart_->setEnabled(p.runReports);
-    mnuPrintKeys_->setEnabled(p.runReports);
+    gate(mnuUsers_->menuAction(), Action::ManageAccounts);
+    gate(mnuFileNew_, Action::CreateSystem);
+    setAllowed(cmdPinning_, allows(p, Action::ReadCuts), rightsNote(Action::ReadCuts));
+    setAllowed(cmdPrintPage_, allows(p, Action::PrintCuts), rightsNote(Action::PrintCuts));
+    gate(mnuPrintKeyChart_, Action::PrintReports);
+    gate(mnuPrintKeys_, Action::PrintReports);
+    enableKeyDetails();
     const SystemType type = header().type;
     const bool angled = type == SystemType::AngledCut && p.readPrintPinning;
     const bool ic = type == SystemType::IcCore && p.readPrintPinning;

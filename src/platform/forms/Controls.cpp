@@ -8,6 +8,7 @@
 #include <QLatin1String>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace brassmark {
@@ -96,6 +97,32 @@ void chooseEntry(QListWidget* list, const QString& entry) {
     const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
     if (!found.isEmpty())
         list->setCurrentItem(found.first());
+}
+
+void setFieldEditable(QWidget* field, bool editable, const QString& reason) {
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->setReadOnly(!editable);
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        text->setReadOnly(!editable);
+    else if (auto* box = qobject_cast<QComboBox*>(field)) {
+        if (box->lineEdit())
+            box->lineEdit()->setReadOnly(!editable);
+        // A read-only box must not change by its list or the wheel either.
+        box->setContextMenuPolicy(editable ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+        box->setProperty("readOnlyField", !editable);
+    }
+    QPalette shown = QApplication::palette(field);
+    if (!editable)
+        shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+    field->setPalette(shown);
+    field->setToolTip(editable ? QString() : reason);
+    field->setAccessibleDescription(editable ? QString() : reason);
+}
+
+void setAllowed(QWidget* control, bool allowed, const QString& reason) {
+    control->setEnabled(allowed);
+    control->setToolTip(allowed ? QString() : reason);
+    control->setAccessibleDescription(allowed ? QString() : reason);
 }
 
 void addRecordRow(QListWidget* list, const QString& text, const QVariant& record) {

@@ -7,6 +7,7 @@
 #include "platform/forms/WindowPlacement.h"
 #include "store/ChangeWatcher.h"
 #include "tracking/Doors.h"
+#include "users/Rights.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -258,10 +259,19 @@ void frmDoors::refresh() {
     txtDoorLocation_->clear();
     txtDoorDescription_->clear();
     shown_.reset();
-    const bool issueKeys = state_.permissions.issueKeys;
-    cmdAssignTo_->setEnabled(issueKeys);
-    cmdRemoveFrom_->setEnabled(issueKeys);
-    cmdSave_->setEnabled(issueKeys);
+    // Without the permission the door's fields are values to read, and the buttons say why
+    // they are off.
+    const bool mayEdit = allows(state_.permissions, Action::EditDoors);
+    const QString note = rightsNote(Action::EditDoors);
+    for (QWidget* field :
+         {static_cast<QWidget*>(cmbDoorLabel_), static_cast<QWidget*>(txtDoorLocation_),
+          static_cast<QWidget*>(txtDoorDescription_)})
+        setFieldEditable(field, mayEdit, note);
+    // Add To and Remove need the key users permission too: enabled only when they would act.
+    const bool mayKey = allows(state_.permissions, Action::KeyDoorsByButton);
+    setAllowed(cmdAssignTo_, mayKey, rightsNote(Action::KeyDoorsByButton));
+    setAllowed(cmdRemoveFrom_, mayKey, rightsNote(Action::KeyDoorsByButton));
+    setAllowed(cmdSave_, mayEdit, note);
     try {
         const std::vector<DoorRecord> doors = doorRecords(db_, state_.currentSystem);
         hasDoors_ = !doors.empty();
@@ -331,7 +341,11 @@ void frmDoors::showKeyedDoors() {
 }
 
 // Delete is offered while there is a door to delete and the user may delete it.
-void frmDoors::enableDelete() { cmdDelete_->setEnabled(state_.permissions.issueKeys && hasDoors_); }
+void frmDoors::enableDelete() {
+    const bool mayEdit = allows(state_.permissions, Action::EditDoors);
+    setAllowed(cmdDelete_, mayEdit && hasDoors_,
+               mayEdit ? QString() : rightsNote(Action::EditDoors));
+}
 
 void frmDoors::doorPicked() {
     shown_.reset();
@@ -348,7 +362,7 @@ void frmDoors::doorPicked() {
 }
 
 void frmDoors::save() {
-    if (!state_.permissions.issueKeys)
+    if (!allows(state_.permissions, Action::EditDoors))
         return;
     const DoorFields door{cmbDoorLabel_->currentText(), txtDoorLocation_->text(),
                           txtDoorDescription_->text()};
@@ -382,7 +396,7 @@ void frmDoors::save() {
 }
 
 void frmDoors::deleteDoorShown() {
-    if (!state_.permissions.issueKeys)
+    if (!allows(state_.permissions, Action::EditDoors))
         return;
     const QString label = cmbDoorLabel_->currentText();
     if (label.isEmpty()) {
@@ -406,11 +420,10 @@ void frmDoors::deleteDoorShown() {
     refresh();
 }
 
-// Add To needs AddEditKeyUsers (and, being enabled only then, IssueKeys); a double-click or
+// Add To needs AddEditKeyUsers too (it is enabled only with IssueKeys); a double-click or
 // Enter on All Doors needs IssueKeys.
 void frmDoors::assign(bool byButton) {
-    const Permissions& p = state_.permissions;
-    if (byButton ? !(p.addEditKeyUsers && p.issueKeys) : !p.issueKeys)
+    if (!allows(state_.permissions, byButton ? Action::KeyDoorsByButton : Action::EditDoors))
         return;
     const QString door = selectedEntry(lstAllDoors_);
     if (door.isNull()) {
@@ -441,8 +454,7 @@ void frmDoors::assign(bool byButton) {
 }
 
 void frmDoors::remove(bool byButton) {
-    const Permissions& p = state_.permissions;
-    if (byButton ? !(p.addEditKeyUsers && p.issueKeys) : !p.issueKeys)
+    if (!allows(state_.permissions, byButton ? Action::KeyDoorsByButton : Action::EditDoors))
         return;
     const QString door = selectedEntry(lstKeyedDoors_);
     if (door.isNull()) {
