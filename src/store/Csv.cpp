@@ -1,6 +1,6 @@
 #include "store/Csv.h"
 
-#include <QStringDecoder>
+#include <QBuffer>
 
 namespace brassmark {
 
@@ -31,104 +31,158 @@ QString csvLine(const QStringList& fields) {
 
 namespace {
 
-QString decodeUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (!decoder.hasError())
-        return text;
-    // Name the first line that does not decode (a line break is never inside a UTF-8 sequence).
-    const QList<QByteArray> lines = bytes.split('\n');
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = probe.decode(lines[index]); // decoding happens on conversion
-        Q_UNUSED(decoded);
-        if (probe.hasError())
-            throw CsvError{int(index) + 1, QStringLiteral("the text is not UTF-8")};
-    }
-    throw CsvError{1, QStringLiteral("the text is not UTF-8")};
-}
+// Bytes are read this many at a time, then decoded and parsed up to their last line end.
+constexpr qint64 kReadBytes = 64 * 1024;
+
+CsvError notUtf8(int line) { return CsvError{line, QStringLiteral("the text is not UTF-8")}; }
 
 } // namespace
 
-CsvTable readCsv(const QByteArray& bytes) {
-    QString text = decodeUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+CsvReader::CsvReader(QIODevice& device)
+    : device_(device),
+      // A byte-order mark that starts the file is passed over; anywhere else it is text.
+      fileStart_(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless),
+      decoder_(QStringDecoder::Utf8,
+               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom) {
+    CsvRow first;
+    if (!nextRow(first))
+        throw CsvError{1, QStringLiteral("the file is empty; it needs a header row")};
+    header_ = std::move(first.fields);
+}
 
-    std::vector<CsvRow> rows;
-    CsvRow row{1, {}};
-    QString field;
-    int line = 1;
-    int quoteLine = 0; // the line an open quote began on; 0 when none is open
-    bool afterQuote = false;
-    bool rowHasText = false;
-    const qsizetype size = text.size();
-    auto endRow = [&] {
-        if (!rowHasText && field.isEmpty()) { // a blank line holds no row
-            row = CsvRow{line, {}};
-            return;
+bool CsvReader::next(CsvRow& row) {
+    if (!nextRow(row))
+        return false;
+    if (row.fields.size() != header_.size())
+        throw CsvError{row.line, QStringLiteral("%1 fields where the header has %2")
+                                     .arg(row.fields.size())
+                                     .arg(header_.size())};
+    return true;
+}
+
+bool CsvReader::nextRow(CsvRow& row) {
+    while (ready_.empty())
+        if (!readMore())
+            return false;
+    row = std::move(ready_.front());
+    ready_.pop_front();
+    return true;
+}
+
+bool CsvReader::readMore() {
+    if (atEnd_)
+        return false;
+    const QByteArray more = device_.read(kReadBytes);
+    QByteArray bytes;
+    if (more.isEmpty()) {
+        atEnd_ = true; // the last line, which has no line end
+        bytes = std::move(pending_);
+        pending_.clear();
+    } else {
+        pending_ += more;
+        const qsizetype lastEnd = pending_.lastIndexOf('\n');
+        if (lastEnd < 0)
+            return true;
+        bytes = pending_.left(lastEnd + 1);
+        pending_.remove(0, lastEnd + 1);
+    }
+    // A line end is never inside a UTF-8 sequence: whole lines decode on their own.
+    const bool first = !started_;
+    started_ = true;
+    QStringDecoder& decoder = first ? fileStart_ : decoder_;
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        // Name the first line that does not decode.
+        const QList<QByteArray> lines = bytes.split('\n');
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = probe.decode(lines[index]); // decoding happens on conversion
+            Q_UNUSED(decoded);
+            if (probe.hasError())
+                throw notUtf8(bytesLine_ + int(index));
         }
-        row.fields << field;
-        field.clear();
-        rows.push_back(row);
-        row = CsvRow{line, {}};
-        afterQuote = false;
-        rowHasText = false;
-    };
+        throw notUtf8(bytesLine_);
+    }
+    bytesLine_ += int(bytes.count('\n'));
+    if (first && text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    parse(text);
+    if (atEnd_) {
+        if (quoteLine_)
+            throw CsvError{quoteLine_, QStringLiteral("a quoted field is not closed")};
+        endRow();
+    }
+    return true;
+}
+
+void CsvReader::endRow() {
+    if (!rowHasText_ && field_.isEmpty()) { // a blank line holds no row
+        row_ = CsvRow{line_, {}};
+        return;
+    }
+    row_.fields << field_;
+    field_.clear();
+    ready_.push_back(std::move(row_));
+    row_ = CsvRow{line_, {}};
+    afterQuote_ = false;
+    rowHasText_ = false;
+}
+
+void CsvReader::parse(const QString& text) {
+    // Every piece but the last ends with a line end, so a character's successor is in the same
+    // piece unless the file ends there.
+    const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text[i];
-        if (quoteLine) {
+        if (quoteLine_) {
             if (c == QLatin1Char('"')) {
                 if (i + 1 < size && text[i + 1] == QLatin1Char('"')) {
-                    field += c;
+                    field_ += c;
                     ++i;
                 } else {
-                    quoteLine = 0;
-                    afterQuote = true;
+                    quoteLine_ = 0;
+                    afterQuote_ = true;
                 }
             } else {
                 if (c == QLatin1Char('\n'))
-                    ++line;
-                field += c;
+                    ++line_;
+                field_ += c;
             }
             continue;
         }
         if (c == QLatin1Char(',')) {
-            row.fields << field;
-            field.clear();
-            afterQuote = false;
-            rowHasText = true;
+            row_.fields << field_;
+            field_.clear();
+            afterQuote_ = false;
+            rowHasText_ = true;
         } else if (c == QLatin1Char('\n') ||
                    (c == QLatin1Char('\r') && i + 1 < size && text[i + 1] == QLatin1Char('\n'))) {
             if (c == QLatin1Char('\r'))
                 ++i;
-            ++line;
+            ++line_;
             endRow();
-        } else if (afterQuote) {
-            throw CsvError{line, QStringLiteral("there is text after a closing quote")};
-        } else if (c == QLatin1Char('"') && field.isEmpty()) {
-            quoteLine = line;
-            rowHasText = true;
+        } else if (afterQuote_) {
+            throw CsvError{line_, QStringLiteral("there is text after a closing quote")};
+        } else if (c == QLatin1Char('"') && field_.isEmpty()) {
+            quoteLine_ = line_;
+            rowHasText_ = true;
         } else {
-            field += c;
-            rowHasText = true;
+            field_ += c;
+            rowHasText_ = true;
         }
     }
-    if (quoteLine)
-        throw CsvError{quoteLine, QStringLiteral("a quoted field is not closed")};
-    endRow();
+}
 
-    if (rows.empty())
-        throw CsvError{1, QStringLiteral("the file is empty; it needs a header row")};
+CsvTable readCsv(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CsvReader reader(buffer);
     CsvTable table;
-    table.header = rows.front().fields;
-    for (size_t r = 1; r < rows.size(); ++r) {
-        if (rows[r].fields.size() != table.header.size())
-            throw CsvError{rows[r].line, QStringLiteral("%1 fields where the header has %2")
-                                             .arg(rows[r].fields.size())
-                                             .arg(table.header.size())};
-        table.rows.push_back(std::move(rows[r]));
-    }
+    table.header = reader.header();
+    CsvRow row;
+    while (reader.next(row))
+        table.rows.push_back(std::move(row));
     return table;
 }
 

@@ -1,6 +1,7 @@
 #include "store/Csv.h"
 #include "store/TextRules.h"
 
+#include <QBuffer>
 #include <QTest>
 
 using namespace brassmark;
@@ -96,6 +97,76 @@ private Q_SLOTS:
             QCOMPARE(error.line, line);
             QCOMPARE(error.message(), QStringLiteral("line %1: %2").arg(line).arg(reason));
         }
+    }
+
+    // A file far larger than one read is taken row by row: rows whose quoted text breaks lines
+    // and holds CR LF, and characters of several bytes, come back exactly wherever the reads
+    // cut the file, with the lines they start on; the reader holds no more than a read ahead.
+    void largeFileIsReadAsAStream() {
+        const QStringList header{QStringLiteral("Label"), QStringLiteral("Note")};
+        QString text = csvLine(header);
+        std::vector<CsvRow> written;
+        int line = 2;
+        for (int n = 0; n < 40000; ++n) {
+            const QString note = n % 7 == 0 ? QStringLiteral("Кладовая %1,\r\n\"east\"").arg(n)
+                                 : n % 5 == 0 ? QStringLiteral("  %1\n😀 ").arg(n)
+                                              : QStringLiteral("Room %1").arg(n);
+            const QStringList fields{QStringLiteral("K%1").arg(n), note};
+            written.push_back({line, fields});
+            text += csvLine(fields);
+            line += 1 + int(note.count(QLatin1Char('\n')));
+        }
+        QBuffer file;
+        file.setData(text.toUtf8());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        CsvReader reader(file);
+        QCOMPARE(reader.header(), header);
+        QVERIFY(file.pos() < 256 * 1024);
+        CsvRow row;
+        for (const CsvRow& expected : written) {
+            QVERIFY(reader.next(row));
+            QCOMPARE(row.fields, expected.fields);
+            QCOMPARE(row.line, expected.line);
+            QVERIFY(file.pos() <= file.size());
+        }
+        QVERIFY(!reader.next(row));
+        QVERIFY(!reader.next(row));
+    }
+
+    // A fault far into a file is found when the reading reaches it, with its line; the rows
+    // before it were taken meanwhile (all but those of the last read, for text that does not
+    // decode).
+    void faultFarIntoAFileNamesItsLine_data() {
+        QTest::addColumn<QByteArray>("last");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("bad UTF-8") << QByteArray("x\xC3\x28,y\r\n") << "the text is not UTF-8";
+        QTest::newRow("short row") << QByteArray("x\r\n") << "1 fields where the header has 2";
+        QTest::newRow("quote left open")
+            << QByteArray("\"x,y\r\nz\r\n") << "a quoted field is not closed";
+    }
+    void faultFarIntoAFileNamesItsLine() {
+        QFETCH(QByteArray, last);
+        QFETCH(QString, reason);
+        QByteArray bytes = "a,b\r\n";
+        constexpr int kRows = 30000;
+        for (int n = 0; n < kRows; ++n)
+            bytes += "row " + QByteArray::number(n) + ",\"two\r\nlines\"\r\n";
+        bytes += last;
+        QBuffer file(&bytes);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        CsvReader reader(file);
+        CsvRow row;
+        int taken = 0;
+        try {
+            while (reader.next(row))
+                ++taken;
+            QFAIL("the file was read");
+        } catch (const CsvError& error) {
+            QCOMPARE(error.reason, reason);
+            QCOMPARE(error.line, 2 + 2 * kRows);
+        }
+        QVERIFY(taken > kRows / 2);
+        QVERIFY(taken <= kRows);
     }
 
     // Texts stored before control characters were refused reach a terminal as escapes, so an
