@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 namespace brassmark {
@@ -144,62 +143,6 @@ QString ledgerCsv(const std::vector<LedgerEvent>& events) {
     return text;
 }
 
-std::vector<UnitOut> unitsOut(const Database& db, int system) {
-    // The ledger in the order it was written: the last issue of each unit to each holder, and
-    // the events of each unit's own state. A shop's ledger runs to tens of thousands of events:
-    // flat lookups, and only the columns an event needs are read.
-    QHash<QString, std::pair<qint64, QString>> lastIssue; // unit, NUL, holder -> row, when
-    QHash<QString, std::vector<std::pair<qint64, QString>>> states; // unit -> row, event
-    RowReader events(db,
-                     QStringLiteral("SELECT rowid, EventTime, KeyLabel, UnitID, Holder, Event "
-                                    "FROM KeyLedger WHERE +SystemNumber = ? ORDER BY rowid"),
-                     {system}, QStringLiteral("cannot read the key ledger"));
-    while (events.next()) {
-        const QString name = events.text(5);
-        const std::optional<UnitEvent> event = unitEventNamed(name);
-        if (event == UnitEvent::Issued) {
-            const QString holder = events.text(4);
-            if (!holder.isEmpty())
-                lastIssue.insert(unitKey(events.text(2), events.text(3)) + QChar(0) + holder,
-                                 {events.number(0), events.text(1)});
-        } else if (event == UnitEvent::Lost || event == UnitEvent::Stolen ||
-                   event == UnitEvent::Found || event == UnitEvent::Destroyed) {
-            states[unitKey(events.text(2), events.text(3))].push_back({events.number(0), name});
-        }
-    }
-
-    // Each assignment once, by key, unit and holder (the first row of a repeated one).
-    std::vector<UnitOut> units;
-    RowReader held(db,
-                   QStringLiteral("SELECT KeyID, UnitID, UserID FROM UsertoUnit WHERE "
-                                  "SystemNumber = ? ORDER BY rowid"),
-                   {system}, QStringLiteral("cannot read the units"));
-    while (held.next()) {
-        UnitOut unit{withoutTrailingBlanks(held.text(0)), withoutTrailingBlanks(held.text(1)),
-                     held.text(2), std::nullopt, QString()};
-        const QString key = unitKey(unit.key, unit.unitId);
-        qint64 after = 0;
-        if (const auto issued = lastIssue.constFind(key + QChar(0) + unit.holder);
-            issued != lastIssue.constEnd()) {
-            after = issued->first;
-            unit.since = storedTime(issued->second);
-        }
-        if (const auto found = states.constFind(key); found != states.constEnd())
-            for (const auto& [row, state] : *found)
-                if (row > after)
-                    unit.state = state;
-        units.push_back(std::move(unit));
-    }
-    const auto place = [](const UnitOut& u) { return std::tie(u.key, u.unitId, u.holder); };
-    std::stable_sort(units.begin(), units.end(),
-                     [&](const UnitOut& a, const UnitOut& b) { return place(a) < place(b); });
-    units.erase(
-        std::unique(units.begin(), units.end(),
-                    [&](const UnitOut& a, const UnitOut& b) { return place(a) == place(b); }),
-        units.end());
-    return units;
-}
-
 QString missingUnitText(const MissingUnit& missing) {
     return unitEventName(missing.event).toUpper() + u' ' +
            missing.since.date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -219,28 +162,29 @@ MissingUnits MissingUnits::read(const Database& db, int system, const QString& k
     sql += QStringLiteral(" ORDER BY rowid");
     MissingUnits units;
     RowReader events(db, sql, binds, QStringLiteral("cannot read the key ledger"));
-    while (events.next()) {
-        const std::optional<UnitEvent> event = unitEventNamed(events.text(3));
-        if (!event)
-            continue;
-        const QString unit = unitKey(events.text(1), events.text(2));
-        switch (*event) {
-        case UnitEvent::Lost:
-        case UnitEvent::Stolen:
-        case UnitEvent::Destroyed:
-            units.missing_.insert(unit, {*event, storedTime(events.text(0))});
-            break;
-        // The copy is in someone's hand again: found, brought back, or issued anew (a new
-        // unit of the same ID, or a new holder).
-        case UnitEvent::Found:
-        case UnitEvent::Returned:
-        case UnitEvent::Issued: units.missing_.remove(unit); break;
-        // Neither says where the copy is.
-        case UnitEvent::Deleted:
-        case UnitEvent::Corrected: break;
-        }
-    }
+    while (events.next())
+        if (const std::optional<UnitEvent> event = unitEventNamed(events.text(3)))
+            units.follow(events.text(1), events.text(2), *event, events.text(0));
     return units;
+}
+
+void MissingUnits::follow(const QString& key, const QString& unitId, UnitEvent event,
+                          const QString& when) {
+    switch (event) {
+    case UnitEvent::Lost:
+    case UnitEvent::Stolen:
+    case UnitEvent::Destroyed:
+        missing_.insert(unitKey(key.left(kLabelWidth), unitId), {event, storedTime(when)});
+        break;
+    // The copy is in someone's hand again: found, brought back, or issued anew (a new unit of
+    // the same ID, or a new holder).
+    case UnitEvent::Found:
+    case UnitEvent::Returned:
+    case UnitEvent::Issued: missing_.remove(unitKey(key.left(kLabelWidth), unitId)); break;
+    // Neither says where the copy is.
+    case UnitEvent::Deleted:
+    case UnitEvent::Corrected: break;
+    }
 }
 
 std::optional<MissingUnit> MissingUnits::find(const QString& key, const QString& unitId) const {
@@ -248,6 +192,63 @@ std::optional<MissingUnit> MissingUnits::find(const QString& key, const QString&
     if (found == missing_.constEnd())
         return std::nullopt;
     return *found;
+}
+
+QString MissingUnits::marked(const QString& key, const QString& unitId) const {
+    const std::optional<MissingUnit> missing = find(key, unitId);
+    return missing ? unitId + u' ' + missingUnitText(*missing) : unitId;
+}
+
+std::vector<UnitOut> unitsOut(const Database& db, int system) {
+    // The ledger in the order it was written, once: the last issue of each unit to each holder,
+    // and which units are missing now. A shop's ledger runs to tens of thousands of events:
+    // flat lookups, and only the columns an event needs are read.
+    QHash<QString, QString> lastIssue; // unit, NUL, holder -> when
+    MissingUnits missing;
+    RowReader events(db,
+                     QStringLiteral("SELECT EventTime, KeyLabel, UnitID, Holder, Event "
+                                    "FROM KeyLedger WHERE +SystemNumber = ? ORDER BY rowid"),
+                     {system}, QStringLiteral("cannot read the key ledger"));
+    while (events.next()) {
+        const std::optional<UnitEvent> event = unitEventNamed(events.text(4));
+        if (!event)
+            continue;
+        const QString when = events.text(0);
+        const QString key = events.text(1);
+        const QString unitId = events.text(2);
+        if (event == UnitEvent::Issued) {
+            const QString holder = events.text(3);
+            if (!holder.isEmpty())
+                lastIssue.insert(unitKey(key, unitId) + QChar(0) + holder, when);
+        }
+        missing.follow(key, unitId, *event, when);
+    }
+
+    // Each assignment once, by key, unit and holder (the first row of a repeated one).
+    std::vector<UnitOut> units;
+    RowReader held(db,
+                   QStringLiteral("SELECT KeyID, UnitID, UserID FROM UsertoUnit WHERE "
+                                  "SystemNumber = ? ORDER BY rowid"),
+                   {system}, QStringLiteral("cannot read the units"));
+    while (held.next()) {
+        UnitOut unit{withoutTrailingBlanks(held.text(0)), withoutTrailingBlanks(held.text(1)),
+                     held.text(2), std::nullopt, QString()};
+        if (const auto issued =
+                lastIssue.constFind(unitKey(unit.key, unit.unitId) + QChar(0) + unit.holder);
+            issued != lastIssue.constEnd())
+            unit.since = storedTime(*issued);
+        if (const std::optional<MissingUnit> gone = missing.find(unit.key, unit.unitId))
+            unit.state = unitEventName(gone->event);
+        units.push_back(std::move(unit));
+    }
+    const auto place = [](const UnitOut& u) { return std::tie(u.key, u.unitId, u.holder); };
+    std::stable_sort(units.begin(), units.end(),
+                     [&](const UnitOut& a, const UnitOut& b) { return place(a) < place(b); });
+    units.erase(
+        std::unique(units.begin(), units.end(),
+                    [&](const UnitOut& a, const UnitOut& b) { return place(a) == place(b); }),
+        units.end());
+    return units;
 }
 
 void recordUnitEvent(const Database& db, int system, const QString& key, const QString& unitId,

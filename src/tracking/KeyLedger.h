@@ -79,19 +79,6 @@ std::vector<LedgerEvent> ledgerEvents(const Database& db, int system, const Ledg
 QStringList ledgerHeader();
 QString ledgerCsv(const std::vector<LedgerEvent>& events);
 
-// A unit out now: assigned to a holder. Since: when the ledger last recorded it issued to that
-// holder (nothing for assignments older than the ledger). State: the last event recorded for
-// the unit after that, such as "lost", or empty.
-struct UnitOut {
-    QString key; // without trailing blanks
-    QString unitId;
-    QString holder;
-    std::optional<QDateTime> since;
-    QString state;
-};
-// Every unit of the system out now, by key and unit ID. Throws DatabaseError.
-std::vector<UnitOut> unitsOut(const Database& db, int system);
-
 // A unit out of use: the ledger's last word on it is a loss, a theft or a destruction, with no
 // find, return or new issue recorded after it. Such a unit is not held, whatever assignment
 // still names a holder.
@@ -107,15 +94,36 @@ QString missingUnitText(const MissingUnit& missing);
 class MissingUnits {
 public:
     // The system's units, or only the units of `key` (compared on its 12 columns) when it is
-    // not blank. Throws DatabaseError.
+    // not blank. One query either way. Throws DatabaseError.
     static MissingUnits read(const Database& db, int system, const QString& key = {});
+    // Takes the next event of the ledger, in the order it was written: what read() does with
+    // each row, for a reader that walks the ledger for more than the missing units. `when` is
+    // the stored time.
+    void follow(const QString& key, const QString& unitId, UnitEvent event, const QString& when);
     // The unit's state when it is missing; trailing blanks of the key and the unit ID do not
     // count.
     std::optional<MissingUnit> find(const QString& key, const QString& unitId) const;
+    // The unit ID as a list or report prints it for a held unit: followed by the state and
+    // the day when the unit is missing, "101-1 LOST 2026-12-14"; the ID alone otherwise.
+    QString marked(const QString& key, const QString& unitId) const;
 
 private:
     QHash<QString, MissingUnit> missing_; // key and unit ID, without trailing blanks -> state
 };
+
+// A unit out now: assigned to a holder. Since: when the ledger last recorded it issued to that
+// holder (nothing for assignments older than the ledger). State: "lost", "stolen" or
+// "destroyed" while the unit is missing (as MissingUnits has it), otherwise empty.
+struct UnitOut {
+    QString key; // without trailing blanks
+    QString unitId;
+    QString holder;
+    std::optional<QDateTime> since;
+    QString state;
+};
+// Every unit of the system out now, by key and unit ID; the ledger is read once. Throws
+// DatabaseError.
+std::vector<UnitOut> unitsOut(const Database& db, int system);
 
 // An event that cannot be recorded (no unit chosen, a unit the key does not have, a missing
 // permission); the message says why. Nothing was stored.

@@ -257,6 +257,12 @@ private Q_SLOTS:
         const int before = events();
         press("cmdStolen");
         QCOMPARE(events(), before);
+
+        // Found: in its holder's hand again, the unit has no state.
+        prompter_.script = {PromptAnswer::Yes};
+        press("cmdFound");
+        QCOMPARE(events(), before + 1);
+        QCOMPARE(rows("lstOut").last(), QStringLiteral("B2|7|Ray Bo - SALES|2026-12-12 12:02|"));
     }
 
     // Another program's commits show while the window waits: a unit it issued, a loss it

@@ -190,12 +190,15 @@ private Q_SLOTS:
             appendLedgerEvent(db(), kSystem, parts[0], parts[1], QString(),
                               unitEventNamed(parts[2]).value(), by());
         }
-        // Read for the whole system and for the key alone, found whatever blanks follow.
+        // Read for the whole system and for the key alone, found whatever blanks follow; the
+        // unit ID as lists print it carries the state.
         for (const QString& key : {QString(), QStringLiteral("A1")}) {
+            const MissingUnits units = MissingUnits::read(db(), kSystem, key);
             const std::optional<MissingUnit> missing =
-                MissingUnits::read(db(), kSystem, key)
-                    .find(QStringLiteral("A1  "), QStringLiteral("12 "));
+                units.find(QStringLiteral("A1  "), QStringLiteral("12 "));
             QCOMPARE(missing ? missingUnitText(*missing) : QString(), state);
+            QCOMPARE(units.marked(QStringLiteral("A1"), QStringLiteral("12")),
+                     state.isEmpty() ? QStringLiteral("12") : QStringLiteral("12 ") + state);
         }
     }
 
@@ -434,10 +437,14 @@ private Q_SLOTS:
                                 "B2|7|Ray Bo - SALES|12:04|lost"})));
         QCOMPARE(all().first(), QStringLiteral("12:05|clerk|lost|B2/7|Ray Bo - SALES|SALES|left on "
                                                "the bus"));
-        // Found again: that is the state now; given back: no longer out.
+        // Found again: in its holder's hand, no state; stolen later: that is its state;
+        // given back: no longer out.
         recordUnitEvent(db(), kSystem, QStringLiteral("B2"), QStringLiteral("7"), UnitEvent::Found,
                         Permissions::all(), by());
-        QCOMPARE(unitsOut(db(), kSystem).back().state, QStringLiteral("found"));
+        QCOMPARE(unitsOut(db(), kSystem).back().state, QString());
+        recordUnitEvent(db(), kSystem, QStringLiteral("B2"), QStringLiteral("7"), UnitEvent::Stolen,
+                        Permissions::all(), by());
+        QCOMPARE(unitsOut(db(), kSystem).back().state, QStringLiteral("stolen"));
         recordUnitEvent(db(), kSystem, QStringLiteral("B2"), QStringLiteral("7"),
                         UnitEvent::Returned, Permissions::all(), by());
         QCOMPARE(unitsOut(db(), kSystem).size(), size_t(2));
