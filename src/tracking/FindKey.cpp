@@ -6,6 +6,7 @@
 #include "store/Scramble.h"
 #include "store/Statements.h"
 #include "tracking/Departments.h"
+#include "tracking/KeyLedger.h"
 #include "tracking/KeyUsers.h"
 
 #include <QSqlQuery>
@@ -160,13 +161,15 @@ QString unitListCaption(const QString& choice) {
 QStringList unitsOfUser(const Database& db, int system, const QString& userEntry) {
     // Assignments hold the entry cut short: a long entry is still its user's.
     const QString stored = userEntry.left(kAssignedUserLength);
+    const MissingUnits missing = MissingUnits::read(db, system);
     QStringList entries;
     for (const IssuedUnit& unit : issuedUnits(db, system)) {
         if (unit.userId != stored)
             continue;
         const int shown = leadingLength(unit.userId, kShownUserWidth);
         entries << unit.userId.left(shown < 0 ? kShownUserWidth + 1 : shown) +
-                       QStringLiteral(" - ") + unit.keyId + QStringLiteral("  ") + unit.unitId;
+                       QStringLiteral(" - ") + unit.keyId + QStringLiteral("  ") +
+                       missing.marked(unit.keyId, unit.unitId);
     }
     return sorted(entries);
 }
@@ -183,11 +186,12 @@ QStringList unitsOfDepartment(const Database& db, int system, const QString& dep
     // The department closes the user's entry, after " - ": a department whose name ends
     // another's ("SALES" and "PRESALES") is not taken for it.
     const QString ending = QStringLiteral(" - ") + department;
+    const MissingUnits missing = MissingUnits::read(db, system);
     QStringList entries;
     for (const IssuedUnit& unit : issuedUnits(db, system))
         if (everyone || unit.userId.endsWith(ending))
-            entries << unit.keyId + QStringLiteral("  ") + unit.unitId + QStringLiteral(" - ") +
-                           unit.userId;
+            entries << unit.keyId + QStringLiteral("  ") + missing.marked(unit.keyId, unit.unitId) +
+                           QStringLiteral(" - ") + unit.userId;
     return sorted(entries);
 }
 

@@ -56,13 +56,15 @@ FindLists findLists(const Database& db, int system);
 QString unitListCaption(const QString& choice);
 
 // The units issued to a key user, as listed: the user (up to where two blanks meet), " - ", the
-// key's label padded to 12, two blanks, the unit ID. `userEntry` is the user's list entry.
+// key's label padded to 12, two blanks, the unit ID (with its state and day when the unit is
+// missing: "101-1 LOST 2026-12-14"). `userEntry` is the user's list entry.
 QStringList unitsOfUser(const Database& db, int system, const QString& userEntry);
 
 // A department named "All..." or "Everyone..." stands for every key user of the system.
 bool meansEveryone(const QString& department);
 // The units issued to the users of a department (to every user for "All" or "Everyone"), as
-// listed: the key's label padded to 12, two blanks, the unit ID, " - ", the user.
+// listed: the key's label padded to 12, two blanks, the unit ID (marked when missing, as above),
+// " - ", the user.
 QStringList unitsOfDepartment(const Database& db, int system, const QString& department);
 
 } // namespace brassmark

@@ -1,8 +1,10 @@
 #include "create/GenerateSystem.h"
 #include "pageview/LabelText.h"
 #include "store/Scramble.h"
+#include "support/LedgerStamps.h"
 #include "support/TestSupport.h"
 #include "tracking/FindKey.h"
+#include "tracking/KeyLedger.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -69,6 +71,10 @@ class TestFindKey : public QObject {
         db().exec(QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, "
                                  "SystemNumber) VALUES (1, ?, ?, ?, ?)"),
                   {paddedLabel(key), unitId, userId, system});
+    }
+    void record(int system, const char* key, const char* unitId, UnitEvent event) {
+        appendLedgerEvent(db(), system, QLatin1String(key), QLatin1String(unitId), QString(), event,
+                          brassmark::test::testStamp());
     }
     // Entries of the unit lists, by user and by department.
     static QString byUser(const QString& shownUser, const char* key, const char* unitId) {
@@ -332,6 +338,33 @@ private Q_SLOTS:
         QFETCH(QString, department);
         QFETCH(bool, everyone);
         QCOMPARE(brassmark::meansEveryone(department), everyone);
+    }
+
+    // A lost, stolen or destroyed unit is listed with its state and day after its number, in
+    // both lists, until a find; a loss in another system, or of another key's unit of the same
+    // number, marks nothing here.
+    void missingUnitsAreMarked() {
+        const int system = angled_; // its own units, so the lists above stay as they are
+        const QString lee = QStringLiteral("Lee Al - STORES");
+        for (const char* unitId : {"31", "32", "33", "34"})
+            unit(system, QStringLiteral("M1"), QLatin1String(unitId), lee);
+        unit(system, QStringLiteral("M10"), QStringLiteral("34"), lee);
+        record(system, "M1", "31", UnitEvent::Lost);
+        record(system, "M1", "32", UnitEvent::Lost);
+        record(system, "M1", "32", UnitEvent::Found);
+        record(system, "M1", "33", UnitEvent::Destroyed);
+        record(core_, "M1", "34", UnitEvent::Stolen);
+        record(system, "M10", "34", UnitEvent::Stolen);
+        QCOMPARE(unitsOfUser(db(), system, lee),
+                 (QStringList{byUser(lee, "M1", "31 LOST 2026-12-12"), byUser(lee, "M1", "32"),
+                              byUser(lee, "M1", "33 DESTROYED 2026-12-12"), byUser(lee, "M1", "34"),
+                              byUser(lee, "M10", "34 STOLEN 2026-12-12")}));
+        QCOMPARE(unitsOfDepartment(db(), system, QStringLiteral("STORES")),
+                 (QStringList{byDepartment("M1", "31 LOST 2026-12-12", lee),
+                              byDepartment("M1", "32", lee),
+                              byDepartment("M1", "33 DESTROYED 2026-12-12", lee),
+                              byDepartment("M1", "34", lee),
+                              byDepartment("M10", "34 STOLEN 2026-12-12", lee)}));
     }
 
     void caption() {
