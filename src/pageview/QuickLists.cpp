@@ -1,6 +1,7 @@
 #include "pageview/QuickLists.h"
 
 #include "pageview/LabelText.h"
+#include "tracking/KeyLedger.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -115,14 +116,23 @@ QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyI
 QStringList keyUserEntries(const OpenKeySystem& open, const QString& keyIdText) {
     if (!hasLabel(keyIdText))
         return {kNone};
+    const int system = open.header().systemId;
+    const MissingUnits missing = MissingUnits::read(open.database(), system, keyIdText);
     QStringList entries;
     QSqlQuery rows = open.database().exec(
         QStringLiteral("SELECT KeyID, UnitID, UserID FROM UsertoUnit WHERE SystemNumber = ? "
                        "ORDER BY rowid"),
-        {open.header().systemId});
+        {system});
     while (rows.next()) {
-        if (sameLabel(rows.value(0).toString(), keyIdText))
-            entries << rows.value(1).toString() + u'-' + rows.value(2).toString();
+        if (!sameLabel(rows.value(0).toString(), keyIdText))
+            continue;
+        const QString unitId = rows.value(1).toString();
+        const QString holder = rows.value(2).toString();
+        // A missing unit is not held: its holder is named in brackets, as the key users
+        // window names them.
+        entries << (missing.find(keyIdText, unitId)
+                        ? missing.marked(keyIdText, unitId) + QStringLiteral(" (") + holder + u')'
+                        : unitId + u'-' + holder);
     }
     if (entries.isEmpty())
         entries << kNone;

@@ -40,7 +40,8 @@ private:
 
 // Doors keyed to the key; for a master, the doors of every labelled key it operates as well.
 QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyIdText);
-// Key units issued for the key's own label: UnitID-UserID.
+// Key units issued for the key's own label: UnitID-UserID; a lost, stolen or destroyed unit as
+// UnitID, its state and day, and UserID in brackets: "101-1 LOST 2026-12-14 (Lee Al - SALES)".
 QStringList keyUserEntries(const OpenKeySystem& open, const QString& keyIdText);
 
 } // namespace brassmark

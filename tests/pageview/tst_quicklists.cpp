@@ -1,7 +1,9 @@
 #include "create/GenerateSystem.h"
 #include "pageview/OpenKeySystem.h"
 #include "pageview/QuickLists.h"
+#include "support/LedgerStamps.h"
 #include "support/TestSupport.h"
+#include "tracking/KeyLedger.h"
 
 #include <QTest>
 
@@ -99,6 +101,45 @@ private Q_SLOTS:
     void usersOfAKey() {
         QFETCH(QString, keyId);
         QFETCH(QStringList, entries);
+        QCOMPARE(keyUserEntries(*open_, keyId), entries);
+    }
+
+    // A lost, stolen or destroyed unit is not held: it is listed with its state and day, its
+    // holder in brackets, until it is found or given back; labels are told apart.
+    void missingUnitsOfAKey_data() {
+        QTest::addColumn<QStringList>("events"); // key, unit and event, in order
+        QTest::addColumn<QString>("keyId");
+        QTest::addColumn<QStringList>("entries");
+        const QString held = QStringLiteral("7-SMITH, J");
+        const auto events = [](std::initializer_list<const char*> list) {
+            QStringList lines;
+            for (const char* line : list)
+                lines << QLatin1String(line);
+            return lines;
+        };
+        QTest::newRow("lost") << events({"A1 7 lost"}) << "A1 "
+                              << QStringList{QStringLiteral("7 LOST 2026-12-12 (SMITH, J)")};
+        QTest::newRow("destroyed")
+            << events({"A1 7 destroyed"}) << "A1 "
+            << QStringList{QStringLiteral("7 DESTROYED 2026-12-12 (SMITH, J)")};
+        QTest::newRow("found") << events({"A1 7 stolen", "A1 7 found"}) << "A1 "
+                               << QStringList{held};
+        QTest::newRow("returned") << events({"A1 7 lost", "A1 7 returned"}) << "A1 "
+                                  << QStringList{held};
+        QTest::newRow("A10 is not A1")
+            << events({"A10 7 lost", "A10 8 lost"}) << "A1 " << QStringList{held};
+        QTest::newRow("A10") << events({"A10 8 stolen"}) << "A10 "
+                             << QStringList{QStringLiteral("8 STOLEN 2026-12-12 (JONES, K)")};
+    }
+    void missingUnitsOfAKey() {
+        QFETCH(QStringList, events);
+        QFETCH(QString, keyId);
+        QFETCH(QStringList, entries);
+        for (const QString& line : std::as_const(events)) {
+            const QStringList parts = line.split(u' ');
+            appendLedgerEvent(temp_->db(), system_, parts[0], parts[1], QString(),
+                              unitEventNamed(parts[2]).value(), brassmark::test::testStamp());
+        }
         QCOMPARE(keyUserEntries(*open_, keyId), entries);
     }
 
