@@ -126,7 +126,8 @@ void chartFor(ReportWriter& w, const IssueIndex& index, Chart chart) {
                 pageFull(); // after another unit's assignment
             const auto& held = data.assignments[size_t(i)];
             rule(w);
-            line(w, QStringLiteral(" ") + held.unitId + QStringLiteral(" - ") + held.userId);
+            line(w, QStringLiteral(" ") + data.missing.marked(held.keyId, held.unitId) +
+                        QStringLiteral(" - ") + held.userId);
             lastSlot = held.unitId;
             ++slots;
             pageFull();
@@ -136,7 +137,7 @@ void chartFor(ReportWriter& w, const IssueIndex& index, Chart chart) {
             pageFull();
         if (unit != lastSlot) { // nobody holds this unit
             rule(w);
-            line(w, QStringLiteral(" ") + unit);
+            line(w, QStringLiteral(" ") + data.missing.marked(chart.key, unit));
             lastSlot = unit;
             ++slots;
         }
@@ -166,6 +167,7 @@ KeyIssueData readKeyIssueData(const Database& db, int system) {
     for (held.moveFirst(); !held.atEnd(); held.moveNext())
         data.assignments.push_back(
             {text(held, "KeyID"), text(held, "UnitID"), text(held, "UserID")});
+    data.missing = MissingUnits::read(db, system);
     return data;
 }
 

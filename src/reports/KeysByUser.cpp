@@ -4,6 +4,7 @@
 #include "reports/ReportFields.h"
 #include "reports/Selection.h"
 #include "store/ReadTransaction.h"
+#include "tracking/KeyLedger.h"
 #include "tracking/KeyUsers.h"
 
 #include <QSet>
@@ -114,13 +115,14 @@ void writeKeysByUserReport(const Database& db, int system, const QString& title,
         while (rows.next())
             issues.push_back(
                 {rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()});
+        const MissingUnits missing = MissingUnits::read(db, system);
         const QSet<QString> asked(names.begin(), names.end());
         for (const Issue& issue : issues) {
             if (!holderIsAnyOf(issue.holder, asked, names))
                 continue;
             entries << blankedField(issue.holder, kHolderBlanks, kHolderWidth) +
                            QStringLiteral(" - ") + paddedField(issue.key, kKeyWidth) +
-                           QStringLiteral(" ") + issue.unit;
+                           QStringLiteral(" ") + missing.marked(issue.key, issue.unit);
         }
     }
     std::stable_sort(entries.begin(), entries.end(), selectionOrder);

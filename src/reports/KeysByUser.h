@@ -22,7 +22,8 @@ bool holderIsUser(const QString& holder, const QString& name);
 
 // The Key Issue by User Chart for the key users with the given names (last name, a blank, first
 // name): every unit issued to any of them, one chart sorted by holder, key and unit, 27 slots
-// to a page and the last page filled with empty slots. `title` is the application title. The
+// to a page and the last page filled with empty slots. A missing unit is printed with its state
+// and day after its number ("101-1 LOST 2026-12-14"). `title` is the application title. The
 // records are read in one read transaction; nothing is written when the list is empty.
 void writeKeysByUserReport(const Database& db, int system, const QString& title,
                            const QStringList& names, ReportWriter& out);

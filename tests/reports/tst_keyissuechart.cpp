@@ -1,6 +1,8 @@
 #include "reports/KeyIssueChart.h"
 #include "support/KeyUserRows.h"
+#include "support/LedgerStamps.h"
 #include "support/TestSupport.h"
+#include "tracking/KeyLedger.h"
 
 #include <QTest>
 
@@ -96,6 +98,40 @@ private Q_SLOTS:
                  (QStringList{kRule, QStringLiteral(" 1 - Smith John"), kRule,
                               QStringLiteral(" 1 - Jones Ann")}));
         QCOMPARE(lines.size(), kHeadingLines + 2 * kSlotsPerPage);
+    }
+
+    // A lost, stolen or destroyed unit has its state and day after its number, held or not,
+    // until it is found; another key's loss of the same number marks nothing. The widest marked
+    // line (a unit ID of 8, the longest state, a holder entry of 49) stays within the rule.
+    void missingUnits() {
+        const QString longHolder =
+            QStringLiteral("Featherstonehaugh-Smythe Bartholomew - FACILITY");
+        insertUnit(temp_->db(), 1, 1, QStringLiteral("3"), QStringLiteral("A1"));
+        insertUnit(temp_->db(), 1, 2, QStringLiteral("10"), QStringLiteral("A1"));
+        insertUnit(temp_->db(), 1, 3, QStringLiteral("2"), QStringLiteral("A1"));
+        insertUnit(temp_->db(), 1, 4, QStringLiteral("12345678"), QStringLiteral("A1"));
+        assign(QStringLiteral("A1"), QStringLiteral("3"), QStringLiteral("Smith John"));
+        assign(QStringLiteral("A1"), QStringLiteral("10"), QStringLiteral("Jones Ann"));
+        assign(QStringLiteral("A1"), QStringLiteral("12345678"),
+               longHolder.leftJustified(49, u'.'));
+        const auto record = [&](const char* key, const char* unit, UnitEvent event) {
+            appendLedgerEvent(temp_->db(), 1, QLatin1String(key), QLatin1String(unit), QString(),
+                              event, testStamp());
+        };
+        record("A1", "3", UnitEvent::Lost);
+        record("A1", "10", UnitEvent::Stolen);
+        record("A1", "10", UnitEvent::Found);
+        record("B2", "10", UnitEvent::Lost);
+        record("A1", "2", UnitEvent::Stolen);
+        record("A1", "12345678", UnitEvent::Destroyed);
+        const QStringList lines = printed({QStringLiteral("A1          ")})->lines(0);
+        const QString widest = QStringLiteral(" 12345678 DESTROYED 2026-12-12 - ") +
+                               longHolder.leftJustified(49, u'.');
+        QCOMPARE(lines.mid(kHeadingLines, 8),
+                 (QStringList{kRule, QStringLiteral(" 10 - Jones Ann"), kRule, widest, kRule,
+                              QStringLiteral(" 2 STOLEN 2026-12-12"), kRule,
+                              QStringLiteral(" 3 LOST 2026-12-12 - Smith John")}));
+        QVERIFY2(widest.size() <= kRule.size(), qPrintable(QString::number(widest.size())));
     }
 
     // Page breaks come from counting slots while the assignments are walked: the 28th held

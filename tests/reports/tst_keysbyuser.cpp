@@ -1,6 +1,8 @@
 #include "reports/KeysByUser.h"
+#include "support/LedgerStamps.h"
 #include "support/ReportRows.h"
 #include "support/TestSupport.h"
+#include "tracking/KeyLedger.h"
 
 #include <QTest>
 
@@ -160,6 +162,42 @@ private Q_SLOTS:
         const QStringList one = print({name61})->lines(0);
         QCOMPARE(one.count(second), 1);
         QCOMPARE(one.count(first), 0);
+    }
+
+    // A lost, stolen or destroyed unit has its state and day after its number until it is
+    // found or given back; the same number of another key is not marked. The widest marked
+    // entry (a unit ID of 8, the longest state) stays within the rule.
+    void missingUnits() {
+        // Keys of their own: the ledger keeps its rows, and the other charts stay unmarked.
+        const QString smith = QStringLiteral("Smith Anna - FINANCE");
+        const QString longHolder = QString(36, u'H');
+        addIssue(db(), system_, smith, QStringLiteral("L1"), QStringLiteral("7"));
+        addIssue(db(), system_, smith, QStringLiteral("L1"), QStringLiteral("8"));
+        addIssue(db(), system_, smith, QStringLiteral("L2"), QStringLiteral("7"));
+        addIssue(db(), system_, smith, QStringLiteral("L2"), QStringLiteral("9"));
+        addIssue(db(), system_, longHolder, QStringLiteral("L1"), QStringLiteral("12345678"));
+        const auto record = [&](const char* key, const char* unit, UnitEvent event) {
+            appendLedgerEvent(db(), system_, QLatin1String(key), QLatin1String(unit), QString(),
+                              event, testStamp());
+        };
+        record("L1", "7", UnitEvent::Lost);
+        record("L1", "8", UnitEvent::Lost);
+        record("L1", "8", UnitEvent::Returned);
+        record("L2", "9", UnitEvent::Stolen);
+        record("L2", "9", UnitEvent::Found);
+        record("L1", "12345678", UnitEvent::Destroyed);
+        const QStringList lines =
+            print({QStringLiteral("Smith Anna"), longHolder})->lines(0).mid(heading().size());
+        const QString widest = entry(longHolder, QStringLiteral("L1"),
+                                     QStringLiteral("12345678 DESTROYED 2026-12-12"));
+        QCOMPARE(
+            lines.mid(0, 10),
+            (QStringList{kSlotRule, widest, kSlotRule,
+                         entry(smith, QStringLiteral("L1"), QStringLiteral("7 LOST 2026-12-12")),
+                         kSlotRule, entry(smith, QStringLiteral("L1"), QStringLiteral("8")),
+                         kSlotRule, entry(smith, QStringLiteral("L2"), QStringLiteral("7")),
+                         kSlotRule, entry(smith, QStringLiteral("L2"), QStringLiteral("9"))}));
+        QVERIFY2(widest.size() <= kSlotRule.size(), qPrintable(QString::number(widest.size())));
     }
 
     void holderIsUser_data() {
