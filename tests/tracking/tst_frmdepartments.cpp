@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 #include "tracking/Departments.h"
 #include "tracking/forms/frmDepartments.h"
+#include "users/Rights.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -302,8 +303,8 @@ private Q_SLOTS:
         QVERIFY(QGuiApplication::overrideCursor() == nullptr); // the hourglass has gone
     }
 
-    // Without AlterKeyInformation Rename, Save and Delete do nothing and say nothing; a
-    // double-click still opens the rename box.
+    // Without AlterKeyInformation Rename, Save and Delete are off and do nothing; a double-click
+    // still opens the rename box, which shows the name but takes no typing.
     void withoutPermission_data() {
         QTest::addColumn<QString>("action");
         QTest::newRow("rename") << "rename";
@@ -331,6 +332,14 @@ private Q_SLOTS:
         QCOMPARE(listed().size(), 4);
         QCOMPARE(keyDepartments(), keys);
         QVERIFY(!window_->changedDepartments());
+        // The buttons are off and say why; the rename box takes no typing.
+        for (const char* name : {"cmdRename", "cmdSave", "cmdDelete"}) {
+            QVERIFY2(!find(name)->isEnabled(), name);
+            QVERIFY(find(name)->toolTip().endsWith(rightsNote(Action::ChangeDepartments)));
+        }
+        QVERIFY(renameBox()->isReadOnly());
+        if (action == QLatin1String("save"))
+            QCOMPARE(renameBox()->text(), QStringLiteral("SALES"));
     }
 
     void helpAndF1() {

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "tracking/KeyUsers.h"
 #include "tracking/forms/frmKeyUsers.h"
+#include "users/Rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -545,8 +546,12 @@ private Q_SLOTS:
         userOnUnit();
         state_.permissions.addEditKeyUsers = false;
         open();
-        for (const char* name : kGatedButtons)
+        for (const char* name : kGatedButtons) {
             QVERIFY2(!find(name)->isEnabled(), name);
+            QCOMPARE(find(name)->toolTip(), rightsNote(Action::EditKeyUsers));
+        }
+        for (const char* name : {"txtLastName", "txtFirstName", "txtUnitID"})
+            QVERIFY2(window_->findChild<QLineEdit*>(QLatin1String(name))->isReadOnly(), name);
         QVERIFY(find("cmdHelp")->isEnabled());
         QVERIFY(find("cmdDone")->isEnabled());
         choose("lstKeyIDs", QStringLiteral("A-1"));
@@ -632,7 +637,7 @@ private Q_SLOTS:
         entries.numberOfPins = QStringLiteral("5");
         entries.masterKey = QStringLiteral("97531");
         generateSystem(db(), entries);
-        Shell shell(Shell::Options{temp_->path(), 0, false},
+        Shell shell(Shell::Options{temp_->path(), 0, false, {}},
                     Services{prompter_, help_, clock_, random_, printer_});
         shell.start();
         QWidget* logon = nullptr;

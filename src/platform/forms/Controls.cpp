@@ -99,30 +99,40 @@ void chooseEntry(QListWidget* list, const QString& entry) {
         list->setCurrentItem(found.first());
 }
 
+namespace {
+
+// A control's own tooltip, kept the first time a reason is added to it.
+const char* const kOwnToolTip = "ownToolTip";
+
+void explain(QWidget* control, bool allowed, const QString& reason) {
+    if (!control->property(kOwnToolTip).isValid())
+        control->setProperty(kOwnToolTip, control->toolTip());
+    const QString own = control->property(kOwnToolTip).toString();
+    control->setToolTip(allowed || reason.isEmpty() ? own
+                        : own.isEmpty()             ? reason
+                                                    : own + u'\n' + reason);
+    control->setAccessibleDescription(allowed ? QString() : reason);
+}
+
+} // namespace
+
 void setFieldEditable(QWidget* field, bool editable, const QString& reason) {
     if (auto* line = qobject_cast<QLineEdit*>(field))
         line->setReadOnly(!editable);
     else if (auto* text = qobject_cast<QPlainTextEdit*>(field))
         text->setReadOnly(!editable);
-    else if (auto* box = qobject_cast<QComboBox*>(field)) {
-        if (box->lineEdit())
-            box->lineEdit()->setReadOnly(!editable);
-        // A read-only box must not change by its list or the wheel either.
-        box->setContextMenuPolicy(editable ? Qt::DefaultContextMenu : Qt::NoContextMenu);
-        box->setProperty("readOnlyField", !editable);
-    }
+    else if (!editable && qobject_cast<QComboBox*>(field))
+        field->setEnabled(false); // its list would change it even with its text read-only
     QPalette shown = QApplication::palette(field);
     if (!editable)
         shown.setColor(QPalette::Base, shown.color(QPalette::Window));
     field->setPalette(shown);
-    field->setToolTip(editable ? QString() : reason);
-    field->setAccessibleDescription(editable ? QString() : reason);
+    explain(field, editable, reason);
 }
 
 void setAllowed(QWidget* control, bool allowed, const QString& reason) {
     control->setEnabled(allowed);
-    control->setToolTip(allowed ? QString() : reason);
-    control->setAccessibleDescription(allowed ? QString() : reason);
+    explain(control, allowed, reason);
 }
 
 void addRecordRow(QListWidget* list, const QString& text, const QVariant& record) {

@@ -44,12 +44,12 @@ bool isUpFront(const QWidget& window);
 // chosen before; nothing when the list no longer holds it or the entry is null.
 void chooseEntry(QListWidget* list, const QString& entry);
 
-// A field the account may not change: read-only (a list box cannot be opened), shown in the
-// window's colour as a value is, with the reason as its tooltip and accessible description, so
-// that nothing typed there is dropped without a word. `editable` true undoes it.
+// A field the account may not change: read-only, shown in the window's colour as a value is,
+// with the reason added to its own tooltip and as its accessible description, so that nothing
+// typed there is dropped without a word. `editable` true undoes it.
 void setFieldEditable(QWidget* field, bool editable, const QString& reason);
 
-// A button or menu command the account may not use: disabled, saying why.
+// A button the account may not use: disabled, the reason added to its own tooltip.
 void setAllowed(QWidget* control, bool allowed, const QString& reason);
 
 // ---- Lists whose rows are records

@@ -7,6 +7,7 @@
 #include "platform/forms/WindowPlacement.h"
 #include "store/ChangeWatcher.h"
 #include "tracking/Departments.h"
+#include "users/Rights.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -128,8 +129,16 @@ void frmDepartments::buildControls() {
     setTabOrder(cmdDelete_, cmdHelp_);
     setTabOrder(cmdHelp_, cmdExit_);
 
+    // Without the permission the buttons are off and say why; the rename box, reached by a
+    // double-click, shows the name but cannot be typed in.
+    const bool mayChange = allows(state_.permissions, Action::ChangeDepartments);
+    const QString note = rightsNote(Action::ChangeDepartments);
+    for (QPushButton* gated : {cmdRename_, cmdSave_, cmdDelete_})
+        setAllowed(gated, mayChange, note);
+    setFieldEditable(txtRename_, mayChange, note);
+
     connect(cmdRename_, &QPushButton::clicked, this, [this] {
-        if (state_.permissions.alterKeyInformation)
+        if (allows(state_.permissions, Action::ChangeDepartments))
             startRenaming();
     });
     // Double-click (or Enter) starts renaming for everyone; Save still asks for the permission.
@@ -207,11 +216,11 @@ void frmDepartments::startRenaming() {
 void frmDepartments::browse() {
     listPlace_->setCurrentIndex(0);
     buttonPlace_->setCurrentIndex(0);
-    cmdDelete_->setEnabled(true);
+    cmdDelete_->setEnabled(allows(state_.permissions, Action::ChangeDepartments));
 }
 
 void frmDepartments::save() {
-    if (!state_.permissions.alterKeyInformation || !renaming())
+    if (!allows(state_.permissions, Action::ChangeDepartments) || !renaming())
         return;
     {
         BusyCursor busy;
@@ -233,7 +242,7 @@ void frmDepartments::save() {
 }
 
 void frmDepartments::deleteChosen() {
-    if (!state_.permissions.alterKeyInformation || renaming())
+    if (!allows(state_.permissions, Action::ChangeDepartments) || renaming())
         return;
     const QString name = chosen();
     if (name.isEmpty()) {

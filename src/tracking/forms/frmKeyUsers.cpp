@@ -10,6 +10,7 @@
 #include "tracking/Departments.h"
 #include "tracking/KeyUsers.h"
 #include "tracking/forms/frmKeyControl.h"
+#include "users/Rights.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -202,10 +203,16 @@ void frmKeyUsers::buildControls() {
             [this] { services_.help.showContext(helpcontext::keyUsers); });
     connect(cmdDone_, &QPushButton::clicked, this, &QDialog::accept);
 
-    const bool allowed = state_.permissions.addEditKeyUsers;
+    // Without the permission the buttons are off and say why, and the boxes cannot be typed in.
+    const bool allowed = allows(state_.permissions, Action::EditKeyUsers);
+    const QString note = rightsNote(Action::EditKeyUsers);
     for (QPushButton* gated : {cmdAddUser_, cmdAssign_, cmdDeleteUser_, cmdDeleteUnit_, cmdRemove_,
                                cmdIssueKey_, cmdReceipt_})
-        gated->setEnabled(allowed);
+        setAllowed(gated, allowed, note);
+    for (QWidget* field :
+         {static_cast<QWidget*>(txtLastName_), static_cast<QWidget*>(txtFirstName_),
+          static_cast<QWidget*>(cmbDepartment_), static_cast<QWidget*>(txtUnitID_)})
+        setFieldEditable(field, allowed, note);
 }
 
 void frmKeyUsers::showEvent(QShowEvent* event) {
@@ -327,7 +334,7 @@ void frmKeyUsers::departmentLeft() {
 }
 
 void frmKeyUsers::addUser() {
-    if (!state_.permissions.addEditKeyUsers)
+    if (!allows(state_.permissions, Action::EditKeyUsers))
         return;
     const NewKeyUser user{txtLastName_->text(), txtFirstName_->text(),
                           cmbDepartment_->currentText()};
@@ -344,7 +351,7 @@ void frmKeyUsers::addUser() {
 }
 
 void frmKeyUsers::issueUnit() {
-    if (!state_.permissions.addEditKeyUsers)
+    if (!allows(state_.permissions, Action::EditKeyUsers))
         return;
     const bool done = attempt([this] {
         brassmark::issueUnit(db_, state_.currentSystem, selectedKey_, txtUnitID_->text(), stamp());
@@ -358,7 +365,7 @@ void frmKeyUsers::issueUnit() {
 }
 
 void frmKeyUsers::assignUser() {
-    if (!state_.permissions.addEditKeyUsers)
+    if (!allows(state_.permissions, Action::EditKeyUsers))
         return;
     const QString user = current(lstKeyHolders_);
     const QString unit = current(lstUnitID_);
@@ -397,7 +404,7 @@ void frmKeyUsers::assignUser() {
 }
 
 void frmKeyUsers::printReceipt() {
-    if (!state_.permissions.addEditKeyUsers)
+    if (!allows(state_.permissions, Action::EditKeyUsers))
         return;
     const QString assignment = selectedRecord(lstKeyUsers_).toString();
     if (assignment.isEmpty()) {
@@ -417,7 +424,7 @@ void frmKeyUsers::printReceipt() {
 }
 
 void frmKeyUsers::removeUser() {
-    if (!state_.permissions.addEditKeyUsers)
+    if (!allows(state_.permissions, Action::EditKeyUsers))
         return;
     const QString assignment = selectedRecord(lstKeyUsers_).toString();
     if (assignment.isEmpty()) {
@@ -451,7 +458,7 @@ void frmKeyUsers::removeUser() {
 }
 
 void frmKeyUsers::deleteUser() {
-    if (!state_.permissions.addEditKeyUsers)
+    if (!allows(state_.permissions, Action::EditKeyUsers))
         return;
     const QString user = current(lstKeyHolders_);
     if (user.isEmpty()) {
@@ -471,7 +478,7 @@ void frmKeyUsers::deleteUser() {
 }
 
 void frmKeyUsers::deleteUnit() {
-    if (!state_.permissions.addEditKeyUsers)
+    if (!allows(state_.permissions, Action::EditKeyUsers))
         return;
     const QString unit = current(lstUnitID_);
     if (unit.isEmpty()) {
