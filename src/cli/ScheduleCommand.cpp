@@ -64,25 +64,36 @@ int commandImport(const Context& context) {
     const int system = systemNumber(parser, systemOption);
     const QString path = parser.positionalArguments().at(1);
 
+    // The file is read as a stream, twice: its text is checked before the database is opened,
+    // so that a faulty file is refused before the log-on and without the write lock; then it is
+    // imported row by row (and checked again: it may have changed in between).
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Refusal{QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString())};
-    CsvTable table;
+    const auto refused = [&](const QString& message) {
+        return Refusal{QStringLiteral("%1: %2; nothing was imported.").arg(path, message)};
+    };
     try {
-        table = readCsv(file.readAll());
+        checkScheduleFile(schedule, file);
     } catch (const CsvError& error) {
-        throw Refusal{QStringLiteral("%1: %2; nothing was imported.").arg(path, error.message())};
+        throw refused(error.message());
+    } catch (const ImportRefusal& refusal) {
+        throw refused(refusal.message());
     }
+    if (!file.seek(0))
+        throw Refusal{QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString())};
 
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
     requireSystem(db, system);
     ImportSummary summary;
     try {
-        summary = importSchedule(db, system, schedule, table, account.permissions,
+        summary = importSchedule(db, system, schedule, file, account.permissions,
                                  parser.isSet(dryRun), {account.userName, systemClock(), {}});
+    } catch (const CsvError& error) {
+        throw refused(error.message());
     } catch (const ImportRefusal& refusal) {
-        throw Refusal{QStringLiteral("%1: %2; nothing was imported.").arg(path, refusal.message())};
+        throw refused(refusal.message());
     }
     context.out << (parser.isSet(dryRun) ? "Would import " : "Imported ") << scheduleName(schedule)
                 << ": " << summary.added << " added, " << summary.updated << " updated, "

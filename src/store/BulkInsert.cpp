@@ -38,8 +38,9 @@ const char* present(QByteArrayView bytes) { return bytes.data() ? bytes.data() :
 
 } // namespace
 
-BulkInsert::BulkInsert(const Database& db, const QString& table, const QStringList& columns)
-    : db_(db) {
+BulkInsert::BulkInsert(const Database& db, const QString& table, const QStringList& columns,
+                       Connection connection)
+    : db_(db), shared_(connection == Connection::Shared) {
     const QByteArray sql = db.dialect().bulkInsert(table, columns).toUtf8();
     if (db.location().isServer()) {
         server_ = db.serverHandle();
@@ -68,13 +69,13 @@ BulkInsert::~BulkInsert() {
     }
 }
 
-void BulkInsert::addInteger(int value) {
+void BulkInsert::addInteger(qint64 value) {
     if (statement_) {
-        checkFile(sqlite3_bind_int(statement_, ++index_, value));
+        checkFile(sqlite3_bind_int64(statement_, ++index_, value));
         return;
     }
     separate();
-    char digits[16];
+    char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     batch_.append(digits, end - digits);
 }
@@ -87,6 +88,20 @@ void BulkInsert::addText(QByteArrayView utf8) {
     }
     separate();
     appendEscaped(utf8);
+}
+
+void BulkInsert::addString(const QString& text) {
+    if (statement_) {
+        checkFile(text.isNull() ? sqlite3_bind_null(statement_, ++index_)
+                                : sqlite3_bind_text16(statement_, ++index_, text.constData(),
+                                                      int(text.size() * 2), SQLITE_TRANSIENT));
+        return;
+    }
+    separate();
+    if (text.isNull())
+        batch_.append("\\N", 2);
+    else
+        appendEscaped(text.toUtf8());
 }
 
 void BulkInsert::addBlob(QByteArrayView bytes) {
@@ -187,6 +202,8 @@ void BulkInsert::send() {
     batch_.resize(0);
     if (!sent)
         endCopy("the rows could not be sent");
+    else if (shared_)
+        endCopy(nullptr);
 }
 
 void BulkInsert::endCopy(const char* abandoned) {

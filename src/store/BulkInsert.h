@@ -25,15 +25,24 @@ class Database;
 // and must come before the transaction is committed. A failure throws DatabaseError naming the
 // file or the address; rolling the transaction back then leaves nothing of the rows. An inserter
 // dropped part-way (an exception) ends its COPY, so the rollback can run.
+//
+// Several inserters, or an inserter and other statements, may take turns on one connection when
+// it is made Shared: on a server each batch of rows is then a COPY of its own, ended as soon as
+// it is sent, so that the connection is free after every row (rows made but not yet sent are
+// stored only at the next batch or flush()).
 class BulkInsert {
 public:
-    BulkInsert(const Database& db, const QString& table, const QStringList& columns);
+    enum class Connection { Alone, Shared };
+    BulkInsert(const Database& db, const QString& table, const QStringList& columns,
+               Connection connection = Connection::Alone);
     ~BulkInsert();
     BulkInsert(const BulkInsert&) = delete;
     BulkInsert& operator=(const BulkInsert&) = delete;
 
-    void addInteger(int value);
+    void addInteger(qint64 value);
     void addText(QByteArrayView utf8);
+    // A text as QtSql binds it: a null text is stored as null.
+    void addString(const QString& text);
     void addBlob(QByteArrayView bytes);
     void endRow();
     // Stores the rows so far and frees the connection until the next row.
@@ -59,6 +68,7 @@ private:
     QByteArray batch_;
     bool rowStarted_ = false;
     bool copying_ = false;
+    bool shared_ = false;
 };
 
 } // namespace brassmark

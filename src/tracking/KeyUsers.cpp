@@ -4,9 +4,11 @@
 #include "pageview/LabelText.h"
 #include "platform/ListOrder.h"
 #include "platform/Prompt.h"
+#include "store/BulkInsert.h"
 #include "store/TextRules.h"
 #include "tracking/Departments.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
@@ -137,6 +139,29 @@ QStringList userEntries(const Database& db, int system) {
     return sorted(entries);
 }
 
+namespace {
+
+// The text an assignment names a user by, as userNamedBy finds them by it: the entry cut as
+// assignments cut it. A last name that leaves no room within the text for the blank after it
+// is not looked among: such a user is found by no text (empty).
+QString assignmentName(const KeyUserName& user) {
+    if (user.lastname.size() >= kAssignedUserLength)
+        return {};
+    return userEntry(user.lastname, user.firstname, user.department).left(kAssignedUserLength);
+}
+
+std::vector<KeyUserName> keyUserNames(const Database& db, int system) {
+    std::vector<KeyUserName> users;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM KeyUsers "
+                                         "WHERE SystemNumber = ? ORDER BY rowid"),
+                          {system});
+    while (q.next())
+        users.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    return users;
+}
+
+} // namespace
+
 std::optional<KeyUserName> userNamedBy(const Database& db, int system, const QString& holder) {
     const QString named = holder.left(kAssignedUserLength);
     if (named.isEmpty())
@@ -151,8 +176,7 @@ std::optional<KeyUserName> userNamedBy(const Database& db, int system, const QSt
                           {system, named});
     while (q.next()) {
         KeyUserName user{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
-        if (userEntry(user.lastname, user.firstname, user.department).left(kAssignedUserLength) ==
-            named)
+        if (assignmentName(user) == named)
             return user;
     }
     return std::nullopt;
@@ -184,17 +208,76 @@ QString assignmentEndQuestion(const Database& db, int system, const UnitHolder& 
 }
 
 int addKeyUser(const Database& db, int system, const NewKeyUser& user) {
+    WriteTransaction transaction(db);
+    KeyUserBook book(db, system, BatchWrites::Stored);
+    const int userId = book.add(user);
+    book.finish();
+    transaction.commit();
+    return userId;
+}
+
+KeyUserBook::KeyUserBook(const Database& db, int system, BatchWrites writes)
+    : db_(db), system_(system), store_(writes == BatchWrites::Stored),
+      next_(nextNumber(db, "KeyUsers", "UserID", system)) {
+    if (store_)
+        users_ = std::make_unique<BulkInsert>(
+            db, QStringLiteral("KeyUsers"),
+            QStringList{QStringLiteral("UserID"), QStringLiteral("Firstname"),
+                        QStringLiteral("Lastname"), QStringLiteral("Department"),
+                        QStringLiteral("SystemNumber")},
+            BulkInsert::Connection::Shared);
+}
+
+KeyUserBook::~KeyUserBook() = default;
+
+int KeyUserBook::add(const NewKeyUser& user) {
     requireFieldText(user.lastname, kKeyUserNameLength, "last name");
     requireFieldText(user.firstname, kKeyUserNameLength, "first name");
     requireFieldText(user.department, int(user.department.size()), "department");
-    WriteTransaction transaction(db);
-    const int userId = int(nextNumber(db, "KeyUsers", "UserID", system));
-    db.exec(QStringLiteral("INSERT INTO KeyUsers (UserID, Firstname, Lastname, Department, "
-                           "SystemNumber) VALUES (?, ?, ?, ?, ?)"),
-            {userId, user.firstname, user.lastname, departmentName(user.department), system});
-    addDepartment(db, system, user.department, DepartmentCover::StartOfTyped);
-    transaction.commit();
+    const int userId = int(next_++);
+    // A dry run adds no department either: nothing it shows depends on them.
+    if (!store_)
+        return userId;
+    users_->addInteger(userId);
+    users_->addString(user.firstname);
+    users_->addString(user.lastname);
+    users_->addString(departmentName(user.department));
+    users_->addInteger(system_);
+    users_->endRow();
+    addDepartmentOf(user.department);
     return userId;
+}
+
+void KeyUserBook::addDepartmentOf(const QString& typed) {
+    if (settled_.contains(typed))
+        return;
+    if (!departmentsRead_) {
+        QSqlQuery listed = db_.exec(
+            QStringLiteral("SELECT Department FROM Department WHERE SystemNumber = ?"), {system_});
+        while (listed.next()) {
+            const QString name = listed.value(0).toString();
+            departments_[withoutTrailingBlanks(name).toUpper()] << name;
+        }
+        departmentsRead_ = true;
+    }
+    // A listed department covers the typed text when its name begins the text: only the names
+    // that are a beginning of it are looked at.
+    const QString upper = typed.toUpper();
+    bool covered = false;
+    for (qsizetype length = 1; length <= upper.size() && !covered; ++length)
+        for (const QString& listed : departments_.value(upper.left(length)))
+            covered = covered || departmentCovers(listed, typed, DepartmentCover::StartOfTyped);
+    if (!covered)
+        if (const QString added = addDepartment(db_, system_, typed, DepartmentCover::StartOfTyped);
+            !added.isEmpty())
+            departments_[withoutTrailingBlanks(added).toUpper()] << added;
+    // Departments are only added while the book is open: what covers the text now always will.
+    settled_.insert(typed);
+}
+
+void KeyUserBook::finish() {
+    if (users_)
+        users_->finish();
 }
 
 QStringList unitIds(const Database& db, int system, const QString& key) {
@@ -244,7 +327,102 @@ std::vector<AssignmentLine> assignmentLines(const Database& db, int system, cons
 
 QString selectKeyFirstMessage() { return QStringLiteral("You Must Select a Key ID First!"); }
 
+// What a batch writes with, and what its ledger events copy, read once.
+struct UnitBook::Batch {
+    std::unique_ptr<BulkInsert> units;
+    std::unique_ptr<BulkInsert> holders;
+    std::unique_ptr<BulkInsert> ledger;
+    std::optional<QString> systemName;
+    std::optional<QHash<QString, QString>> departments; // as assignments name users
+    QDateTime when;                                     // the last time stamped, and as stored
+    QString whenText;
+};
+
 UnitBook::UnitBook(const Database& db, int system) : db_(db), system_(system) {}
+
+UnitBook::UnitBook(const Database& db, int system, BatchWrites writes)
+    : db_(db), system_(system), batch_(writes), rows_(std::make_unique<Batch>()) {
+    if (writes == BatchWrites::DryRun)
+        return;
+    const auto inserter = [&](const char* table, QStringList columns) {
+        return std::make_unique<BulkInsert>(db, QLatin1String(table), columns,
+                                            BulkInsert::Connection::Shared);
+    };
+    rows_->units = inserter("KeyUnit", {QStringLiteral("UnitIDNumber"), QStringLiteral("UnitID"),
+                                        QStringLiteral("KeyID"), QStringLiteral("SystemNumber")});
+    rows_->holders = inserter("UsertoUnit", {QStringLiteral("UTUID"), QStringLiteral("KeyID"),
+                                             QStringLiteral("UnitID"), QStringLiteral("UserID"),
+                                             QStringLiteral("SystemNumber")});
+    rows_->ledger =
+        inserter("KeyLedger",
+                 {QStringLiteral("EventTime"), QStringLiteral("Account"),
+                  QStringLiteral("SystemNumber"), QStringLiteral("SystemName"),
+                  QStringLiteral("KeyLabel"), QStringLiteral("UnitID"), QStringLiteral("Holder"),
+                  QStringLiteral("Department"), QStringLiteral("Event"), QStringLiteral("Note")});
+}
+
+UnitBook::~UnitBook() = default;
+
+bool UnitBook::stores() const { return !batch_ || *batch_ == BatchWrites::Stored; }
+
+void UnitBook::flush() {
+    if (rows_ && rows_->units) {
+        rows_->units->flush();
+        rows_->holders->flush();
+        rows_->ledger->flush();
+    }
+}
+
+void UnitBook::finish() { flush(); }
+
+void UnitBook::record(const QString& key, const QString& unitId, const QString& holder,
+                      UnitEvent event, const LedgerStamp& by, const QString& detail) {
+    if (!batch_) {
+        appendLedgerEvent(db_, system_, key, unitId, holder, event, by, detail);
+        return;
+    }
+    if (*batch_ == BatchWrites::DryRun)
+        return;
+    // The same row appendLedgerEvent writes, with what it copies read once for the batch.
+    Batch& batch = *rows_;
+    if (!batch.systemName) {
+        QSqlQuery q = db_.exec(
+            QStringLiteral("SELECT SystemName FROM KeySystem WHERE SystemId = ?"), {system_});
+        batch.systemName = q.next() ? q.value(0).toString() : QString();
+    }
+    QString department;
+    if (const QString named = holder.left(kAssignedUserLength); !named.isEmpty()) {
+        if (!batch.departments) {
+            // Every user as userNamedBy finds them: the first whose entry, as assignments cut
+            // it, is the text.
+            batch.departments.emplace();
+            for (const KeyUserName& user : keyUserNames(db_, system_))
+                if (const QString text = assignmentName(user);
+                    !text.isEmpty() && !batch.departments->contains(text))
+                    batch.departments->insert(text, withoutTrailingBlanks(user.department));
+        }
+        department = batch.departments->value(named);
+    }
+    const QDateTime now = by.clock.now();
+    if (batch.whenText.isNull() || now != batch.when) {
+        batch.when = now;
+        batch.whenText = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    BulkInsert& ledger = *batch.ledger;
+    ledger.addString(batch.whenText);
+    ledger.addString(by.account);
+    ledger.addInteger(system_);
+    ledger.addString(*batch.systemName);
+    ledger.addString(withoutTrailingBlanks(key));
+    ledger.addString(withoutTrailingBlanks(unitId));
+    ledger.addString(holder);
+    ledger.addString(department);
+    ledger.addString(unitEventName(event));
+    ledger.addString(detail.isEmpty() || by.note.isEmpty()
+                         ? detail + by.note
+                         : detail + QStringLiteral("; ") + by.note);
+    ledger.endRow();
+}
 
 QString UnitBook::unitKey(const QString& key, const QString& unitId) {
     return paddedLabel(key) + paddedLabel(unitId);
@@ -279,7 +457,9 @@ IssueOutcome UnitBook::issue(const QString& key, const QString& unitId, const Le
         throw KeyUserRefused(QStringLiteral("Please type the Unit ID of the unit to issue."));
     requireFieldText(unitId, kUnitIdLength, "Unit ID");
 
-    WriteTransaction transaction(db_);
+    std::optional<WriteTransaction> transaction;
+    if (!batch_)
+        transaction.emplace(db_);
     readUnits();
     if (units_.contains(unitKey(key, unitId)))
         return IssueOutcome::AlreadyIssued;
@@ -295,12 +475,21 @@ IssueOutcome UnitBook::issue(const QString& key, const QString& unitId, const Le
         throw KeyUserRefused(QStringLiteral("No more units can be issued in this key system: "
                                             "all %1 unit numbers are in use.")
                                  .arg(kUnitsPerSystem - 1));
-    db_.exec(QStringLiteral("INSERT INTO KeyUnit (UnitIDNumber, UnitID, KeyID, SystemNumber) "
-                            "VALUES (?, ?, ?, ?)"),
-             {number, unitId, paddedLabel(key), system_});
-    appendLedgerEvent(db_, system_, key, unitId, QString(), UnitEvent::Issued, by,
-                      QStringLiteral("new unit"));
-    transaction.commit();
+    if (!batch_) {
+        db_.exec(QStringLiteral("INSERT INTO KeyUnit (UnitIDNumber, UnitID, KeyID, "
+                                "SystemNumber) VALUES (?, ?, ?, ?)"),
+                 {number, unitId, paddedLabel(key), system_});
+    } else if (rows_->units) {
+        BulkInsert& units = *rows_->units;
+        units.addInteger(number);
+        units.addString(unitId);
+        units.addString(paddedLabel(key));
+        units.addInteger(system_);
+        units.endRow();
+    }
+    record(key, unitId, QString(), UnitEvent::Issued, by, QStringLiteral("new unit"));
+    if (transaction)
+        transaction->commit();
     units_.insert(unitKey(key, unitId));
     largestUnit_ = std::max(largestUnit_, number);
     return IssueOutcome::Issued;
@@ -315,7 +504,9 @@ bool UnitBook::assign(const QString& key, const QString& unitId, const QString& 
         throw KeyUserRefused(QStringLiteral("Please select a unit of the key first."));
     const QString named = user.left(kAssignedUserLength);
 
-    WriteTransaction transaction(db_);
+    std::optional<WriteTransaction> transaction;
+    if (!batch_)
+        transaction.emplace(db_);
     readAssignments();
     const QString unit = unitKey(key, unitId);
     const QStringList holders = holders_.value(unit);
@@ -329,7 +520,14 @@ bool UnitBook::assign(const QString& key, const QString& unitId, const QString& 
             names << holderName(db_, system_, holder);
         throw UnitHeld(unitId, holders, names);
     }
+    // The rows of the batch so far are stored before the ended assignments are looked for.
+    if (!holders.isEmpty() && stores())
+        flush();
     for (const QString& holder : holders) {
+        if (!stores()) {
+            record(key, unitId, holder, UnitEvent::Returned, by);
+            continue;
+        }
         QSqlQuery rows = db_.exec(QStringLiteral("SELECT rowid, KeyID, UnitID FROM UsertoUnit "
                                                  "WHERE SystemNumber = ? AND UserID = ?"),
                                   {system_, holder});
@@ -339,14 +537,25 @@ bool UnitBook::assign(const QString& key, const QString& unitId, const QString& 
                 ended.push_back(rows.value(0).toLongLong());
         for (qint64 rowId : ended)
             db_.exec(QStringLiteral("DELETE FROM UsertoUnit WHERE rowid = ?"), {rowId});
-        appendLedgerEvent(db_, system_, key, unitId, holder, UnitEvent::Returned, by);
+        record(key, unitId, holder, UnitEvent::Returned, by);
     }
     const qint64 number = largestAssignment_ + 1;
-    db_.exec(QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, SystemNumber) "
-                            "VALUES (?, ?, ?, ?, ?)"),
-             {number, paddedLabel(key), unitId, named, system_});
-    appendLedgerEvent(db_, system_, key, unitId, named, UnitEvent::Issued, by);
-    transaction.commit();
+    if (!batch_) {
+        db_.exec(QStringLiteral("INSERT INTO UsertoUnit (UTUID, KeyID, UnitID, UserID, "
+                                "SystemNumber) VALUES (?, ?, ?, ?, ?)"),
+                 {number, paddedLabel(key), unitId, named, system_});
+    } else if (rows_->holders) {
+        BulkInsert& assigned = *rows_->holders;
+        assigned.addInteger(number);
+        assigned.addString(paddedLabel(key));
+        assigned.addString(unitId);
+        assigned.addString(named);
+        assigned.addInteger(system_);
+        assigned.endRow();
+    }
+    record(key, unitId, named, UnitEvent::Issued, by);
+    if (transaction)
+        transaction->commit();
     holders_.insert(unit, {named});
     largestAssignment_ = number;
     return true;

@@ -8,10 +8,13 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace brassmark {
+
+class BulkInsert;
 
 // A key user or key unit change that cannot be made (no key, unit or user chosen, an empty
 // unit ID, no unit number left); the message says why. Nothing was stored.
@@ -47,6 +50,39 @@ struct NewKeyUser {
 // cut to 34, and added to the department list unless a listed department begins the typed
 // text. Names may be empty. Returns the new UserID. One transaction.
 int addKeyUser(const Database& db, int system, const NewKeyUser& user);
+
+// How a book of many changes in a row (an import) writes them: inside the caller's
+// WriteTransaction, the rows of each table through one prepared statement and stored by
+// finish() at the latest; or not at all, every rule still applied to what the book holds (a
+// dry run, for which a ReadTransaction is enough).
+enum class BatchWrites { Stored, DryRun };
+
+// Key users added many in a row, as an import adds them, by the rules of addKeyUser (a book of
+// one): the next UserID and the department list are read once.
+class KeyUserBook {
+public:
+    KeyUserBook(const Database& db, int system, BatchWrites writes);
+    ~KeyUserBook();
+    KeyUserBook(const KeyUserBook&) = delete;
+    KeyUserBook& operator=(const KeyUserBook&) = delete;
+
+    int add(const NewKeyUser& user);
+    void finish();
+
+private:
+    void addDepartmentOf(const QString& typed);
+
+    const Database& db_;
+    int system_;
+    bool store_;
+    qint64 next_;
+    std::unique_ptr<BulkInsert> users_;
+    bool departmentsRead_ = false;
+    // The listed departments by their name as they cover typed text (capitals, no trailing
+    // blanks), and the typed texts already settled.
+    QHash<QString, QStringList> departments_;
+    QSet<QString> settled_;
+};
 
 // An issued unit of a key and its holder: the user's entry as the assignment stored it.
 struct UnitHolder {
@@ -128,22 +164,39 @@ QString reassignQuestion(const Database& db, int system, const UnitHeld& held, c
 // to the file at once, without reading every unit or assignment of the system again for each
 // one. Open it inside the WriteTransaction that holds the changes, so that no other writer
 // changes the system's units meanwhile.
+//
+// Given BatchWrites, the changes are written as a batch (see BatchWrites), their ledger events
+// included, and finish() must come before the commit.
 class UnitBook {
 public:
     UnitBook(const Database& db, int system);
+    UnitBook(const Database& db, int system, BatchWrites writes);
+    ~UnitBook();
+    UnitBook(const UnitBook&) = delete;
+    UnitBook& operator=(const UnitBook&) = delete;
 
     IssueOutcome issue(const QString& key, const QString& unitId, const LedgerStamp& by);
     bool assign(const QString& key, const QString& unitId, const QString& user,
                 const LedgerStamp& by, const QStringList& returnedBy = {});
+    void finish();
 
 private:
     // A unit as its key and unit ID are compared: both on their 12 columns.
     static QString unitKey(const QString& key, const QString& unitId);
     void readUnits();
     void readAssignments();
+    // Every row written so far is stored, so that statements may read and write beside them.
+    void flush();
+    bool stores() const;
+    // The event of a change, as appendLedgerEvent records it.
+    void record(const QString& key, const QString& unitId, const QString& holder, UnitEvent event,
+                const LedgerStamp& by, const QString& detail = {});
 
     const Database& db_;
     int system_;
+    std::optional<BatchWrites> batch_;
+    struct Batch;
+    std::unique_ptr<Batch> rows_; // the statements and what the ledger copies, for a batch
     bool unitsRead_ = false;
     bool assignmentsRead_ = false;
     QSet<QString> units_;                 // unitKey of every unit

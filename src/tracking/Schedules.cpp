@@ -2,6 +2,7 @@
 
 #include "pageview/LabelText.h"
 #include "pageview/OpenKeySystem.h"
+#include "store/ReadTransaction.h"
 #include "store/Scramble.h"
 #include "store/TextRules.h"
 #include "tracking/Departments.h"
@@ -16,17 +17,100 @@ namespace brassmark {
 
 namespace {
 
-// The whole import runs in one transaction; a dry run drops it at the end.
+// The whole import runs in one transaction; a dry run drops it at the end. An import whose dry
+// run writes nothing only reads, and takes no write lock.
 class ImportRun {
 public:
-    explicit ImportRun(const Database& db) : transaction_(db) {}
+    enum class Lock { Write, ReadOnly };
+    explicit ImportRun(const Database& db, Lock lock = Lock::Write) {
+        if (lock == Lock::Write)
+            write_.emplace(db);
+        else
+            read_.emplace(db);
+    }
     void finish(bool dryRun) {
-        if (!dryRun)
-            transaction_.commit();
+        if (!dryRun && write_)
+            write_->commit();
     }
 
 private:
-    WriteTransaction transaction_;
+    std::optional<WriteTransaction> write_;
+    std::optional<ReadTransaction> read_;
+};
+
+ImportRun::Lock lockFor(bool dryRun) {
+    return dryRun ? ImportRun::Lock::ReadOnly : ImportRun::Lock::Write;
+}
+
+void checkHeader(Schedule schedule, const QStringList& header) {
+    // The header names the columns; a file with other columns is some other file.
+    Permissions withCuts;
+    withCuts.readPrintPinning = true;
+    const QStringList expected = scheduleHeader(schedule, withCuts);
+    const QStringList shorter = schedule == Schedule::Keys ? expected.mid(0, 5) : expected;
+    if (header != expected && header != shorter)
+        throw ImportRefusal(
+            1, QStringLiteral("the header must be %1%2")
+                   .arg(csvLine(expected).trimmed(), schedule == Schedule::Keys
+                                                         ? QStringLiteral(" (Cuts may be left out)")
+                                                         : QString()));
+}
+
+// The rows of a schedule, from a table already read or from a file read as they are imported,
+// each checked as it is taken: no record keeps a control character, so a row that holds one
+// refuses the file, with the line and the column named. A key's description may break its
+// lines, as its box does.
+class ScheduleRows {
+public:
+    ScheduleRows(Schedule schedule, const CsvTable& table) : table_(&table), header_(table.header) {
+        start(schedule);
+    }
+    ScheduleRows(Schedule schedule, QIODevice& file) : reader_(std::in_place, file) {
+        header_ = reader_->header();
+        start(schedule);
+    }
+    const QStringList& header() const { return header_; }
+    bool next(CsvRow& row) {
+        if (table_) {
+            if (index_ == table_->rows.size())
+                return false;
+            row = table_->rows[index_++];
+        } else if (!reader_->next(row)) {
+            return false;
+        }
+        for (qsizetype column = 0; column < row.fields.size(); ++column)
+            if (const QString code = controlCharacterCode(
+                    row.fields[column],
+                    column == keyDescription_ ? LineBreaks::Allowed : LineBreaks::Refused);
+                !code.isEmpty())
+                throw ImportRefusal(
+                    row.line,
+                    QStringLiteral("the %1 field holds a control character (%2), which cannot "
+                                   "be stored")
+                        .arg(column < header_.size() ? header_[column]
+                                                     : QString::number(column + 1),
+                             code));
+        return true;
+    }
+    // Takes every row, for their checks alone.
+    void checkAll() {
+        CsvRow row;
+        while (next(row)) {
+        }
+    }
+
+private:
+    void start(Schedule schedule) {
+        checkHeader(schedule, header_);
+        keyDescription_ =
+            schedule == Schedule::Keys ? header_.indexOf(QStringLiteral("Description")) : -1;
+    }
+
+    const CsvTable* table_ = nullptr;
+    size_t index_ = 0;
+    std::optional<CsvReader> reader_;
+    QStringList header_;
+    qsizetype keyDescription_ = -1;
 };
 
 // ---- keys
@@ -63,10 +147,10 @@ int readNumber(const QString& text, int line, const QString& column) {
     return value;
 }
 
-ImportSummary importKeys(const Database& db, int system, const CsvTable& table,
+ImportSummary importKeys(const Database& db, int system, ScheduleRows& rows,
                          const Permissions& permissions, bool dryRun) {
     requireRight(permissions, Action::ImportKeys);
-    const bool withCuts = table.header.size() == 6;
+    const bool withCuts = rows.header().size() == 6;
     if (withCuts)
         requireRight(permissions, Action::PlaceKeysByCuts);
     // The keys are read inside the import's transaction: what they are judged on is what the
@@ -78,7 +162,8 @@ ImportSummary importKeys(const Database& db, int system, const CsvTable& table,
 
     ImportSummary summary;
     int shownPage = 0;
-    for (const CsvRow& row : table.rows) {
+    CsvRow row;
+    while (rows.next(row)) {
         const QStringList& f = row.fields;
         const QString label = f[2].trimmed();
         if (!hasLabel(label))
@@ -155,9 +240,10 @@ QString exportDoors(const Database& db, int system) {
     return text;
 }
 
-ImportSummary importDoors(const Database& db, int system, const CsvTable& table,
+ImportSummary importDoors(const Database& db, int system, ScheduleRows& rows,
                           const Permissions& permissions, bool dryRun) {
     requireRight(permissions, Action::ImportDoors);
+    ImportRun run(db);
     const QSet<QString> keyable = keyableKeyLabels(db, system);
     // What each door holds now, to tell changed rows from unchanged ones: the first door of
     // each label (labels are matched whole).
@@ -166,10 +252,10 @@ ImportSummary importDoors(const Database& db, int system, const CsvTable& table,
         if (!doors.contains(door.label))
             doors.insert(door.label, door);
     ImportSummary summary;
-    ImportRun run(db);
     DoorBook book(db, system);
     int counter = 0;
-    for (const CsvRow& row : table.rows) {
+    CsvRow row;
+    while (rows.next(row)) {
         const QStringList& f = row.fields;
         const QString& label = f[0];
         const QString key = f[3].trimmed();
@@ -228,14 +314,16 @@ QString exportUsers(const Database& db, int system) {
     return text;
 }
 
-ImportSummary importUsers(const Database& db, int system, const CsvTable& table,
+ImportSummary importUsers(const Database& db, int system, ScheduleRows& rows,
                           const Permissions& permissions, bool dryRun) {
     requireRight(permissions, Action::ImportUsers);
     ImportSummary summary;
-    ImportRun run(db);
+    ImportRun run(db, lockFor(dryRun));
     const QStringList existing = userEntries(db, system);
     QSet<QString> known(existing.begin(), existing.end());
-    for (const CsvRow& row : table.rows) {
+    KeyUserBook book(db, system, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
+    CsvRow row;
+    while (rows.next(row)) {
         const QStringList& f = row.fields;
         // A user already recorded (the same names and department) is not added twice, so that
         // a schedule can be imported again.
@@ -245,13 +333,14 @@ ImportSummary importUsers(const Database& db, int system, const CsvTable& table,
             continue;
         }
         try {
-            addKeyUser(db, system, {f[0], f[1], f[2]});
+            book.add({f[0], f[1], f[2]});
         } catch (const KeyUserRefused& refusal) {
             throw ImportRefusal(row.line, refusal.message());
         }
         known.insert(entry);
         ++summary.added;
     }
+    book.finish();
     run.finish(dryRun);
     return summary;
 }
@@ -280,9 +369,10 @@ QString exportUnits(const Database& db, int system) {
     return text;
 }
 
-ImportSummary importUnits(const Database& db, int system, const CsvTable& table,
+ImportSummary importUnits(const Database& db, int system, ScheduleRows& rows,
                           const Permissions& permissions, bool dryRun, const LedgerStamp& by) {
     requireRight(permissions, Action::ImportUnits);
+    ImportRun run(db, lockFor(dryRun));
     QSet<QString> keys;
     for (const QString& entry : keyEntries(db, system))
         keys.insert(keyOfEntry(entry));
@@ -294,9 +384,9 @@ ImportSummary importUnits(const Database& db, int system, const CsvTable& table,
                             by.note.isEmpty() ? imported
                                               : imported + QStringLiteral("; ") + by.note};
     ImportSummary summary;
-    ImportRun run(db);
-    UnitBook book(db, system);
-    for (const CsvRow& row : table.rows) {
+    UnitBook book(db, system, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
+    CsvRow row;
+    while (rows.next(row)) {
         const QStringList& f = row.fields;
         const QString key = f[0].trimmed();
         const QString holder = f[2];
@@ -323,6 +413,7 @@ ImportSummary importUnits(const Database& db, int system, const CsvTable& table,
         }
         ++(changed ? summary.added : summary.unchanged);
     }
+    book.finish();
     run.finish(dryRun);
     return summary;
 }
@@ -380,44 +471,38 @@ QString exportSchedule(const Database& db, int system, Schedule schedule,
     return {};
 }
 
+namespace {
+
+ImportSummary importRows(const Database& db, int system, Schedule schedule, ScheduleRows& rows,
+                         const Permissions& permissions, bool dryRun, const LedgerStamp& by) {
+    switch (schedule) {
+    case Schedule::Keys: return importKeys(db, system, rows, permissions, dryRun);
+    case Schedule::Doors: return importDoors(db, system, rows, permissions, dryRun);
+    case Schedule::Users: return importUsers(db, system, rows, permissions, dryRun);
+    case Schedule::Units: return importUnits(db, system, rows, permissions, dryRun, by);
+    }
+    return {};
+}
+
+} // namespace
+
+void checkScheduleFile(Schedule schedule, QIODevice& file) {
+    ScheduleRows(schedule, file).checkAll();
+}
+
 ImportSummary importSchedule(const Database& db, int system, Schedule schedule,
                              const CsvTable& table, const Permissions& permissions, bool dryRun,
                              const LedgerStamp& by) {
-    // The header names the columns; a file with other columns is some other file.
-    Permissions withCuts = permissions;
-    withCuts.readPrintPinning = true;
-    const QStringList expected = scheduleHeader(schedule, withCuts);
-    const QStringList shorter = schedule == Schedule::Keys ? expected.mid(0, 5) : expected;
-    if (table.header != expected && table.header != shorter)
-        throw ImportRefusal(
-            1, QStringLiteral("the header must be %1%2")
-                   .arg(csvLine(expected).trimmed(), schedule == Schedule::Keys
-                                                         ? QStringLiteral(" (Cuts may be left out)")
-                                                         : QString()));
-    // No record keeps a control character: a file that holds one is refused whole, with the
-    // line and the column named. A key's description may break its lines, as its box does.
-    const qsizetype keyDescription =
-        schedule == Schedule::Keys ? table.header.indexOf(QStringLiteral("Description")) : -1;
-    for (const CsvRow& row : table.rows)
-        for (qsizetype column = 0; column < row.fields.size(); ++column)
-            if (const QString code = controlCharacterCode(
-                    row.fields[column],
-                    column == keyDescription ? LineBreaks::Allowed : LineBreaks::Refused);
-                !code.isEmpty())
-                throw ImportRefusal(
-                    row.line,
-                    QStringLiteral("the %1 field holds a control character (%2), which cannot "
-                                   "be stored")
-                        .arg(column < table.header.size() ? table.header[column]
-                                                          : QString::number(column + 1),
-                             code));
-    switch (schedule) {
-    case Schedule::Keys: return importKeys(db, system, table, permissions, dryRun);
-    case Schedule::Doors: return importDoors(db, system, table, permissions, dryRun);
-    case Schedule::Users: return importUsers(db, system, table, permissions, dryRun);
-    case Schedule::Units: return importUnits(db, system, table, permissions, dryRun, by);
-    }
-    return {};
+    // The text of every row is checked before the database is touched.
+    ScheduleRows(schedule, table).checkAll();
+    ScheduleRows rows(schedule, table);
+    return importRows(db, system, schedule, rows, permissions, dryRun, by);
+}
+
+ImportSummary importSchedule(const Database& db, int system, Schedule schedule, QIODevice& file,
+                             const Permissions& permissions, bool dryRun, const LedgerStamp& by) {
+    ScheduleRows rows(schedule, file);
+    return importRows(db, system, schedule, rows, permissions, dryRun, by);
 }
 
 } // namespace brassmark

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <optional>
 
+class QIODevice;
+
 namespace brassmark {
 
 // Door and key schedules as spreadsheets hold them: the labelled keys of a system, its doors,
@@ -49,11 +51,25 @@ private:
 
 // Stores every row of the file in one transaction: any bad row refuses the whole file
 // (ImportRefusal) and nothing is stored. A dry run checks and counts everything and then
-// stores nothing. The account needs the permissions the windows ask for the same edits. Units
-// issued and assigned are recorded in the key ledger, stamped `by` and noted as imported, in
-// the same transaction.
+// stores nothing (key users and units are then only read, under no write lock). The account
+// needs the permissions the windows ask for the same edits. Units issued and assigned are
+// recorded in the key ledger, stamped `by` and noted as imported, in the same transaction.
+// The header and the text of every row (no control character) are checked before anything
+// else.
 ImportSummary importSchedule(const Database& db, int system, Schedule schedule,
                              const CsvTable& table, const Permissions& permissions, bool dryRun,
                              const LedgerStamp& by);
+
+// The same, reading the file from its current place as a stream, row by row as the rows are
+// stored: a file of any size is imported in little memory. A fault of the file's text refuses it
+// when the reading reaches it (CsvError, or ImportRefusal for a row's text), and nothing is
+// stored. To refuse a faulty file before the write lock is taken, check it first with
+// checkScheduleFile.
+ImportSummary importSchedule(const Database& db, int system, Schedule schedule, QIODevice& file,
+                             const Permissions& permissions, bool dryRun, const LedgerStamp& by);
+
+// Reads a schedule file from its current place to the end, as importSchedule reads it, without
+// the database: its CSV (CsvError), its header and the text of every row (ImportRefusal).
+void checkScheduleFile(Schedule schedule, QIODevice& file);
 
 } // namespace brassmark
