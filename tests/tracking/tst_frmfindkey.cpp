@@ -5,8 +5,10 @@
 #include "shell/forms/Shell.h"
 #include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
+#include "support/LedgerStamps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
+#include "tracking/KeyLedger.h"
 #include "tracking/forms/frmFindKey.h"
 
 #include <QAction>
@@ -337,6 +339,23 @@ private Q_SLOTS:
         QCOMPARE(entries("lstKeys"), units);
         QVERIFY(window_->isVisible());
         QCOMPARE(found_->count(), 0);
+    }
+
+    // A lost unit is listed with its state and day; found again, it is listed as held.
+    void missingUnitShowsSo() {
+        const auto record = [&](UnitEvent event) {
+            appendLedgerEvent(temp_->db(), system_, QStringLiteral("A1"), QStringLiteral("001"),
+                              QStringLiteral("Smith John - SALES"), event, testStamp());
+        };
+        const QString a1 = paddedLabel(QStringLiteral("A1"));
+        record(UnitEvent::Lost);
+        choose("lstUserList", QStringLiteral("Smith John - SALES"));
+        QCOMPARE(entries("lstKeys"), QStringList{QStringLiteral("Smith John - SALES - ") + a1 +
+                                                 QStringLiteral("  001 LOST 2026-12-12")});
+        record(UnitEvent::Found);
+        choose("lstDepartment", QStringLiteral("SALES"));
+        QCOMPARE(entries("lstKeys"),
+                 QStringList{a1 + QStringLiteral("  001 - Smith John - SALES")});
     }
 
     // Another program's commits show while the window waits, the user chosen and the units
