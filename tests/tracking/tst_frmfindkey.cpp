@@ -461,7 +461,7 @@ class TestFindKeyRoad : public QObject {
     }
     QWidget* openMain() {
         temp_->db().exec(QStringLiteral("INSERT INTO CompanyInfo (CompanyName) VALUES ('Acme')"));
-        shell_ = std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false},
+        shell_ = std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false, {}},
                                          Services{prompter_, help_, clock_, random_, printer_});
         shell_->start();
         QWidget* logon = waitFor("frmLogon");
