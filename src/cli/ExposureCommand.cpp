@@ -29,7 +29,11 @@ int commandExposure(const Context& context) {
     const QCommandLineOption unitOption = valueOption("unit", "Unit ID of the lost unit.", "U");
     const QCommandLineOption pdfOption = valueOption("pdf", "Write a PDF file.", "FILE");
     const QCommandLineOption textOption = valueOption("text", "Write the text.", "FILE");
+    const QCommandLineOption replaceOption(
+        QStringLiteral("replace"),
+        QStringLiteral("Write over FILE when it exists (never over a database)."));
     parser.addOptions({systemOption, keyOption, unitOption, pdfOption, textOption});
+    parser.addOption(replaceOption);
     if (!parseCommand(parser, context, QString::fromLatin1(kAbout)))
         return Ok;
 
@@ -51,7 +55,7 @@ int commandExposure(const Context& context) {
     const Exposure exposure = findExposure(db, system, key.trimmed(), parser.value(unitOption));
 
     ReportOutput output(parser.value(textOption), parser.value(pdfOption),
-                        reportDate(systemClock().today()));
+                        reportDate(systemClock().today()), parser.isSet(replaceOption), db.path());
     writeExposureReport(output.writer(), exposure, state.applicationTitle, true);
     output.finish(context.out);
     return Ok;

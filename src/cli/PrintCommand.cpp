@@ -141,7 +141,11 @@ int commandPrint(const Context& context) {
         valueOption("users", "Key users, separated by commas (keysbyuser).", "NAMES");
     const QCommandLineOption pdfOption = valueOption("pdf", "Write a PDF file.", "FILE");
     const QCommandLineOption textOption = valueOption("text", "Write the text.", "FILE");
+    const QCommandLineOption replaceOption(
+        QStringLiteral("replace"),
+        QStringLiteral("Write over FILE when it exists (never over a database)."));
     parser.addOptions({systemOption, pageOption, keysOption, usersOption, pdfOption, textOption});
+    parser.addOption(replaceOption);
     parser.addPositionalArgument(QStringLiteral("report"),
                                  QStringLiteral("page, keylist, keyissue, pinning, doors or "
                                                 "keysbyuser"));
@@ -213,7 +217,7 @@ int commandPrint(const Context& context) {
             });
 
     ReportOutput output(parser.value(textOption), parser.value(pdfOption),
-                        reportDate(systemClock().today()));
+                        reportDate(systemClock().today()), parser.isSet(replaceOption), db.path());
     ReportWriter& writer = output.writer();
     if (name == QLatin1String("page")) {
         const OpenSystemHeader& header = open->header();

@@ -3,13 +3,20 @@
 #include "cli/Command.h"
 #include "platform/forms/QtProgramPrinter.h"
 #include "reports/forms/PdfReportWriter.h"
+#include "store/Files.h"
 
 #include <QGuiApplication>
 
 namespace brassmark::cli {
 
-ReportOutput::ReportOutput(const QString& textPath, const QString& pdfPath, const QString& today)
+ReportOutput::ReportOutput(const QString& textPath, const QString& pdfPath, const QString& today,
+                           bool replace, const QString& databasePath)
     : textPath_(textPath), pdfPath_(pdfPath) {
+    const QString target = pdfPath.isEmpty() ? textPath : pdfPath;
+    if (target != QLatin1String("-"))
+        if (const QString refusal = outputFileRefusal(target, replace, databasePath);
+            !refusal.isEmpty())
+            throw Refusal{refusal};
     if (!pdfPath.isEmpty()) {
         // Painting text needs the fonts of a GUI application (main starts one for --pdf).
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -17,7 +24,7 @@ ReportOutput::ReportOutput(const QString& textPath, const QString& pdfPath, cons
         // The file appears only when the report is complete: a report that fails half-way
         // leaves no PDF that looks whole.
         pdfFile_ = std::make_unique<QSaveFile>(pdfPath);
-        if (!pdfFile_->open(QIODevice::WriteOnly))
+        if (!pdfFile_->open(QIODevice::WriteOnly) || !pdfFile_->setPermissions(kPrivateFile))
             throw Refusal{QStringLiteral("Cannot write %1.").arg(pdfPath)};
         // The paper of Printer Setup, when the user chose one there.
         painted_ = std::make_unique<PdfReportWriter>(
@@ -50,7 +57,8 @@ void ReportOutput::finish(QTextStream& out) {
         return;
     }
     QSaveFile file(textPath_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFile) ||
+        file.write(bytes) != bytes.size() || !file.commit())
         throw Refusal{QStringLiteral("Cannot write %1.").arg(textPath_)};
 }
 

@@ -13,11 +13,14 @@ class PdfReportWriter;
 
 namespace brassmark::cli {
 
-// Where a report printed by a command goes: a text file (or standard output, "-") or a PDF file.
-// Throws Refusal when the file cannot be opened.
+// Where a report printed by a command goes: a text file (or standard output, "-") or a PDF file,
+// readable by its owner only. Throws Refusal when the file may not be written (one already
+// there, unless `replace`; never the database or its companions: outputFileRefusal) or cannot
+// be opened.
 class ReportOutput {
 public:
-    ReportOutput(const QString& textPath, const QString& pdfPath, const QString& today);
+    ReportOutput(const QString& textPath, const QString& pdfPath, const QString& today,
+                 bool replace, const QString& databasePath);
     ~ReportOutput();
     ReportOutput(const ReportOutput&) = delete;
     ReportOutput& operator=(const ReportOutput&) = delete;

@@ -203,10 +203,6 @@ void backupDatabase(const Database& db, const QString& target, int waitMs) {
     building.keep();
 }
 
-QString backupsFolderOf(const QString& databasePath) {
-    return QDir(QFileInfo(databasePath).absolutePath()).filePath(QStringLiteral("backups"));
-}
-
 QString keepCopyBeforeUpgrade(const Database& db, int fromVersion) {
     const QString folder = backupsFolderOf(db.path());
     const QString target = freeName(QDir(folder).filePath(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Errors.h"
+#include "store/Files.h"
 
 #include <QDateTime>
 #include <QString>
@@ -29,9 +30,6 @@ inline constexpr int kDailyBackupsKept = 7;
 // schema version as the database), and only then given its name. Missing folders are made
 // private. Throws DatabaseError "<target>: cannot write the backup: <reason>".
 void backupDatabase(const Database& db, const QString& target, int waitMs = kBackupWaitMs);
-
-// The folder the program keeps its own copies in: backups/ beside the database file.
-QString backupsFolderOf(const QString& databasePath);
 
 // The copy kept before the schema is upgraded from `fromVersion`: backups/<name>-v<N>-<time>.mdb.
 // Returns its path; throws DatabaseError.

@@ -49,6 +49,47 @@ bool makePrivateFolder(const QString& folder) {
     return true;
 }
 
+QString backupsFolderOf(const QString& databasePath) {
+    return QDir(QFileInfo(databasePath).absolutePath()).filePath(QStringLiteral("backups"));
+}
+
+QString outputFileRefusal(const QString& path, bool replace, const QString& databasePath) {
+    const QFileInfo target(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    const bool there = target.exists() || target.isSymLink();
+    if (!there)
+        return {};
+    if (!replace)
+        return QStringLiteral("%1: the file already exists; give a new name, or --replace to "
+                              "write over it.")
+            .arg(shown);
+    if (target.isDir())
+        return QStringLiteral("%1 is a folder.").arg(shown);
+    // Where the bytes would really go, whatever links lead there.
+    const QString real = target.canonicalFilePath();
+    const auto same = [&real](const QString& other) {
+        return !real.isEmpty() && QFileInfo(other).canonicalFilePath() == real;
+    };
+    const QString refusal =
+        QStringLiteral("%1: that is %2; a report never writes over it.").arg(shown);
+    if (!databasePath.isEmpty()) {
+        if (same(databasePath))
+            return refusal.arg(QStringLiteral("the database"));
+        for (const char* side : {"-journal", "-wal", "-shm"})
+            if (same(databasePath + QLatin1String(side)))
+                return refusal.arg(QStringLiteral("the database's journal"));
+        if (same(FileLock::lockPathFor(databasePath)))
+            return refusal.arg(QStringLiteral("the database's lock"));
+        const QString backups = QFileInfo(backupsFolderOf(databasePath)).canonicalFilePath();
+        if (!backups.isEmpty() && real.startsWith(backups + u'/'))
+            return refusal.arg(QStringLiteral("a backup of the database"));
+    }
+    QFile file(real.isEmpty() ? path : real);
+    if (file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16))
+        return refusal.arg(QStringLiteral("a database"));
+    return {};
+}
+
 QString moveIntoPlace(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 // File steps the store shares: private folders, whole-file moves, and the lock that tells whether
@@ -18,6 +19,19 @@ QString moveIntoPlace(const QString& from, const QString& to);
 // Gives the finished file at `from` the name `to` in one step, replacing the file there, and
 // syncs the folder. Returns the reason on failure.
 QString replaceFile(const QString& from, const QString& to);
+
+// The folder the program keeps its own copies in: backups/ beside the database file.
+QString backupsFolderOf(const QString& databasePath);
+
+// Why a report, receipt or export must not be written to `path`, or an empty text when it may:
+// a file already there (a symbolic link too, even one pointing nowhere) unless `replace` is
+// given; and never, replace or not, the database in use (`databasePath`, reached by any name),
+// its lock or journal files, a file in its backups folder, or any other SQLite database.
+QString outputFileRefusal(const QString& path, bool replace, const QString& databasePath);
+
+// The permissions of every file the program writes for its user: its owner's alone.
+inline constexpr auto kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 // Writes a file's data to the disk; returns the reason on failure.
 QString syncFile(const QString& path);

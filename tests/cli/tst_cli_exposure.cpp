@@ -111,6 +111,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, unit);
         const QString path = file("exposure.txt");
+        QFile::remove(path); // the row before wrote it, and a report never writes over a file
         const Result printed = exposure(arguments + QStringList{QStringLiteral("--text"), path});
         QVERIFY2(printed.code == 0, qPrintable(printed.err));
         Database db = openTheDatabase(database_);

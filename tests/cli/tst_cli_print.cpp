@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -293,6 +294,75 @@ private Q_SLOTS:
         const Result refused = print(QStringList{QStringLiteral("keylist")} + outputs);
         QCOMPARE(refused.code, 2);
         QVERIFY(refused.err.contains(QStringLiteral("Give one of --pdf FILE and --text FILE.")));
+    }
+
+    // Where a report may go: a new file, or an existing one only with --replace; a symbolic
+    // link, even a dangling one, counts as existing; the database is never written over, by
+    // its own name or through a link, replace or not. What is written is its owner's alone.
+    void reportTargets_data() {
+        QTest::addColumn<QString>("target"); // new, existing, symlink, dangling, database, link
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("new") << "new" << false << true << "";
+        QTest::newRow("existing") << "existing" << false << false << "the file already exists";
+        QTest::newRow("existing, replaced") << "existing" << true << true << "";
+        QTest::newRow("symbolic link") << "symlink" << false << false << "the file already exists";
+        QTest::newRow("dangling link") << "dangling" << false << false << "the file already exists";
+        QTest::newRow("the database") << "database" << false << false << "the file already exists";
+        QTest::newRow("the database, replaced")
+            << "database" << true << false << "that is the database";
+        QTest::newRow("a link to the database, replaced")
+            << "link" << true << false << "that is the database";
+    }
+    void reportTargets() {
+        QFETCH(QString, target);
+        QFETCH(bool, replace);
+        QFETCH(bool, written);
+        QFETCH(QString, refusal);
+        if ((target == QLatin1String("database") || target == QLatin1String("link")) &&
+            !QFileInfo(database_).isFile())
+            QSKIP("the database is on a server");
+        QTemporaryDir folder;
+        QString path = folder.filePath(QStringLiteral("report.txt"));
+        const QByteArray before = "kept\n";
+        if (target == QLatin1String("existing")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        } else if (target == QLatin1String("symlink")) {
+            QFile file(folder.filePath(QStringLiteral("elsewhere.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+            file.close();
+            QVERIFY(QFile::link(file.fileName(), path));
+        } else if (target == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(folder.filePath(QStringLiteral("nowhere.txt")), path));
+        } else if (target == QLatin1String("database")) {
+            path = database_;
+        } else if (target == QLatin1String("link")) {
+            QVERIFY(QFile::link(database_, path));
+        }
+        const QByteArray databaseBefore = test::databaseDigest(database_);
+        QStringList arguments{QStringLiteral("keylist"), QStringLiteral("--text"), path};
+        if (replace)
+            arguments << QStringLiteral("--replace");
+        const Result result = print(arguments);
+        QCOMPARE(result.code, written ? 0 : 1);
+        QVERIFY2(result.err.contains(refusal), qPrintable(result.err));
+        QCOMPARE(test::databaseDigest(database_), databaseBefore);
+        if (written) {
+            QVERIFY(readText(path).contains(QStringLiteral("Key List")));
+            QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther |
+                                                      QFile::WriteGroup | QFile::WriteOther),
+                     QFile::Permissions());
+        } else if (target == QLatin1String("existing") || target == QLatin1String("symlink")) {
+            QFile file(QFileInfo(path).canonicalFilePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), before);
+        } else if (target == QLatin1String("dangling")) {
+            QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("nowhere.txt"))));
+        }
     }
 };
 
