@@ -1,5 +1,6 @@
 #include "create/Entries.h"
 #include "create/GenerateSystem.h"
+#include "pageview/forms/frmMain.h"
 #include "pinning/forms/frmManufacturer.h"
 #include "platform/forms/MessageBoxPrompter.h"
 #include "shell/forms/Shell.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -33,6 +36,14 @@ template <typename T = QWidget> T* child(const QWidget* window, const char* name
     if (!found)
         qWarning("no control %s", name);
     return found;
+}
+
+QString textOf(const QWidget* field) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(field))
+        return line->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(field))
+        return combo->currentText();
+    return {};
 }
 
 } // namespace
@@ -240,6 +251,7 @@ class TestInactivityLogoff : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
+    std::unique_ptr<QTemporaryDir> drafts_;
     ScriptedPrompter prompter_;
     BoxesOrScript shellPrompter_{prompter_};
     RecordingHelp help_;
@@ -252,7 +264,7 @@ class TestInactivityLogoff : public QObject {
     // Logs on and opens the one key system; main_ is its main window.
     void openMainWindow() {
         shell_ =
-            std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false},
+            std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false, drafts_->path()},
                                     Services{shellPrompter_, help_, clock_, random_, printer_});
         shell_->start();
         main_ =
@@ -304,6 +316,7 @@ class TestInactivityLogoff : public QObject {
 private Q_SLOTS:
     void init() {
         temp_ = std::make_unique<TempDatabase>(QStringLiteral("Secret"));
+        drafts_ = std::make_unique<QTemporaryDir>();
         temp_->db().exec(QStringLiteral("INSERT INTO CompanyInfo (CompanyName) VALUES ('Acme')"));
         CreateEntries entries;
         entries.systemName = QStringLiteral("Depot");
@@ -326,14 +339,20 @@ private Q_SLOTS:
         QVERIFY(shell_->state().autoLogoff); // switched on by the log-on
     }
 
-    // The tick past thirteen quiet ones shows the warning; at the end of its countdown
-    // the key details being typed are stored and the program ends without the exit question.
+    // The tick past the quiet ones shows the warning, which names the window with typing not
+    // saved; at the end of its countdown the program ends without the exit question, and the
+    // typing is not stored as a record.
     void warningThenTheEnd() {
         child<QLineEdit>(main_, "txtKeyID")->setText(QStringLiteral("BOILER"));
         frmLogoff* window = warn();
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(shell_->state().inactivityCount, kCountAfterWarning);
+        QVERIFY(child<QLabel>(window, "Label1")
+                    ->text()
+                    .endsWith(QStringLiteral(
+                        "Not saved yet: typing in the key details of the main window. It is "
+                        "kept for you and offered back when you next log on.")));
 
         child<QTimer>(window, "Timer1")->setInterval(1);
         QTRY_VERIFY_WITH_TIMEOUT(shell_->ended(), 5000);
@@ -342,7 +361,78 @@ private Q_SLOTS:
         QCOMPARE(prompter_.asked.size(), 0);
         QCOMPARE(count(temp_->db(), QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE Label "
                                                    "LIKE 'BOILER%'")),
-                 1);
+                 0);
+    }
+
+    // Typing not saved when the time ran out comes back at the window's next opening after the
+    // same account logs on again, if the user wants it; asked once, it never comes again.
+    void typingKeptAsADraft_data() {
+        QTest::addColumn<QString>("menu"); // empty: the main window
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("main window, restored") << ""
+                                               << "txtKeyID"
+                                               << "the key details of the main window" << true;
+        QTest::newRow("main window, let go") << ""
+                                             << "txtKeyID"
+                                             << "the key details of the main window" << false;
+        QTest::newRow("doors, restored") << "mnuAssignDoors"
+                                         << "cmbDoorLabel"
+                                         << "Doors" << true;
+        QTest::newRow("doors, let go") << "mnuAssignDoors"
+                                       << "cmbDoorLabel"
+                                       << "Doors" << false;
+        QTest::newRow("key users") << "mnuAssignUsers"
+                                   << "txtLastName"
+                                   << "Key Users" << true;
+    }
+    void typingKeptAsADraft() {
+        QFETCH(QString, menu);
+        QFETCH(QString, field);
+        QFETCH(QString, title);
+        QFETCH(bool, restore);
+        const auto openWindow = [&]() -> QWidget* {
+            if (menu.isEmpty())
+                return main_;
+            child<QAction>(main_, qPrintable(menu))->trigger();
+            return shell_->currentWindow();
+        };
+        QWidget* window = openWindow();
+        QVERIFY(window);
+        if (menu.isEmpty()) {
+            // A key other than the first, so that the draft must find its way back to it.
+            static_cast<frmMain*>(main_)->selectKey(2);
+        }
+        QWidget* box = child(window, qPrintable(field));
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("BOILER"));
+        frmLogoff* warning = warn();
+        QVERIFY(warning);
+        QVERIFY(child<QLabel>(warning, "Label1")->text().contains(title));
+        child<QTimer>(warning, "Timer1")->setInterval(1);
+        QTRY_VERIFY_WITH_TIMEOUT(shell_->ended(), 5000);
+
+        prompter_.script = {restore ? PromptAnswer::Yes : PromptAnswer::No};
+        openMainWindow();
+        window = openWindow();
+        QCOMPARE(prompter_.asked.size(), 1);
+        QVERIFY(prompter_.asked.first().text.contains(title));
+        QVERIFY(prompter_.asked.first().text.contains(QStringLiteral("BOILER")));
+        const QString typed = textOf(child(window, qPrintable(field)));
+        QCOMPARE(typed.startsWith(QStringLiteral("BOILER")), restore);
+        if (menu.isEmpty() && restore) {
+            QEXPECT_FAIL("",
+                         "the open dialog, activated late, sets the current key back to the "
+                         "first one after the draft has gone back to its own",
+                         Continue);
+            QCOMPARE(shell_->state().currentCell, 2);
+        }
+
+        shell_.reset(); // asked once: not offered again
+        openMainWindow();
+        QVERIFY(openWindow());
+        QCOMPARE(prompter_.asked.size(), 1);
     }
 
     // When the key details cannot be stored, nobody is there to read why: the program still

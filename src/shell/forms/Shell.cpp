@@ -4,6 +4,7 @@
 #include "pageview/forms/frmMain.h"
 #include "pinning/forms/frmManufacturer.h"
 #include "platform/Activity.h"
+#include "platform/forms/DraftKeeper.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/MessageBoxPrompter.h"
 #include "platform/forms/QtProgramPrinter.h"
@@ -33,7 +34,10 @@
 #include "users/forms/frmLogon.h"
 #include "users/forms/frmPermissions.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -98,6 +102,11 @@ void Shell::start() {
         endProgram(1);
         return;
     }
+    drafts_ = std::make_unique<DraftKeeper>(DraftStore(options_.draftsFolder.isEmpty()
+                                                           ? DraftStore::defaultFolder()
+                                                           : options_.draftsFolder,
+                                                       db_->path()),
+                                            state_, services_->prompter);
     // The first start of a day keeps a copy before anything is written; without it the program
     // still runs.
     try {
@@ -268,6 +277,7 @@ void Shell::showMain() {
     }
     main->show();
     main->reactivate();
+    keepDraftsOf(*main);
 }
 
 void Shell::closeMain() {
@@ -330,6 +340,9 @@ void Shell::showDoors() {
     replaceCurrent(doors);
     connect(doors, &QDialog::finished, this, &Shell::returnToMain);
     doors->show();
+    keepDraftsOf(*doors, QStringLiteral("Doors"),
+                 {QStringLiteral("cmbDoorLabel"), QStringLiteral("txtDoorLocation"),
+                  QStringLiteral("txtDoorDescription")});
 }
 
 void Shell::showKeyUsers() {
@@ -342,6 +355,9 @@ void Shell::showKeyUsers() {
         returnToMain();
     });
     users->show();
+    keepDraftsOf(*users, QStringLiteral("Key Users"),
+                 {QStringLiteral("txtLastName"), QStringLiteral("txtFirstName"),
+                  QStringLiteral("cmbDepartment"), QStringLiteral("txtUnitID")});
 }
 
 void Shell::showKeyControl() {
@@ -362,6 +378,7 @@ void Shell::showDepartments() {
         returnToMain();
     });
     departments->show();
+    keepDraftsOf(*departments, QStringLiteral("Departments"), {QStringLiteral("txtRename")});
 }
 
 void Shell::showFindKey() {
@@ -413,9 +430,9 @@ void Shell::showLogoff() {
         // Nobody is there to answer a question left open: it gets the answer that changes
         // nothing, before the program ends under it.
         services_->prompter.answerOpenQuestionsSafely();
-        // Leaving the main window would store the key details being typed there; so does this.
-        if (main_)
-            main_->storePendingKeyDetailsUnattended();
+        // What the windows had not saved is not stored behind the user's back: it is kept as a
+        // draft, offered back when the same account comes again.
+        drafts_->keepUnsaved();
         endProgram(0);
     });
     connect(logoff, &QDialog::finished, this, [this] {
@@ -426,7 +443,65 @@ void Shell::showLogoff() {
         if (!current_)
             returnToMain();
     });
+    logoff->setUnsavedWindows(drafts_->unsavedWindows());
     logoff->showInFront();
+}
+
+QString Shell::draftKey(const QString& window) const {
+    return QStringLiteral("%1/%2").arg(window).arg(state_.currentSystem);
+}
+
+// The key details belong to the key selected: the draft goes back to that key.
+void Shell::keepDraftsOf(frmMain& main) {
+    QPointer<frmMain> window = &main;
+    DraftKeeper::Window watched{&main,
+                                draftKey(main.objectName()),
+                                QStringLiteral("the key details of the main window"),
+                                {},
+                                {},
+                                {},
+                                {}};
+    for (const char* name : {"txtKeyID", "cmbDepartment", "txtDescription"})
+        watched.fields << main.findChild<QWidget*>(QLatin1String(name));
+    watched.context = [this] {
+        return QStringList{QString::number(state_.currentPage),
+                           QString::number(state_.currentCell)};
+    };
+    watched.reopen = [window](const QStringList& context) {
+        if (!window || context.size() != 2)
+            return;
+        window->goToPage(context.at(0).toInt());
+        window->selectKey(context.at(1).toInt());
+    };
+    watched.unsaved = [window] { return window && window->edited(); };
+    drafts_->watch(std::move(watched));
+}
+
+void Shell::keepDraftsOf(QWidget& window, const QString& title, const QStringList& fields) {
+    DraftKeeper::Window watched{&window, draftKey(window.objectName()), title, {}, {}, {}, {}};
+    for (const QString& name : fields)
+        watched.fields << window.findChild<QWidget*>(name);
+    // A department being renamed: the draft goes back to renaming it.
+    if (auto* list = window.findChild<QListWidget*>(QStringLiteral("lstDepartment"))) {
+        QPointer<QListWidget> departments = list;
+        QPointer<QPushButton> rename = window.findChild<QPushButton*>(QStringLiteral("cmdRename"));
+        watched.context = [departments] {
+            return departments && departments->currentItem()
+                       ? QStringList{departments->currentItem()->text()}
+                       : QStringList{};
+        };
+        watched.reopen = [departments, rename](const QStringList& context) {
+            if (!departments || !rename || context.isEmpty())
+                return;
+            const QList<QListWidgetItem*> found =
+                departments->findItems(context.first(), Qt::MatchExactly);
+            if (found.isEmpty())
+                return;
+            departments->setCurrentItem(found.first());
+            rename->click();
+        };
+    }
+    drafts_->watch(std::move(watched));
 }
 
 void Shell::replaceCurrent(QWidget* next) {

@@ -14,6 +14,7 @@
 namespace brassmark {
 
 class ActivityWatch;
+class DraftKeeper;
 class F1Help;
 class frmFindKey;
 class frmLogoff;
@@ -28,6 +29,7 @@ public:
         QString databasePath;
         int splashFrameMs = 23; // about two seconds for the whole animation
         bool installHelp = true;
+        QString draftsFolder; // empty: the program's own (DraftStore::defaultFolder)
     };
 
     // The running program: message boxes, the help file, the wall clock and a real random source.
@@ -69,6 +71,11 @@ private:
     // The main window's inactivity tick (Timer1), for as long as the window exists.
     void watchInactivity(frmMain& main);
     void showLogoff();
+    // The key under which a window's typing is kept: the window in the open key system.
+    QString draftKey(const QString& window) const;
+    // The typing windows: what they had not saved when the program ended without the user.
+    void keepDraftsOf(frmMain& main);
+    void keepDraftsOf(QWidget& window, const QString& title, const QStringList& fields);
     void endProgram(int code);
     void watchTheKeyboard();
     void replaceCurrent(QWidget* next);
@@ -83,6 +90,7 @@ private:
     std::unique_ptr<F1Help> f1Help_;
     std::unique_ptr<ActivityWatch> activity_;
     std::unique_ptr<Database> db_;
+    std::unique_ptr<DraftKeeper> drafts_;
     QPointer<QWidget> current_;
     QPointer<frmMain> main_;
     QPointer<frmFindKey> findKey_;

@@ -103,11 +103,21 @@ QString minutesText(int minutes) {
 
 } // namespace
 
-QString frmLogoff::warningText(int minutes) {
-    return QStringLiteral("Brassmark has detected no activity for over %1, You will be "
-                          "automatically Loged off and the program closed in %2, when the timer "
-                          "reaches 0:00.")
-        .arg(minutesText(minutes), minutesText(LogoffCountdown::kMinutes));
+QString frmLogoff::warningText(int minutes, const QStringList& unsavedWindows) {
+    QString text = QStringLiteral("Brassmark has detected no activity for over %1, You will be "
+                                  "automatically Loged off and the program closed in %2, when "
+                                  "the timer reaches 0:00.")
+                       .arg(minutesText(minutes), minutesText(LogoffCountdown::kMinutes));
+    if (!unsavedWindows.isEmpty())
+        text += QStringLiteral("\n\nNot saved yet: typing in %1. It is kept for you and offered "
+                               "back when you next log on.")
+                    .arg(unsavedWindows.join(QStringLiteral(", ")));
+    return text;
+}
+
+void frmLogoff::setUnsavedWindows(const QStringList& titles) {
+    if (!cancelling_)
+        Label1_->setText(warningText(state_.logoffMinutes, titles));
 }
 
 QString frmLogoff::cancelledText() {

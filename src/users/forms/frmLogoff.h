@@ -4,6 +4,7 @@
 #include "users/Inactivity.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class QLabel;
 class QPushButton;
@@ -23,8 +24,9 @@ public:
     // Shows the warning in front of every other window, with the mouse and the keyboard.
     void showInFront();
 
-    // The warning after `minutes` without activity.
-    static QString warningText(int minutes);
+    // The warning after `minutes` without activity, naming the windows with typing not saved.
+    static QString warningText(int minutes, const QStringList& unsavedWindows = {});
+    void setUnsavedWindows(const QStringList& titles);
     static QString cancelledText();
 
     // One tick of the countdown (Timer1, every 980 ms while the window is shown).
