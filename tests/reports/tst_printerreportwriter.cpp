@@ -428,6 +428,8 @@ private Q_SLOTS:
         if (!QPrinterInfo::defaultPrinter().isNull() ||
             !QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("this machine has a printer");
+        for (const char* left : {"doors.pdf", "keys.mdb"}) // by the run with the other backend
+            QFile::remove(path(left));
         ScriptedPrompter prompter;
         QtProgramPrinter desktop(prompter);
         bool written = false;
@@ -452,6 +454,48 @@ private Q_SLOTS:
         QCOMPARE(pdfPageCount(path("doors.pdf")), 3);
         QCOMPARE(pdfPageSize(path("doors.pdf")), QStringLiteral("595 x 420 pts (A5)"));
         QVERIFY(pdfPages(path("doors.pdf")).value(2).contains(QStringLiteral("left open")));
+        // Readable by its owner only.
+        QCOMPARE(QFileInfo(path("doors.pdf")).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+
+        // The name typed without its suffix names a file that exists: asked before replacing;
+        // No writes nothing.
+        prompter.fileNames << path("doors");
+        prompter.script = {PromptAnswer::No};
+        QVERIFY(!desktop.printReport(QStringLiteral("Doors by Key"), QStringLiteral("d"),
+                                     [](ReportWriter& report) {
+                                         report.printText(QStringLiteral("other"));
+                                         report.endDocument();
+                                     }));
+        QCOMPARE(prompter.asked.size(), 1);
+        QVERIFY(prompter.asked[0].text.endsWith(QStringLiteral("already exists. Do you want to "
+                                                               "replace it?")));
+        QCOMPARE(pdfPageCount(path("doors.pdf")), 3);
+        prompter.asked.clear();
+
+        // A database is never written over, whatever the dialog confirmed.
+        const QByteArray database = QByteArray("SQLite format 3\0", 16) + QByteArray(100, 'x');
+        {
+            QFile file(path("keys.mdb"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(database);
+        }
+        prompter.fileNames << path("keys.mdb");
+        prompter.script = {PromptAnswer::Ok};
+        QVERIFY(!desktop.printReport(QStringLiteral("Doors by Key"), QStringLiteral("d"),
+                                     [](ReportWriter& report) {
+                                         report.printText(QStringLiteral("other"));
+                                         report.endDocument();
+                                     }));
+        QCOMPARE(prompter.asked.size(), 1);
+        QVERIFY(prompter.asked[0].text.contains(QStringLiteral("that is a database")));
+        {
+            QFile file(path("keys.mdb"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), database);
+        }
+        prompter.asked.clear();
 
         // A file that cannot be written is said, not swallowed.
         prompter.fileNames << path("missing/folder/doors.pdf");

@@ -2,6 +2,7 @@
 
 #include "reports/forms/PdfReportWriter.h"
 #include "reports/forms/PrinterReportWriter.h"
+#include "store/Files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -178,8 +179,20 @@ std::unique_ptr<QPrinter> openProgramPrinter(Prompter& prompter, const QString& 
                                                 QStringLiteral("PDF files (*.pdf)"));
         if (path.isEmpty())
             return nullptr;
-        if (QFileInfo(path).suffix().isEmpty())
+        if (QFileInfo(path).suffix().isEmpty()) {
+            // The dialog asked about the name typed, not about the one the suffix makes.
             path += QStringLiteral(".pdf");
+            if ((QFileInfo::exists(path) || QFileInfo(path).isSymLink()) &&
+                prompter.ask(QStringLiteral("%1 already exists. Do you want to replace it?")
+                                 .arg(QDir::toNativeSeparators(path)),
+                             PromptButtons::YesNo, PromptIcon::Warning) != PromptAnswer::Yes)
+                return nullptr;
+        }
+        // Whatever was confirmed, a printout never writes over a database.
+        if (const QString refusal = outputFileRefusal(path, true, QString()); !refusal.isEmpty()) {
+            prompter.ask(refusal, PromptButtons::Ok, PromptIcon::Warning);
+            return nullptr;
+        }
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
@@ -245,7 +258,8 @@ bool QtProgramPrinter::printReport(const QString& documentName, const QString& t
         // report of thousands of pages) and appears only once it is whole.
         const QString path = printer->outputFileName();
         QSaveFile file(path);
-        bool opened = file.open(QIODevice::WriteOnly);
+        // Readable by its owner only: a pinning chart holds the cuts of every key.
+        bool opened = file.open(QIODevice::WriteOnly) && file.setPermissions(kPrivateFile);
         bool whole = opened;
         if (opened) {
             PdfReportWriter pdf(&file, printer->pageLayout(), today, documentName);
