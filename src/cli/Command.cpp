@@ -39,8 +39,14 @@ Account Context::logOn(const Database& db) const {
     if (userName.isEmpty())
         throw Refusal{QStringLiteral("This command needs a log-on: give --user NAME."), Usage};
     QString password = qEnvironmentVariable("BRASSMARK_PASSWORD");
-    if (!qEnvironmentVariableIsSet("BRASSMARK_PASSWORD") && onTerminal())
+    if (!qEnvironmentVariableIsSet("BRASSMARK_PASSWORD")) {
+        // Without a terminal there is nobody to ask: an empty password is never tried.
+        if (!onTerminal())
+            throw Refusal{QStringLiteral("This command needs the password of %1: set "
+                                         "BRASSMARK_PASSWORD, or run it on a terminal.")
+                              .arg(userName)};
         password = promptHidden(err, QStringLiteral("Password: "));
+    }
     const std::optional<Account> account = brassmark::logOn(db, userName, password);
     if (!account)
         throw Refusal{invalidLogOnMessage()};

@@ -105,6 +105,14 @@ int commandInit(const Context& context) {
 
     createTheDatabase(context.databasePath, adminPassword);
     context.out << "Created " << context.databasePath << "\n";
+    // Anyone who has the installation knows its default: the first log-on must change it.
+    if (!fallback.isEmpty() && adminPassword == fallback)
+        context.err << "The Administrator password is the installation's default "
+                       "(init/defaultAdminPassword in "
+                    << installationSettingsPath()
+                    << "); change it at the first log-on (Edit > Permissions, or brassmark-cli "
+                       "accounts set Administrator --password).\n"
+                    << Qt::flush;
     return Ok;
 }
 

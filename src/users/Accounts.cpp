@@ -24,6 +24,10 @@ QString defaultAdminPassword() {
     return settings.value(QStringLiteral("init/defaultAdminPassword")).toString();
 }
 
+QString noPasswordMessage() {
+    return QStringLiteral("This account has no password; an administrator must set one.");
+}
+
 QString invalidLogOnMessage() {
     return QStringLiteral("Invalid Entry, please check User Name and Password");
 }
@@ -35,6 +39,10 @@ std::optional<Account> logOn(const Database& db, const QString& userName, const 
         if (name.compare(userName, Qt::CaseInsensitive) != 0)
             continue;
         const QByteArray stored = users.field(QStringLiteral("Password")).toByteArray();
+        // A file from the older program can hold an account without a password: it would open
+        // to anyone who knows the name.
+        if (stored.isEmpty())
+            throw AccountWithoutPassword(noPasswordMessage());
         if (!passwordMatches(password, stored))
             continue;
         if (!isPasswordHash(stored)) {

@@ -2,6 +2,7 @@
 
 #include "platform/Permissions.h"
 #include "store/Database.h"
+#include "store/Errors.h"
 
 #include <QString>
 #include <optional>
@@ -28,11 +29,19 @@ QString installationSettingsPath();
 inline constexpr int kMinimumPasswordLength = 4;
 inline constexpr int kMaximumPasswordLength = 50;
 
+// An account whose stored password is empty: it never logs on, whatever is typed.
+class AccountWithoutPassword : public Error {
+public:
+    using Error::Error;
+};
+QString noPasswordMessage();
+
 // The first account, in table order, whose user name equals the typed one without regard to case
 // and whose password matches exactly. A legacy scrambled password that matches is replaced by a
 // hash at once (when the file cannot be written, the log-on still succeeds and the next one tries
-// again). No account: nullopt (all permissions false). Throws DatabaseError when the accounts
-// cannot be read.
+// again). No account: nullopt (all permissions false). Throws AccountWithoutPassword for an
+// account of that name whose stored password is empty, DatabaseError when the accounts cannot be
+// read.
 std::optional<Account> logOn(const Database& db, const QString& userName, const QString& password);
 
 // The message shown for a failed log-on.

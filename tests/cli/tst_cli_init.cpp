@@ -274,6 +274,33 @@ private Q_SLOTS:
         QVERIFY2(made.code == 0, qPrintable(made.err));
         QVERIFY(logsOn(path, password));
         QVERIFY(!logsOn(path, QStringLiteral("brassmark")));
+        // Everyone with the installation knows its default: init says it was used.
+        QVERIFY2(made.err.contains(QStringLiteral("The Administrator password is the "
+                                                  "installation's default")),
+                 qPrintable(made.err));
+        QVERIFY(!made.err.contains(password));
+    }
+
+    // Without a terminal and without BRASSMARK_PASSWORD a command that needs a log-on refuses,
+    // rather than try an empty password.
+    void logOnWithoutPasswordOrTerminalIsRefused() {
+        const QString path = fresh(QStringLiteral("nopassword.mdb"));
+        QCOMPARE(test::runCli({QStringLiteral("--database"), path, QStringLiteral("init")}, {},
+                              dir_.path(), {QStringLiteral("BRASSMARK_ADMIN_PASSWORD=secret")})
+                     .code,
+                 0);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("BRASSMARK_PASSWORD"));
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(qEnvironmentVariable("BRASSMARK_CLI"),
+                      {QStringLiteral("--database"), path, QStringLiteral("--user"),
+                       QStringLiteral("Administrator"), QStringLiteral("systems")});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(process.readAllStandardError())
+                    .contains(QStringLiteral("set BRASSMARK_PASSWORD, or run it on a terminal")));
     }
 
     // On a terminal, with neither the option nor the variable, init asks twice, without echo.

@@ -114,6 +114,28 @@ private Q_SLOTS:
         QCOMPARE(logOn(temp.db(), QStringLiteral("clerk"), QStringLiteral("one"))->programUserId,
                  2);
     }
+
+    // An account stored without a password (an older program's file can hold one) never logs
+    // on, whatever is typed, the empty password included, and is not given a hash of it.
+    void accountWithoutPasswordIsRefused_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("anything") << QStringLiteral("guess");
+    }
+    void accountWithoutPasswordIsRefused() {
+        QFETCH(QString, typed);
+        TempDatabase temp;
+        addAccount(temp.db(), 2, QStringLiteral("Clerk"), QByteArray(), true);
+        try {
+            logOn(temp.db(), QStringLiteral("clerk"), typed);
+            QFAIL("logged on");
+        } catch (const AccountWithoutPassword& refused) {
+            QCOMPARE(refused.message(),
+                     QStringLiteral("This account has no password; an administrator must set "
+                                    "one."));
+        }
+        QCOMPARE(storedPassword(temp.db(), 2), QByteArray());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAccounts)

@@ -123,6 +123,12 @@ void frmLogon::logOn() {
     try {
         BusyCursor busy; // hashing a password takes a moment
         account = brassmark::logOn(db_, txtUserName_->text(), txtPassword_->text());
+    } catch (const AccountWithoutPassword& refused) {
+        state_.permissions = Permissions{};
+        state_.accountName.clear();
+        txtPassword_->clear();
+        services_.prompter.ask(refused.message(), PromptButtons::Ok, PromptIcon::Warning);
+        return;
     } catch (const Error& error) {
         // The file failed, not the user: one message, and the attempt does not count.
         state_.permissions = Permissions{};
