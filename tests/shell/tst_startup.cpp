@@ -42,7 +42,7 @@ class TestStartup : public QObject {
     std::unique_ptr<Shell> shell_;
 
     void startShell(const QString& path) {
-        shell_ = std::make_unique<Shell>(Shell::Options{path, 0, false},
+        shell_ = std::make_unique<Shell>(Shell::Options{path, 0, false, {}},
                                          Services{prompter_, help_, clock_, random_, printer_});
         shell_->start();
     }
@@ -376,7 +376,7 @@ private Q_SLOTS:
         FixedClock clock;
         ScriptedRandom random;
         RecordingPrinter printer;
-        Shell shell(Shell::Options{temp.path(), 0, false},
+        Shell shell(Shell::Options{temp.path(), 0, false, {}},
                     Services{prompter, help, clock, random, printer});
         shell.start();
         auto current = [&](const char* name) -> QWidget* {

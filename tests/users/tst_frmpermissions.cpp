@@ -704,7 +704,7 @@ class TestPermissionsFromMain : public QObject {
     std::unique_ptr<Shell> shell_;
 
     QWidget* openAs(const QString& user, const QString& password) {
-        shell_ = std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false},
+        shell_ = std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false, {}},
                                          Services{prompter_, help_, clock_, random_, printer_});
         shell_->start();
         return logOnAndOpenSystem(*shell_, user, password);
