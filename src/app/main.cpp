@@ -59,7 +59,9 @@ int main(int argc, char* argv[]) {
     // Lets the desktop match the windows with the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(BRASSMARK_APP_ID));
     app.setQuitOnLastWindowClosed(false); // the shell decides when the program ends
-    brassmark::Shell shell({options.databasePath});
+    brassmark::Shell::Options shellOptions;
+    shellOptions.databasePath = options.databasePath;
+    brassmark::Shell shell(shellOptions);
     QObject::connect(&shell, &brassmark::Shell::programEnded, &app,
                      [](int code) { QCoreApplication::exit(code); });
     shell.start();

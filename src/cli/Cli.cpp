@@ -335,6 +335,9 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     } catch (const GenerationError& error) {
         err << error.message() << "\n" << context.databasePath << ": " << error.detail() << "\n";
         return DatabaseFailure;
+    } catch (const AddressRefused& error) {
+        err << error.message() << "\n"; // nothing was tried: the address must be mended
+        return Usage;
     } catch (const DatabaseError& error) {
         err << error.message() << "\n";
         return DatabaseFailure;

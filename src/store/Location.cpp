@@ -50,15 +50,16 @@ Location Location::parse(const QString& text) {
     }
     const QUrl url(rest, QUrl::StrictMode);
     QUrlQuery query(url);
-    // Said without the address itself when it carries a password: the message may be logged
-    // or shown to someone else.
-    const bool password =
-        !url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password"));
-    const QString shown = password ? url.toString(QUrl::RemovePassword | QUrl::RemoveQuery) : text;
+    // Said without the password and without the parameters: the message may be logged or shown
+    // to someone else, and a parameter's value may hide a password.
+    const QString shown =
+        url.isValid() ? url.toString(QUrl::RemovePassword | QUrl::RemoveQuery) : QString();
     auto refuse = [&](const QString& reason) {
-        throw DatabaseError(QStringLiteral("%1: cannot open the database: %2").arg(shown, reason));
+        throw AddressRefused(
+            QStringLiteral("%1: cannot open the database: %2")
+                .arg(shown.isEmpty() ? QStringLiteral("the server address") : shown, reason));
     };
-    if (password)
+    if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password")))
         refuse(QStringLiteral("a password may not be part of the address, where others can read "
                               "it; give it in PGPASSWORD or in the password file (~/.pgpass)"));
     if (!url.isValid())
@@ -68,18 +69,27 @@ Location Location::parse(const QString& text) {
     location.port_ = url.port(-1);
     location.user_ = url.userName(QUrl::FullyDecoded);
     location.databaseName_ = url.path(QUrl::FullyDecoded).mid(1);
+    // Where to connect and as whom come from the address's own parts only; the parameters may
+    // set the connection's security and patience, nothing else, and no value may reach past
+    // its own setting in the client library's option string.
+    static const QStringList allowed{
+        QStringLiteral("sslmode"),         QStringLiteral("sslrootcert"),
+        QStringLiteral("sslcert"),         QStringLiteral("sslkey"),
+        QStringLiteral("connect_timeout"), QStringLiteral("application_name")};
+    static const QRegularExpression unsafe(QStringLiteral("[\\s'\"\\\\;]"));
     QStringList options;
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (key == QLatin1String("host"))
-            location.host_ = value;
-        else if (key == QLatin1String("port"))
-            location.port_ = value.toInt();
-        else if (key == QLatin1String("user"))
-            location.user_ = value;
-        else if (key == QLatin1String("dbname"))
-            location.databaseName_ = value;
-        else
-            options << key + QLatin1Char('=') + value;
+        if (!allowed.contains(key))
+            refuse(QStringLiteral("the address may not set \"%1\"; it may set only %2 (the host, "
+                                  "port, user and database are parts of the address: "
+                                  "postgresql://USER@HOST:PORT/DBNAME, a socket folder as "
+                                  "%3 in place of HOST)")
+                       .arg(key, allowed.join(QStringLiteral(", ")), QStringLiteral("%2FFOLDER")));
+        if (value.contains(unsafe))
+            refuse(QStringLiteral("the value of \"%1\" holds a blank, quote, backslash or "
+                                  "semicolon")
+                       .arg(key));
+        options << key + QLatin1Char('=') + value;
     }
     if (location.databaseName_.isEmpty() || location.databaseName_.contains(QLatin1Char('/')))
         refuse(QStringLiteral("it names no database (postgresql://USER@HOST:PORT/DBNAME)"));

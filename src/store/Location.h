@@ -1,23 +1,32 @@
 #pragma once
 
+#include "store/Errors.h"
+
 #include <QString>
 
 namespace brassmark {
 
 // Where the store is kept: a database file, or a database on a PostgreSQL server given by its
 // address, postgresql://USER@HOST:PORT/DBNAME (postgres:// too). A host that is a folder names the
-// server's Unix socket: percent-encoded in the host part, or as ?host=/FOLDER. Other parameters of
-// the address (sslmode=, connect_timeout=, ...) go to the server's client library as they are.
+// server's Unix socket, percent-encoded in the host part. The parameters sslmode, sslrootcert,
+// sslcert, sslkey, connect_timeout and application_name go to the server's client library; no
+// other parameter, and no value holding a blank, quote, backslash or semicolon, is taken.
 // The password never comes from the address: the client library takes it from PGPASSWORD or the
 // password file (~/.pgpass, or PGPASSFILE).
+// A server address that cannot be used as given: the user must mend it, nothing was tried.
+class AddressRefused : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 class Location {
 public:
     enum class Kind { File, Server };
 
     // Reads a --database value; the one place where a file and a server address are told apart.
-    // Throws DatabaseError "<address>: cannot open the database: <reason>" for a server address
-    // that cannot be used (one that carries a password, or names no database); the message never
-    // repeats the password.
+    // Throws AddressRefused "<address>: cannot open the database: <reason>" for a server address
+    // that cannot be used (one that carries a password, names no database, or sets anything but
+    // the allowed parameters); the message shows neither the password nor the parameters.
     static Location parse(const QString& text);
     static bool isServerAddress(const QString& text);
     // What --database takes, for the programs' help.

@@ -108,11 +108,11 @@ private Q_SLOTS:
             << "/var/run/postgresql" << 5432 << "locksmith"
             << "keys"
             << "";
-        QTest::newRow("socket folder as a parameter")
-            << "postgresql://locksmith@/keys?host=/tmp/a%20b&port=6000&sslmode=disable" << true
-            << "/tmp/a b" << 6000 << "locksmith"
+        QTest::newRow("socket folder with a blank, and parameters")
+            << "postgresql://locksmith@%2Ftmp%2Fa%20b:6000/keys?sslmode=disable&connect_timeout=5"
+            << true << "/tmp/a b" << 6000 << "locksmith"
             << "keys"
-            << "sslmode=disable";
+            << "sslmode=disable;connect_timeout=5";
     }
     void addresses() {
         QFETCH(QString, text);
@@ -144,6 +144,27 @@ private Q_SLOTS:
             << "PGPASSWORD";
         QTest::newRow("no database") << "postgresql://locksmith@db.example"
                                      << "names no database";
+        // The parameters cannot say where to connect, nor slip a setting into another's value.
+        QTest::newRow("password inside another value")
+            << "postgresql://locksmith@db.example/keys?connect_timeout=5%20password=s3cret"
+            << "holds a blank";
+        QTest::newRow("port inside another value")
+            << "postgresql://locksmith@db.example/keys?application_name=x%20port=6000"
+            << "holds a blank";
+        QTest::newRow("semicolon") << "postgresql://locksmith@db.example/keys?sslmode=a;b"
+                                   << "semicolon";
+        QTest::newRow("quote") << "postgresql://locksmith@db.example/keys?sslmode=a'b"
+                               << "quote";
+        QTest::newRow("host as a parameter") << "postgresql://locksmith@/keys?host=/tmp"
+                                             << "may not set \"host\"";
+        QTest::newRow("database as a parameter")
+            << "postgresql://locksmith@db.example/keys?dbname=other"
+            << "may not set \"dbname\"";
+        QTest::newRow("user as a parameter")
+            << "postgresql://locksmith@db.example/keys?user=postgres"
+            << "may not set \"user\"";
+        QTest::newRow("options") << "postgresql://locksmith@db.example/keys?options=-c%20x=y"
+                                 << "may not set \"options\"";
     }
     void badAddressesAreRefused() {
         QFETCH(QString, text);
@@ -362,9 +383,9 @@ private Q_SLOTS:
             address + QStringLiteral(": cannot open the database: it has schema version 1, older "
                                      "than this program's %1; upgrade it once, from one "
                                      "workstation, as a user who may manage program users: "
-                                     "brassmark-cli --database '%2' --user NAME upgrade")
+                                     "brassmark-cli --database %2 --user NAME upgrade")
                           .arg(kSchemaVersion)
-                          .arg(address);
+                          .arg(address); // a word a shell takes as it is: no quotes
         for (const OlderSchema older : {OlderSchema::UpgradeFile, OlderSchema::Refuse}) {
             OpenOptions options;
             options.olderSchema = older;

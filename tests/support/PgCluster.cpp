@@ -150,10 +150,10 @@ void PgCluster::stop() {
 }
 
 QString PgCluster::address(const QString& name) const {
-    return QStringLiteral("postgresql://%1@/%2?host=%3&port=%4")
-        .arg(QLatin1String(kUser), name,
-             QString::fromLatin1(QUrl::toPercentEncoding(folder_.path(), "/")))
-        .arg(kPort);
+    // The socket folder is the address's host, percent-encoded (so not put through arg()).
+    return QStringLiteral("postgresql://") + QLatin1String(kUser) + u'@' +
+           QString::fromLatin1(QUrl::toPercentEncoding(folder_.path())) + u':' +
+           QString::number(kPort) + u'/' + name;
 }
 
 QString PgCluster::newDatabase() {

@@ -31,7 +31,7 @@ public:
     void stop();
 
     // Creates a new, empty database and returns its address
-    // (postgresql://brassmark@/NAME?host=FOLDER&port=PORT). Empty on failure (see lastError).
+    // (postgresql://brassmark@%2FFOLDER:PORT/NAME). Empty on failure (see lastError).
     QString newDatabase();
     // Runs SQL in the database `name` with psql; returns the reason on failure (empty when done).
     QString runSql(const QString& name, const QString& sql) const;
