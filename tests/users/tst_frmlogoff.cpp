@@ -421,13 +421,8 @@ private Q_SLOTS:
         QVERIFY(prompter_.asked.first().text.contains(QStringLiteral("BOILER")));
         const QString typed = textOf(child(window, qPrintable(field)));
         QCOMPARE(typed.startsWith(QStringLiteral("BOILER")), restore);
-        if (menu.isEmpty() && restore) {
-            QEXPECT_FAIL("",
-                         "the open dialog, activated late, sets the current key back to the "
-                         "first one after the draft has gone back to its own",
-                         Continue);
+        if (menu.isEmpty() && restore)
             QCOMPARE(shell_->state().currentCell, 2);
-        }
 
         shell_.reset(); // asked once: not offered again
         openMainWindow();

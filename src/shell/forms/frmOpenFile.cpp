@@ -234,7 +234,10 @@ void frmOpenFile::showEvent(QShowEvent* event) {
 }
 
 bool frmOpenFile::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
+    // An activation that arrives after the dialog was left (the window system may deliver it
+    // late) is not the user coming back to choose a system: it must not move the key the main
+    // window has gone on to.
+    if (event->type() == QEvent::WindowActivate && isVisible())
         state_.currentCell = 0;
     return QDialog::event(event);
 }
