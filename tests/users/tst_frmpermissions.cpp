@@ -167,6 +167,14 @@ private Q_SLOTS:
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->accessibleName(), QString(caption).remove(QLatin1Char('&')));
         QVERIFY(button->isVisible());
+        // Each permission box says in a line under it what it allows, heard as its description.
+        if (name.startsWith(QLatin1String("ck"))) {
+            auto* line = find<QLabel>(name + QStringLiteral("Purpose"));
+            QVERIFY(line->isVisible());
+            QVERIFY(line->text().size() > 20);
+            QCOMPARE(button->accessibleDescription(), line->text());
+            QVERIFY(line->geometry().top() > button->geometry().top());
+        }
     }
 
     void textBoxes() {

@@ -7,6 +7,7 @@
 #include "store/ChangeWatcher.h"
 #include "store/Errors.h"
 #include "users/Inactivity.h"
+#include "users/Rights.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -115,7 +117,22 @@ void frmPermissions::buildControls() {
         auto* box = new QCheckBox(QLatin1String(flag.caption), flagsPanel);
         box->setObjectName(checkBoxName(flag.field));
         box->setAccessibleName(box->text());
+        // What the box allows, in a line under it, so that nobody grants a right by its
+        // caption alone; screen readers hear the same line as the box's description.
+        const QString purpose = flagPurpose(flag.member);
+        box->setAccessibleDescription(purpose);
+        box->setToolTip(purpose);
+        auto* line = new QLabel(purpose, flagsPanel);
+        line->setObjectName(box->objectName() + QStringLiteral("Purpose"));
+        line->setTextFormat(Qt::PlainText);
+        line->setWordWrap(true);
+        line->setContentsMargins(box->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6, 0, 0, 4);
+        QFont small = line->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        line->setFont(small);
+        line->setForegroundRole(QPalette::PlaceholderText);
         flags->addWidget(box);
+        flags->addWidget(line);
         flagBoxes_[index++] = box;
     }
     ckAEPU_ = flagsPanel->findChild<QCheckBox*>(QStringLiteral("ckAEPU"));
