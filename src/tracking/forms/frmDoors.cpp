@@ -149,6 +149,9 @@ void frmDoors::buildControls() {
     lstKeyIDs_ = entryList("lstKeyIDs");
     lstAllDoors_ = entryList("lstAllDoors");
     lstKeyedDoors_ = entryList("lstKeyedDoors");
+    // All Doors shows a door's whole label, its key and its description: the widest list.
+    lstAllDoors_->setMinimumWidth(lstAllDoors_->fontMetrics().horizontalAdvance(QString(52, u'M')) +
+                                  24);
     cmdAssignTo_ = newButton("cmdAssignTo", QStringLiteral("Add &To >>"), QStringLiteral("Add To"));
     cmdRemoveFrom_ =
         newButton("cmdRemoveFrom", QStringLiteral("<< &Remove"), QStringLiteral("Remove"));
@@ -178,6 +181,9 @@ void frmDoors::buildControls() {
     lists->addLayout(moves, 1, 2);
     lists->addWidget(lstKeyedDoors_, 1, 3);
     lists->setRowStretch(1, 1);
+    lists->setColumnStretch(0, 2);
+    lists->setColumnStretch(1, 3);
+    lists->setColumnStretch(3, 2);
 
     auto* closing = new QHBoxLayout;
     closing->addStretch(1);
