@@ -5,6 +5,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 #include <charconv>
 #include <libpq-fe.h>
@@ -35,6 +36,13 @@ QSqlError serverError(const PGconn* connection, const PGresult* result) {
 
 // SQLite stores a value without bytes as null; an empty one is stored empty, as on a server.
 const char* present(QByteArrayView bytes) { return bytes.data() ? bytes.data() : ""; }
+
+// Said as the rows' own failure (a full disk, a read-only file), without exec()'s words for a
+// statement.
+[[noreturn]] void failRows(const Database& db) {
+    const QString reason = db.failureReason();
+    throw DatabaseError(QStringLiteral("%1: %2").arg(db.location().shown(), reason), reason);
+}
 
 } // namespace
 
@@ -92,9 +100,15 @@ void BulkInsert::addText(QByteArrayView utf8) {
 
 void BulkInsert::addString(const QString& text) {
     if (statement_) {
-        checkFile(text.isNull() ? sqlite3_bind_null(statement_, ++index_)
-                                : sqlite3_bind_text16(statement_, ++index_, text.constData(),
-                                                      int(text.size() * 2), SQLITE_TRANSIENT));
+        if (text.isNull()) {
+            checkFile(sqlite3_bind_null(statement_, ++index_));
+            return;
+        }
+        // The file keeps UTF-8: the text is made so once here, and kept until the row is stored.
+        texts_.push_back(text.toUtf8());
+        const QByteArray& utf8 = texts_.back();
+        checkFile(sqlite3_bind_text(statement_, ++index_, present(utf8), int(utf8.size()),
+                                    SQLITE_STATIC));
         return;
     }
     separate();
@@ -130,6 +144,7 @@ void BulkInsert::endRow() {
             failFile();
         sqlite3_reset(statement_);
         index_ = 0;
+        texts_.clear();
         return;
     }
     batch_.append('\n');
@@ -154,12 +169,7 @@ void BulkInsert::checkFile(int rc) const {
         failFile();
 }
 
-void BulkInsert::failFile() const {
-    // Said as the rows' own failure (a full disk, a read-only file), without exec()'s words for
-    // a statement.
-    const QString reason = db_.failureReason();
-    throw DatabaseError(QStringLiteral("%1: %2").arg(db_.location().shown(), reason), reason);
-}
+void BulkInsert::failFile() const { failRows(db_); }
 
 void BulkInsert::separate() {
     if (rowStarted_)
@@ -237,6 +247,72 @@ bool BulkInsert::takeResults(QSqlError& failure) {
         PQclear(result);
     }
     return failed;
+}
+
+BulkUpdate::BulkUpdate(const Database& db, const QString& table, const QStringList& columns)
+    : db_(db) {
+    const Dialect& dialect = db.dialect();
+    QStringList set;
+    for (const QString& column : columns)
+        set << dialect.quotedName(column) + QStringLiteral(" = ?");
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                            .arg(dialect.quotedName(table), set.join(QStringLiteral(", ")));
+    if (db.location().isServer()) {
+        query_ = std::make_unique<QSqlQuery>(db.prepare(sql));
+        binds_.reserve(columns.size() + 1);
+        return;
+    }
+    sqlite3* handle = db.handle();
+    if (!handle)
+        db.fail(QStringLiteral("cannot write to the database"),
+                QStringLiteral("the connection to the file is not SQLite's"));
+    checkFile(sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement_, nullptr));
+}
+
+BulkUpdate::~BulkUpdate() { sqlite3_finalize(statement_); }
+
+void BulkUpdate::addInteger(qint64 value) {
+    if (statement_)
+        checkFile(sqlite3_bind_int64(statement_, ++index_, value));
+    else
+        binds_ << value;
+}
+
+void BulkUpdate::addString(const QString& text) {
+    if (!statement_)
+        binds_ << text;
+    else if (text.isNull())
+        checkFile(sqlite3_bind_null(statement_, ++index_));
+    else
+        checkFile(sqlite3_bind_text16(statement_, ++index_, text.constData(), int(text.size() * 2),
+                                      SQLITE_TRANSIENT));
+}
+
+void BulkUpdate::addBlob(const QByteArray& bytes) {
+    if (statement_)
+        checkFile(sqlite3_bind_blob(statement_, ++index_, present(bytes), int(bytes.size()),
+                                    SQLITE_TRANSIENT));
+    else
+        binds_ << bytes;
+}
+
+void BulkUpdate::endRow(qint64 rowId) {
+    if (!statement_) {
+        binds_ << rowId;
+        db_.run(*query_, binds_);
+        binds_.clear();
+        return;
+    }
+    checkFile(sqlite3_bind_int64(statement_, ++index_, rowId));
+    if (sqlite3_step(statement_) != SQLITE_DONE)
+        failRows(db_);
+    sqlite3_reset(statement_);
+    index_ = 0;
+}
+
+void BulkUpdate::checkFile(int rc) const {
+    if (rc != SQLITE_OK)
+        failRows(db_);
 }
 
 } // namespace brassmark

@@ -4,14 +4,24 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <vector>
 
 class QSqlError;
+class QSqlQuery;
 struct sqlite3_stmt;
 struct pg_conn;
 
 namespace brassmark {
 
 class Database;
+
+// How a book of many changes in a row (an import) writes them: inside the caller's
+// WriteTransaction, the rows of each table through one prepared statement and stored by
+// finish() at the latest; or not at all, every rule still applied to what the book holds (a
+// dry run, for which a ReadTransaction is enough).
+enum class BatchWrites { Stored, DryRun };
 
 // Many rows into one table, as fast as each store takes them, inside the caller's write
 // transaction: on a file one prepared statement on the raw handle, row after row (QtSql costs
@@ -62,6 +72,7 @@ private:
     // A file: the prepared INSERT and the next value's place in it.
     sqlite3_stmt* statement_ = nullptr;
     int index_ = 0;
+    std::vector<QByteArray> texts_; // the row's texts, bound where they are
     // A server: the COPY statement and the rows made but not yet sent.
     pg_conn* server_ = nullptr;
     QByteArray copy_;
@@ -69,6 +80,33 @@ private:
     bool rowStarted_ = false;
     bool copying_ = false;
     bool shared_ = false;
+};
+
+// Many rows of one table changed by their row number, inside the caller's write transaction: on a
+// file one prepared UPDATE on the raw handle, row after row; on a server one prepared statement
+// run for each row. The new values are given column by column in the order of `columns`, then
+// endRow() with the row's number, which changes the row at once. A failure throws DatabaseError.
+class BulkUpdate {
+public:
+    BulkUpdate(const Database& db, const QString& table, const QStringList& columns);
+    ~BulkUpdate();
+    BulkUpdate(const BulkUpdate&) = delete;
+    BulkUpdate& operator=(const BulkUpdate&) = delete;
+
+    void addInteger(qint64 value);
+    // A text as QtSql binds it: a null text is stored as null.
+    void addString(const QString& text);
+    void addBlob(const QByteArray& bytes);
+    void endRow(qint64 rowId);
+
+private:
+    void checkFile(int rc) const;
+
+    const Database& db_;
+    sqlite3_stmt* statement_ = nullptr; // a file
+    int index_ = 0;
+    std::unique_ptr<QSqlQuery> query_; // a server
+    QVariantList binds_;
 };
 
 } // namespace brassmark

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/BulkInsert.h"
 #include "store/Database.h"
 #include "store/Errors.h"
 #include "tracking/KeyLedger.h"
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace brassmark {
-
-class BulkInsert;
 
 // A key user or key unit change that cannot be made (no key, unit or user chosen, an empty
 // unit ID, no unit number left); the message says why. Nothing was stored.
@@ -50,12 +49,6 @@ struct NewKeyUser {
 // cut to 34, and added to the department list unless a listed department begins the typed
 // text. Names may be empty. Returns the new UserID. One transaction.
 int addKeyUser(const Database& db, int system, const NewKeyUser& user);
-
-// How a book of many changes in a row (an import) writes them: inside the caller's
-// WriteTransaction, the rows of each table through one prepared statement and stored by
-// finish() at the latest; or not at all, every rule still applied to what the book holds (a
-// dry run, for which a ReadTransaction is enough).
-enum class BatchWrites { Stored, DryRun };
 
 // Key users added many in a row, as an import adds them, by the rules of addKeyUser (a book of
 // one): the next UserID and the department list are read once.
