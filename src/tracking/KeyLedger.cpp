@@ -16,8 +16,8 @@ namespace brassmark {
 
 namespace {
 
-constexpr const char* kEventNames[] = {"issued", "returned",  "lost",    "stolen",
-                                       "found",  "destroyed", "deleted", "corrected"};
+constexpr const char* kEventNames[] = {"issued",    "returned", "lost",      "stolen",  "found",
+                                       "destroyed", "deleted",  "corrected", "restored"};
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QString systemName(const Database& db, int system) {
@@ -30,12 +30,6 @@ QString systemName(const Database& db, int system) {
 QString holderDepartment(const Database& db, int system, const QString& holder) {
     const std::optional<KeyUserName> user = userNamedBy(db, system, holder);
     return user ? withoutTrailingBlanks(user->department) : QString();
-}
-
-QString joined(const QString& detail, const QString& note) {
-    if (detail.isEmpty() || note.isEmpty())
-        return detail + note;
-    return detail + QStringLiteral("; ") + note;
 }
 
 QString unitKey(const QString& key, const QString& unitId) {
@@ -66,16 +60,36 @@ std::optional<UnitEvent> unitEventNamed(const QString& name) {
     return std::nullopt;
 }
 
+QString ledgerTime(const QDateTime& when) { return when.toString(kTimeFormat); }
+
+QString ledgerNote(const QString& detail, const QString& note) {
+    if (detail.isEmpty() || note.isEmpty())
+        return detail + note;
+    return detail + QStringLiteral("; ") + note;
+}
+
 void appendLedgerEvent(const Database& db, int system, const QString& key, const QString& unitId,
                        const QString& holder, UnitEvent event, const LedgerStamp& stamp,
                        const QString& detail) {
     db.exec(QStringLiteral("INSERT INTO KeyLedger (EventTime, Account, SystemNumber, SystemName, "
                            "KeyLabel, UnitID, Holder, Department, Event, Note) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {stamp.clock.now().toString(kTimeFormat), stamp.account, system, systemName(db, system),
+            {ledgerTime(stamp.clock.now()), stamp.account, system, systemName(db, system),
              withoutTrailingBlanks(key), withoutTrailingBlanks(unitId), holder,
              holderDepartment(db, system, holder), unitEventName(event),
-             joined(detail, stamp.note)});
+             ledgerNote(detail, stamp.note)});
+}
+
+void recordRestore(const Database& db, const LedgerStamp& stamp, const QString& detail) {
+    WriteTransaction transaction(db);
+    QSqlQuery systems =
+        db.exec(QStringLiteral("SELECT SystemId FROM KeySystem ORDER BY SystemId, rowid"));
+    std::vector<int> numbers;
+    while (systems.next())
+        numbers.push_back(systems.value(0).toInt());
+    for (const int system : numbers)
+        appendLedgerEvent(db, system, {}, {}, {}, UnitEvent::Restored, stamp, detail);
+    transaction.commit();
 }
 
 bool holderMatches(const QString& holder, const QString& filter, HolderMatch match) {
@@ -183,7 +197,8 @@ void MissingUnits::follow(const QString& key, const QString& unitId, UnitEvent e
     case UnitEvent::Issued: missing_.remove(unitKey(key.left(kLabelWidth), unitId)); break;
     // Neither says where the copy is.
     case UnitEvent::Deleted:
-    case UnitEvent::Corrected: break;
+    case UnitEvent::Corrected:
+    case UnitEvent::Restored: break;
     }
 }
 

@@ -18,10 +18,22 @@ namespace brassmark {
 // What happened to an issued unit (a stamped copy of a key). Issued: the unit was stamped, or
 // handed to a holder; Deleted: the unit, or the holder it was assigned to, was deleted;
 // Corrected: an assignment was made by mistake and taken back (the copy never left the shop, so
-// it is no return).
-enum class UnitEvent { Issued, Returned, Lost, Stolen, Found, Destroyed, Deleted, Corrected };
+// it is no return); Restored: the whole database was put back from a backup, and the events
+// after the backup's day are gone (it names no key or unit).
+enum class UnitEvent {
+    Issued,
+    Returned,
+    Lost,
+    Stolen,
+    Found,
+    Destroyed,
+    Deleted,
+    Corrected,
+    Restored
+};
 
-// "issued", "returned", "lost", "stolen", "found", "destroyed", "deleted", "corrected".
+// "issued", "returned", "lost", "stolen", "found", "destroyed", "deleted", "corrected",
+// "restored".
 QString unitEventName(UnitEvent event);
 std::optional<UnitEvent> unitEventNamed(const QString& name);
 
@@ -48,6 +60,12 @@ struct LedgerEvent {
     QString note;
 };
 
+// How an event's time is stored: the local date and time, "yyyy-MM-dd HH:mm:ss".
+QString ledgerTime(const QDateTime& when);
+// An event's note: what the change was (the detail) and the stamp's note, joined by "; " when
+// both are given.
+QString ledgerNote(const QString& detail, const QString& note);
+
 // Appends one event of a unit of a key; its note is the detail (what the change was, when the
 // event alone does not say) and the stamp's note. The holder's department and the system's
 // name are copied from their records as they stand. Throws DatabaseError. The program never
@@ -55,6 +73,11 @@ struct LedgerEvent {
 void appendLedgerEvent(const Database& db, int system, const QString& key, const QString& unitId,
                        const QString& holder, UnitEvent event, const LedgerStamp& stamp,
                        const QString& detail = {});
+
+// Records in every key system's ledger that the database was restored from a backup: one
+// "restored" event per system, with `detail` (the backup's date, the kept copy), so that a
+// ledger rolled back to the backup's day still says so. One transaction.
+void recordRestore(const Database& db, const LedgerStamp& stamp, const QString& detail);
 
 // How the holder filter names holders: by "Last First" or their whole entry (a script), or
 // by the beginning of their entry (a window filtering as the user types).

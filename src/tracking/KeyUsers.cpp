@@ -334,8 +334,7 @@ struct UnitBook::Batch {
     std::unique_ptr<BulkInsert> ledger;
     std::optional<QString> systemName;
     std::optional<QHash<QString, QString>> departments; // as assignments name users
-    QDateTime when;                                     // the last time stamped, and as stored
-    QString whenText;
+    QString whenText;                                   // the time of the batch's events, as stored
 };
 
 UnitBook::UnitBook(const Database& db, int system) : db_(db), system_(system) {}
@@ -403,11 +402,10 @@ void UnitBook::record(const QString& key, const QString& unitId, const QString& 
         }
         department = batch.departments->value(named);
     }
-    const QDateTime now = by.clock.now();
-    if (batch.whenText.isNull() || now != batch.when) {
-        batch.when = now;
-        batch.whenText = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
+    // The events of a batch are stored together, at one commit: they carry the time of the
+    // first (asking the clock for every event costs more than writing it).
+    if (batch.whenText.isNull())
+        batch.whenText = ledgerTime(by.clock.now());
     BulkInsert& ledger = *batch.ledger;
     ledger.addString(batch.whenText);
     ledger.addString(by.account);
@@ -418,9 +416,7 @@ void UnitBook::record(const QString& key, const QString& unitId, const QString& 
     ledger.addString(holder);
     ledger.addString(department);
     ledger.addString(unitEventName(event));
-    ledger.addString(detail.isEmpty() || by.note.isEmpty()
-                         ? detail + by.note
-                         : detail + QStringLiteral("; ") + by.note);
+    ledger.addString(ledgerNote(detail, by.note));
     ledger.endRow();
 }
 
