@@ -5,11 +5,13 @@
 #include "pinning/Pinning.h"
 #include "store/Errors.h"
 #include "store/ReadTransaction.h"
+#include "store/RowReader.h"
 #include "store/Scramble.h"
 #include "store/TextRules.h"
 #include "tracking/Departments.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 
 namespace brassmark {
@@ -338,10 +340,7 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
     CellData& cell = cells_[size_t(cellIndex)];
     if (cell.isEmpty())
         return SaveOutcome::Saved; // an empty cell holds no key to describe
-    requireNoControlCharacters(QStringLiteral("Key ID"), edits.keyId);
-    requireNoControlCharacters(QStringLiteral("department"), edits.department);
-    requireNoControlCharacters(QStringLiteral("description"), edits.description,
-                               LineBreaks::Allowed);
+    requireStorableTexts(edits);
     const int system = header_.systemId;
     const QString keyCuts = cell.cuts;
     const bool noLabel = !hasLabel(edits.keyId);
@@ -374,12 +373,11 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
 
     // The register of labels: a label belongs to one key; the same key may store it again.
     if (!noLabel) {
-        bool recorded = false;
-        if (const auto found = labelIndex_.constFind(key12); found != labelIndex_.constEnd()) {
-            LabelRecord& record = labels_[*found];
-            const qsizetype common = std::min(record.cuts.size(), keyCuts.size());
-            if (record.cuts.left(common) != keyCuts.left(common))
-                return SaveOutcome::LabelTaken;
+        const LabelClaim claim = claimLabel(key12, keyCuts);
+        if (claim.taken)
+            return SaveOutcome::LabelTaken;
+        if (claim.record) {
+            LabelRecord& record = labels_[*claim.record];
             db_.exec(QStringLiteral("UPDATE AllKeys SET Position = ?, PageNumber = ?, "
                                     "SystemNumber = ?, KeyID = ?, Cuts = ? WHERE rowid = ?"),
                      {cellIndex, page, system, key12, scrambleText(keyCuts), record.rowId});
@@ -387,9 +385,7 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
                 record.keyId = key12;
                 record.cuts = keyCuts;
             });
-            recorded = true;
-        }
-        if (!recorded) {
+        } else {
             QSqlQuery added = db_.exec(
                 QStringLiteral("INSERT INTO AllKeys (SystemNumber, PageNumber, Position, KeyID, "
                                "Cuts) VALUES (?, ?, ?, ?, ?)") +
@@ -418,9 +414,7 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
         });
     }
 
-    const QString department = noLabel ? QString(7, u' ') : edits.department.left(34);
-    const QString description = noLabel ? QString(16, u' ') : edits.description;
-    const QString label = noLabel ? QString(20, u' ') : key12;
+    const auto [department, description, label] = storedTexts(edits);
     const auto rows = cutsRows_.constFind(keyCuts.left(pins()));
     if (rows != cutsRows_.constEnd()) {
         for (int row : *rows) {
@@ -446,6 +440,37 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
     if (!newDepartment.isEmpty())
         readDepartments();
 
+    showSaved(cell, edits, readPrintPinning);
+    if (addedDepartment)
+        *addedDepartment = newDepartment;
+    return SaveOutcome::Saved;
+}
+
+void OpenKeySystem::requireStorableTexts(const KeyEdits& edits) {
+    requireNoControlCharacters(QStringLiteral("Key ID"), edits.keyId);
+    requireNoControlCharacters(QStringLiteral("department"), edits.department);
+    requireNoControlCharacters(QStringLiteral("description"), edits.description,
+                               LineBreaks::Allowed);
+}
+
+OpenKeySystem::LabelClaim OpenKeySystem::claimLabel(const QString& key12,
+                                                    const QString& keyCuts) const {
+    const auto found = labelIndex_.constFind(key12);
+    if (found == labelIndex_.constEnd())
+        return {};
+    const LabelRecord& record = labels_[*found];
+    const qsizetype common = std::min(record.cuts.size(), keyCuts.size());
+    return {record.cuts.left(common) != keyCuts.left(common), *found};
+}
+
+OpenKeySystem::StoredTexts OpenKeySystem::storedTexts(const KeyEdits& edits) {
+    if (!hasLabel(edits.keyId))
+        return {QString(7, u' '), QString(16, u' '), QString(20, u' ')};
+    return {edits.department.left(34), edits.description, paddedLabel(edits.keyId)};
+}
+
+void OpenKeySystem::showSaved(CellData& cell, const KeyEdits& edits, bool readPrintPinning) const {
+    const bool noLabel = !hasLabel(edits.keyId);
     cell.label = padded(edits.keyId, 20);
     cell.department = noLabel ? QString(34, u' ') : padded(edits.department, 34);
     cell.description = noLabel ? QString(60, u' ') : padded(edits.description, 60);
@@ -454,9 +479,6 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
     const QString shownDescription = descriptionPart(cell.description);
     cell.toolTip = readPrintPinning ? shownLabel + u' ' + cell.cuts + u' ' + shownDescription
                                     : shownLabel + u' ' + shownDescription;
-    if (addedDepartment)
-        *addedDepartment = newDepartment;
-    return SaveOutcome::Saved;
 }
 
 std::vector<OpenKeySystem::KeyEntry> OpenKeySystem::allKeyEntries() const {
@@ -482,6 +504,140 @@ std::optional<OpenKeySystem::Place> OpenKeySystem::placeOfCuts(const QString& cu
             first = Place{p.page, p.position};
     }
     return first;
+}
+
+KeyLabelBatch::KeyLabelBatch(OpenKeySystem& open, BatchWrites writes)
+    : open_(open), store_(writes == BatchWrites::Stored),
+      changedPatterns_(open.patterns_.size(), false) {}
+
+OpenKeySystem::SaveOutcome KeyLabelBatch::save(int cellIndex, int page,
+                                               const OpenKeySystem::KeyEdits& edits,
+                                               bool readPrintPinning) {
+    using SaveOutcome = OpenKeySystem::SaveOutcome;
+    CellData& cell = open_.cells_[size_t(cellIndex)];
+    if (cell.isEmpty())
+        return SaveOutcome::Saved;
+    OpenKeySystem::requireStorableTexts(edits);
+    if (!hasLabel(edits.keyId))
+        throw Error(QStringLiteral("A key is given a label here, never cleared of one."));
+    const QString keyCuts = cell.cuts;
+    const QString key12 = paddedLabel(edits.keyId);
+
+    const OpenKeySystem::LabelClaim claim = open_.claimLabel(key12, keyCuts);
+    if (claim.taken)
+        return SaveOutcome::LabelTaken;
+    std::size_t record = 0;
+    if (claim.record) {
+        record = *claim.record;
+        open_.labels_[record].keyId = key12;
+        open_.labels_[record].cuts = keyCuts;
+    } else {
+        // Numbered when finish() has stored it.
+        record = open_.labels_.size();
+        open_.labels_.push_back({0, key12, keyCuts});
+        open_.labelIndex_.insert(key12, record);
+    }
+    labels_.insert(record, {page, cellIndex});
+
+    const auto [department, description, label] = OpenKeySystem::storedTexts(edits);
+    if (const auto rows = open_.cutsRows_.constFind(keyCuts.left(open_.pins()));
+        rows != open_.cutsRows_.constEnd())
+        for (int row : *rows) {
+            OpenKeySystem::Pattern& p = open_.patterns_[size_t(row)];
+            p.department = department;
+            p.description = description;
+            p.label = label;
+            changedPatterns_[size_t(row)] = true;
+        }
+
+    // A department not yet listed joins the list, in capitals; a dry run lists none.
+    if (store_ && !settledDepartments_.contains(edits.department)) {
+        const bool listed = std::any_of(open_.departments_.cbegin(), open_.departments_.cend(),
+                                        [&](const OpenKeySystem::DepartmentRecord& d) {
+                                            return departmentCovers(d.name, edits.department,
+                                                                    DepartmentCover::SameName);
+                                        });
+        if (!listed)
+            if (const QString added = addDepartment(open_.db_, open_.header_.systemId,
+                                                    edits.department, DepartmentCover::SameName);
+                !added.isEmpty())
+                open_.departments_.push_back({0, added});
+        settledDepartments_.insert(edits.department);
+    }
+    open_.showSaved(cell, edits, readPrintPinning);
+    return SaveOutcome::Saved;
+}
+
+void KeyLabelBatch::finish() {
+    if (!store_)
+        return;
+    const Database& db = open_.db_;
+    const int system = open_.header_.systemId;
+    {
+        BulkUpdate patterns(
+            db, QStringLiteral("Patterns"),
+            {QStringLiteral("Department"), QStringLiteral("Description"), QStringLiteral("Label")});
+        for (std::size_t row = 0; row < changedPatterns_.size(); ++row) {
+            if (!changedPatterns_[row])
+                continue;
+            const OpenKeySystem::Pattern& p = open_.patterns_[row];
+            patterns.addString(p.department);
+            patterns.addString(p.description);
+            patterns.addString(p.label);
+            patterns.endRow(p.rowId);
+        }
+    }
+    // Records already in the register are changed in place; new ones are added in the order
+    // they were saved, which is their stored order.
+    QList<std::size_t> records = labels_.keys();
+    std::sort(records.begin(), records.end());
+    const auto firstNew = std::find_if(records.cbegin(), records.cend(),
+                                       [&](std::size_t r) { return open_.labels_[r].rowId == 0; });
+    {
+        BulkUpdate changed(db, QStringLiteral("AllKeys"),
+                           {QStringLiteral("Position"), QStringLiteral("PageNumber"),
+                            QStringLiteral("SystemNumber"), QStringLiteral("KeyID"),
+                            QStringLiteral("Cuts")});
+        for (auto it = records.cbegin(); it != firstNew; ++it) {
+            const OpenKeySystem::LabelRecord& record = open_.labels_[*it];
+            const OpenKeySystem::Place place = labels_.value(*it);
+            changed.addInteger(place.position);
+            changed.addInteger(place.page);
+            changed.addInteger(system);
+            changed.addString(record.keyId);
+            changed.addBlob(scrambleText(record.cuts));
+            changed.endRow(record.rowId);
+        }
+    }
+    if (firstNew == records.cend())
+        return;
+    BulkInsert added(db, QStringLiteral("AllKeys"),
+                     {QStringLiteral("SystemNumber"), QStringLiteral("PageNumber"),
+                      QStringLiteral("Position"), QStringLiteral("KeyID"), QStringLiteral("Cuts")});
+    for (auto it = firstNew; it != records.cend(); ++it) {
+        const OpenKeySystem::LabelRecord& record = open_.labels_[*it];
+        const OpenKeySystem::Place place = labels_.value(*it);
+        const QByteArray cuts = scrambleText(record.cuts);
+        added.addInteger(system);
+        added.addInteger(place.page);
+        added.addInteger(place.position);
+        added.addString(record.keyId);
+        added.addBlob(cuts);
+        added.endRow();
+    }
+    added.finish();
+    // The new records' numbers, in the order they were added.
+    const std::size_t first = *firstNew;
+    RowReader numbers(db,
+                      QStringLiteral("SELECT rowid FROM AllKeys WHERE SystemNumber = ? ORDER BY "
+                                     "rowid DESC LIMIT ?"),
+                      {system, int(open_.labels_.size() - first)},
+                      QStringLiteral("cannot read the register of labels"));
+    std::size_t record = open_.labels_.size();
+    while (record > first && numbers.next())
+        open_.labels_[--record].rowId = numbers.number(0);
+    labels_.clear();
+    std::fill(changedPatterns_.begin(), changedPatterns_.end(), false);
 }
 
 } // namespace brassmark

@@ -2,11 +2,13 @@
 
 #include "pageview/OpenSystem.h"
 #include "pageview/PageTypes.h"
+#include "store/BulkInsert.h"
 #include "store/DataVersion.h"
 #include "store/Database.h"
 #include "store/Errors.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -98,6 +100,7 @@ public:
     };
     const std::vector<LabelRecord>& labelRecords() const { return labels_; }
     const Database& database() const { return db_; }
+    friend class KeyLabelBatch;
 
     // The shown text parts of a label and a description, as tool tips and the panel use them.
     static QString labelPart(const QString& label, int limit);
@@ -117,6 +120,24 @@ private:
         qint64 rowId;
         QString name;
     };
+
+    // Whether a label may be stored for the key with these cuts (a label belongs to one key;
+    // the same key may store it again), and its record in the register when it has one.
+    struct LabelClaim {
+        bool taken = false;
+        std::optional<std::size_t> record; // in labels_
+    };
+    LabelClaim claimLabel(const QString& key12, const QString& keyCuts) const;
+    // What a save stores for every pattern of the key: blanks for a key without a label.
+    struct StoredTexts {
+        QString department;
+        QString description;
+        QString label;
+    };
+    static StoredTexts storedTexts(const KeyEdits& edits);
+    static void requireStorableTexts(const KeyEdits& edits);
+    // The cell as it shows the key once its edits are stored.
+    void showSaved(CellData& cell, const KeyEdits& edits, bool readPrintPinning) const;
 
     OpenKeySystem(const Database& db, OpenSystemHeader header, DataVersion seen);
     void loadRows();
@@ -138,6 +159,31 @@ private:
     QHash<QString, std::size_t> labelIndex_;    // 12-column label -> its first record in labels_
     std::vector<DepartmentRecord> departments_; // stored order
     PageCells cells_;
+};
+
+// The labels, departments and descriptions of many keys of an open system saved in a row, as an
+// import saves them: the rules of saveKeyInfo for each, the open system and its cells following
+// every save at once, and the rows written together by finish() (one prepared statement per
+// table). Open the system inside the WriteTransaction that holds the changes: nothing is read
+// again before a save. A dry run applies every rule and writes nothing (a ReadTransaction is
+// enough for it).
+class KeyLabelBatch {
+public:
+    KeyLabelBatch(OpenKeySystem& open, BatchWrites writes);
+
+    // As saveKeyInfo, for a key given a label (a batch never clears one): Saved or LabelTaken.
+    OpenKeySystem::SaveOutcome save(int cell, int page, const OpenKeySystem::KeyEdits& edits,
+                                    bool readPrintPinning);
+    // Writes every change saved; the new labels' records in the register then have their row
+    // numbers.
+    void finish();
+
+private:
+    OpenKeySystem& open_;
+    bool store_;
+    std::vector<bool> changedPatterns_;               // by row of the open system's patterns
+    QHash<std::size_t, OpenKeySystem::Place> labels_; // changed records of the register: place
+    QSet<QString> settledDepartments_;                // department texts already listed or added
 };
 
 } // namespace brassmark

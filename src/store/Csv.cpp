@@ -120,55 +120,67 @@ void CsvReader::endRow() {
         row_ = CsvRow{line_, {}};
         return;
     }
-    row_.fields << field_;
-    field_.clear();
+    row_.fields << std::move(field_);
+    field_ = QString();
     ready_.push_back(std::move(row_));
     row_ = CsvRow{line_, {}};
+    row_.fields.reserve(header_.size());
     afterQuote_ = false;
     rowHasText_ = false;
 }
 
 void CsvReader::parse(const QString& text) {
     // Every piece but the last ends with a line end, so a character's successor is in the same
-    // piece unless the file ends there.
+    // piece unless the file ends there. Text between the characters that matter is taken a run
+    // at a time.
+    const QChar* data = text.constData();
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
+    qsizetype i = 0;
+    while (i < size) {
         if (quoteLine_) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < size && text[i + 1] == QLatin1Char('"')) {
-                    field_ += c;
-                    ++i;
-                } else {
-                    quoteLine_ = 0;
-                    afterQuote_ = true;
-                }
-            } else {
-                if (c == QLatin1Char('\n'))
+            qsizetype end = i;
+            for (; end < size && data[end] != u'"'; ++end)
+                if (data[end] == u'\n')
                     ++line_;
-                field_ += c;
+            field_.append(data + i, end - i);
+            if (end == size)
+                break;
+            if (end + 1 < size && data[end + 1] == u'"') {
+                field_ += u'"';
+                i = end + 2;
+            } else {
+                quoteLine_ = 0;
+                afterQuote_ = true;
+                i = end + 1;
             }
             continue;
         }
-        if (c == QLatin1Char(',')) {
-            row_.fields << field_;
-            field_.clear();
+        const QChar c = data[i];
+        if (c == u',') {
+            row_.fields << std::move(field_);
+            field_ = QString();
             afterQuote_ = false;
             rowHasText_ = true;
-        } else if (c == QLatin1Char('\n') ||
-                   (c == QLatin1Char('\r') && i + 1 < size && text[i + 1] == QLatin1Char('\n'))) {
-            if (c == QLatin1Char('\r'))
-                ++i;
+            ++i;
+        } else if (c == u'\n' || (c == u'\r' && i + 1 < size && data[i + 1] == u'\n')) {
+            i += c == u'\r' ? 2 : 1;
             ++line_;
             endRow();
         } else if (afterQuote_) {
             throw CsvError{line_, QStringLiteral("there is text after a closing quote")};
-        } else if (c == QLatin1Char('"') && field_.isEmpty()) {
+        } else if (c == u'"' && field_.isEmpty()) {
             quoteLine_ = line_;
             rowHasText_ = true;
+            ++i;
         } else {
-            field_ += c;
+            // Plain text up to the next comma, quote or line end.
+            qsizetype end = i + 1;
+            while (end < size && data[end] != u',' && data[end] != u'"' && data[end] != u'\n' &&
+                   data[end] != u'\r')
+                ++end;
+            field_.append(data + i, end - i);
             rowHasText_ = true;
+            i = end;
         }
     }
 }

@@ -3,12 +3,14 @@
 #include "create/SystemLayout.h"
 #include "pageview/LabelText.h"
 #include "platform/ListOrder.h"
+#include "store/RowReader.h"
 #include "store/Statements.h"
 #include "store/TextRules.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <memory>
 
 namespace brassmark {
 
@@ -34,17 +36,18 @@ QString labelStem(const QString& label) {
 std::vector<KeyableKey> keyableKeys(const Database& db, int system) {
     // SQL leaves out masters and rows that cannot hold a label; hasLabel and the cell positions
     // decide.
-    QSqlQuery rows = db.exec(
+    RowReader rows(
+        db,
         QStringLiteral("SELECT Label, Description, Position FROM Patterns WHERE SystemNumber = ? "
                        "AND Master = 0 AND Position >= 0 AND Position < ? AND Label <> '' "
                        "ORDER BY PageNumber, Position, rowid"),
-        {system, kCellCount});
+        {system, kCellCount}, QStringLiteral("cannot read the keys"));
     std::vector<KeyableKey> keys;
     while (rows.next()) {
-        QString label = rows.value(0).toString();
-        if (!hasLabel(label) || !isCellPosition(rows.value(2).toInt()))
+        QString label = rows.text(0);
+        if (!hasLabel(label) || !isCellPosition(int(rows.number(2))))
             continue;
-        keys.push_back({std::move(label), rows.value(1).toString()});
+        keys.push_back({std::move(label), rows.text(1)});
     }
     return keys;
 }
@@ -262,6 +265,12 @@ int removeDoorAssignment(const Database& db, int system, const QString& door) {
 
 // ---- The book
 
+DoorBook::DoorBook(const Database& db, int system, BatchWrites writes) : DoorBook(db, system) {
+    batch_ = writes;
+}
+
+DoorBook::~DoorBook() = default;
+
 DoorBook::DoorBook(const Database& db, int system)
     : db_(db), system_(system), holders_(size_t(kDoorNumberLimit) + 1, 0) {
     QSqlQuery rows = db.exec(QStringLiteral("SELECT rowid, Doorid, DoorLabel FROM Doors WHERE "
@@ -313,9 +322,16 @@ SavedDoor DoorBook::save(const DoorFields& door, int& counter) {
                             .arg(kDoorDescriptionLength));
 
     for (int index : byLabel_.value(door.label)) {
-        const Row& row = rows_[size_t(index)];
+        Row& row = rows_[size_t(index)];
         if (row.deleted)
             continue;
+        if (batch_) {
+            Held& changed = held(row);
+            changed.door.location = stored(door.location);
+            changed.door.description = stored(door.description);
+            changed.fieldsChanged = true;
+            return {false, row.doorId};
+        }
         db_.exec(QStringLiteral("UPDATE Doors SET DoorDescription = ?, DoorLocation = ?, "
                                 "SystemNumber = ? WHERE rowid = ?"),
                  {stored(door.description), stored(door.location), system_, row.rowId});
@@ -323,6 +339,15 @@ SavedDoor DoorBook::save(const DoorFields& door, int& counter) {
     }
     const int number = nextNumber(counter);
     const qint64 doorId = doorIdOf(system_, number);
+    counter = std::max(counter, number);
+    if (batch_) {
+        add({0, doorId, number, false, int(held_.size())}, door.label);
+        held_.push_back({{doorId, door.label, stored(door.location), stored(door.description),
+                          kNewDoorCutsLabel},
+                         false,
+                         false});
+        return {true, doorId};
+    }
     QSqlQuery added =
         db_.exec(QStringLiteral("INSERT INTO Doors (Doorid, SystemNumber, DoorLabel, DoorLocation, "
                                 "DoorDescription, CutsLabel) VALUES (?, ?, ?, ?, ?, ?)") +
@@ -330,7 +355,6 @@ SavedDoor DoorBook::save(const DoorFields& door, int& counter) {
                  {doorId, system_, door.label, stored(door.location), stored(door.description),
                   kNewDoorCutsLabel});
     add({db_.dialect().insertedRowid(added), doorId, number}, door.label);
-    counter = std::max(counter, number);
     return {true, doorId};
 }
 
@@ -339,7 +363,9 @@ bool DoorBook::remove(const QString& label) {
         Row& row = rows_[size_t(index)];
         if (row.deleted)
             continue;
-        db_.exec(QStringLiteral("DELETE FROM Doors WHERE rowid = ?"), {row.rowId});
+        // A door of the batch not yet stored is left out when it is.
+        if (row.rowId != 0 && (!batch_ || *batch_ == BatchWrites::Stored))
+            db_.exec(QStringLiteral("DELETE FROM Doors WHERE rowid = ?"), {row.rowId});
         row.deleted = true;
         --holders_[size_t(row.number)];
         while (top_ > 0 && holders_[size_t(top_)] == 0)
@@ -359,6 +385,19 @@ int DoorBook::removeAssignment(const QString& door) {
 
 // The door of exactly this label gets the CutsLabel: every row of it, all or none.
 int DoorBook::setCutsLabel(const QString& door, const QString& cutsLabel) {
+    if (batch_) {
+        int changed = 0;
+        for (int index : byLabel_.value(door)) {
+            Row& row = rows_[size_t(index)];
+            if (row.deleted)
+                continue;
+            Held& held = this->held(row);
+            held.door.cutsLabel = cutsLabel;
+            held.cutsChanged = true;
+            ++changed;
+        }
+        return changed;
+    }
     QList<qint64> matching;
     for (int index : byLabel_.value(door))
         if (!rows_[size_t(index)].deleted)
@@ -372,6 +411,68 @@ int DoorBook::setCutsLabel(const QString& door, const QString& cutsLabel) {
     if (transaction)
         transaction->commit();
     return int(matching.size());
+}
+
+DoorBook::Held& DoorBook::held(Row& row) {
+    if (row.held < 0) {
+        row.held = int(held_.size());
+        held_.push_back({});
+    }
+    return held_[size_t(row.held)];
+}
+
+void DoorBook::finish() {
+    if (batch_ != BatchWrites::Stored)
+        return;
+    // The stored doors' changes first: on a server the new doors hold the connection from
+    // their first row to the end.
+    std::unique_ptr<BulkUpdate> fields;
+    std::unique_ptr<BulkUpdate> cuts;
+    for (const Row& row : rows_) {
+        if (row.held < 0 || row.deleted || row.rowId == 0)
+            continue;
+        const Held& held = held_[size_t(row.held)];
+        if (held.fieldsChanged) {
+            if (!fields)
+                fields = std::make_unique<BulkUpdate>(db_, QStringLiteral("Doors"),
+                                                      QStringList{QStringLiteral("DoorDescription"),
+                                                                  QStringLiteral("DoorLocation"),
+                                                                  QStringLiteral("SystemNumber")});
+            fields->addString(held.door.description);
+            fields->addString(held.door.location);
+            fields->addInteger(system_);
+            fields->endRow(row.rowId);
+        }
+        if (held.cutsChanged) {
+            if (!cuts)
+                cuts = std::make_unique<BulkUpdate>(db_, QStringLiteral("Doors"),
+                                                    QStringList{QStringLiteral("CutsLabel")});
+            cuts->addString(held.door.cutsLabel);
+            cuts->endRow(row.rowId);
+        }
+    }
+    // Then the new doors, in the order they were added: their stored order.
+    std::unique_ptr<BulkInsert> added;
+    for (const Row& row : rows_) {
+        if (row.held < 0 || row.deleted || row.rowId != 0)
+            continue;
+        const DoorRecord& door = held_[size_t(row.held)].door;
+        if (!added)
+            added = std::make_unique<BulkInsert>(
+                db_, QStringLiteral("Doors"),
+                QStringList{QStringLiteral("Doorid"), QStringLiteral("SystemNumber"),
+                            QStringLiteral("DoorLabel"), QStringLiteral("DoorLocation"),
+                            QStringLiteral("DoorDescription"), QStringLiteral("CutsLabel")});
+        added->addInteger(door.doorId);
+        added->addInteger(system_);
+        added->addString(door.label);
+        added->addString(door.location);
+        added->addString(door.description);
+        added->addString(door.cutsLabel);
+        added->endRow();
+    }
+    if (added)
+        added->finish();
 }
 
 } // namespace brassmark

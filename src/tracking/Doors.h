@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pageview/LabelText.h"
+#include "store/BulkInsert.h"
 #include "store/Database.h"
 #include "store/EditOutcome.h"
 #include "store/Errors.h"
@@ -166,28 +167,48 @@ QString moveDoorQuestion(const DoorRecord& door, const QString& key);
 // the rules of the functions above (which use it), each change written to the file at once,
 // without reading the file again for each change. Open it inside the WriteTransaction that holds
 // the changes, so that no other writer changes the system's doors meanwhile.
+//
+// Given BatchWrites, the changes are held and written together by finish() (see BatchWrites):
+// new doors through one prepared statement, changes of stored doors through one more per kind.
+// Deleting a stored door is still written at once. finish() must come before the commit, and
+// ends the book.
 class DoorBook {
 public:
     DoorBook(const Database& db, int system);
+    DoorBook(const Database& db, int system, BatchWrites writes);
+    ~DoorBook();
+    DoorBook(const DoorBook&) = delete;
+    DoorBook& operator=(const DoorBook&) = delete;
 
     int nextNumber(int counter) const;                    // nextDoorNumber
     SavedDoor save(const DoorFields& door, int& counter); // saveDoor
     bool remove(const QString& label);                    // deleteDoor
     int assign(const QString& door, const QString& key);  // assignDoors
     int removeAssignment(const QString& door);            // removeDoorAssignment
+    void finish();
 
 private:
     struct Row {
-        qint64 rowId = 0;
+        qint64 rowId = 0; // 0 for a door of the batch not yet stored
         qint64 doorId = 0;
         int number = 0; // 0 outside the system's range
         bool deleted = false;
+        int held = -1; // its place in held_, when the batch holds a change of it
+    };
+    // What the batch holds for a door until finish(): a new door whole, a stored door's changes.
+    struct Held {
+        DoorRecord door;
+        bool fieldsChanged = false;
+        bool cutsChanged = false;
     };
     void add(Row row, const QString& label);
+    Held& held(Row& row);
     int setCutsLabel(const QString& door, const QString& cutsLabel);
 
     const Database& db_;
     int system_;
+    std::optional<BatchWrites> batch_;
+    std::vector<Held> held_;
     std::vector<Row> rows_;              // stored order
     QHash<QString, QList<int>> byLabel_; // exact label: rows in stored order
     std::vector<int> holders_;           // door number: how many rows hold it

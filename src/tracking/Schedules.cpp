@@ -11,25 +11,25 @@
 #include "users/Rights.h"
 
 #include <QSqlQuery>
+#include <cstring>
 #include <memory>
 
 namespace brassmark {
 
 namespace {
 
-// The whole import runs in one transaction; a dry run drops it at the end. An import whose dry
-// run writes nothing only reads, and takes no write lock.
+// The whole import runs in one transaction. A dry run writes nothing: it only reads, under no
+// write lock.
 class ImportRun {
 public:
-    enum class Lock { Write, ReadOnly };
-    explicit ImportRun(const Database& db, Lock lock = Lock::Write) {
-        if (lock == Lock::Write)
-            write_.emplace(db);
-        else
+    ImportRun(const Database& db, bool dryRun) {
+        if (dryRun)
             read_.emplace(db);
+        else
+            write_.emplace(db);
     }
-    void finish(bool dryRun) {
-        if (!dryRun && write_)
+    void finish() {
+        if (write_)
             write_->commit();
     }
 
@@ -37,10 +37,6 @@ private:
     std::optional<WriteTransaction> write_;
     std::optional<ReadTransaction> read_;
 };
-
-ImportRun::Lock lockFor(bool dryRun) {
-    return dryRun ? ImportRun::Lock::ReadOnly : ImportRun::Lock::Write;
-}
 
 void checkHeader(Schedule schedule, const QStringList& header) {
     // The header names the columns; a file with other columns is some other file.
@@ -155,10 +151,11 @@ ImportSummary importKeys(const Database& db, int system, ScheduleRows& rows,
         requireRight(permissions, Action::PlaceKeysByCuts);
     // The keys are read inside the import's transaction: what they are judged on is what the
     // import writes to.
-    ImportRun run(db);
+    ImportRun run(db, dryRun);
     const std::unique_ptr<OpenKeySystem> open = OpenKeySystem::load(db, system);
     if (!open)
         throw Error(QStringLiteral("There is no key system %1.").arg(system));
+    KeyLabelBatch batch(*open, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
 
     ImportSummary summary;
     int shownPage = 0;
@@ -218,14 +215,15 @@ ImportSummary importKeys(const Database& db, int system, ScheduleRows& rows,
             continue;
         }
         const bool relabelled = !hasLabel(cell.label);
-        const OpenKeySystem::SaveOutcome outcome = open->saveKeyInfo(
+        const OpenKeySystem::SaveOutcome outcome = batch.save(
             position, page, {label, department, description}, permissions.readPrintPinning);
         if (outcome == OpenKeySystem::SaveOutcome::LabelTaken)
             throw ImportRefusal(
                 row.line, QStringLiteral("the label \"%1\" belongs to another key").arg(label));
         ++(relabelled ? summary.added : summary.updated);
     }
-    run.finish(dryRun);
+    batch.finish();
+    run.finish();
     return summary;
 }
 
@@ -243,7 +241,7 @@ QString exportDoors(const Database& db, int system) {
 ImportSummary importDoors(const Database& db, int system, ScheduleRows& rows,
                           const Permissions& permissions, bool dryRun) {
     requireRight(permissions, Action::ImportDoors);
-    ImportRun run(db);
+    ImportRun run(db, dryRun);
     const QSet<QString> keyable = keyableKeyLabels(db, system);
     // What each door holds now, to tell changed rows from unchanged ones: the first door of
     // each label (labels are matched whole).
@@ -252,7 +250,7 @@ ImportSummary importDoors(const Database& db, int system, ScheduleRows& rows,
         if (!doors.contains(door.label))
             doors.insert(door.label, door);
     ImportSummary summary;
-    DoorBook book(db, system);
+    DoorBook book(db, system, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
     int counter = 0;
     CsvRow row;
     while (rows.next(row)) {
@@ -297,11 +295,73 @@ ImportSummary importDoors(const Database& db, int system, ScheduleRows& rows,
         }
         ++(saved.added ? summary.added : summary.updated);
     }
-    run.finish(dryRun);
+    book.finish();
+    run.finish();
     return summary;
 }
 
 // ---- key users
+
+// Texts met, each held once, compactly enough for the million rows a file may bring: their UTF-8
+// one after another in one block, found through a table of their places and hashes.
+class TextSet {
+public:
+    // Adds the text; false when it is there already.
+    bool insert(QStringView text) {
+        const QByteArray utf8 = text.toUtf8();
+        const quint32 hash = quint32(qHash(QByteArrayView(utf8)));
+        if (slots_.empty() || (count_ + 1) * 10 > slots_.size() * 7)
+            grow();
+        Slot& slot = slots_[place(utf8, hash)];
+        if (slot.at != 0)
+            return false;
+        if (texts_.size() + utf8.size() + qsizetype(sizeof(quint32)) >= qsizetype(UINT32_MAX))
+            throw Error(QStringLiteral("The file holds too many texts to compare."));
+        slot = {hash, quint32(texts_.size() + 1)};
+        const quint32 length = quint32(utf8.size());
+        texts_.append(reinterpret_cast<const char*>(&length), sizeof length);
+        texts_.append(utf8);
+        ++count_;
+        return true;
+    }
+
+private:
+    struct Slot {
+        quint32 hash = 0;
+        quint32 at = 0; // 1 + the text's place in texts_; 0 for an empty slot
+    };
+    QByteArrayView textAt(quint32 at) const {
+        quint32 length = 0;
+        std::memcpy(&length, texts_.constData() + at - 1, sizeof length);
+        return QByteArrayView(texts_.constData() + at - 1 + sizeof length, length);
+    }
+    // The slot that holds the text, or the empty one it would take.
+    std::size_t place(QByteArrayView utf8, quint32 hash) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.at == 0 || (slot.hash == hash && textAt(slot.at) == utf8))
+                return i;
+        }
+    }
+    void grow() {
+        std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.at == 0)
+                continue;
+            std::size_t i = slot.hash & mask;
+            while (slots_[i].at != 0)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    QByteArray texts_;
+    std::vector<Slot> slots_; // a power of two of them, at most 70% taken
+    std::size_t count_ = 0;
+};
 
 QString exportUsers(const Database& db, int system) {
     QString text = csvLine(scheduleHeader(Schedule::Users, {}));
@@ -318,17 +378,17 @@ ImportSummary importUsers(const Database& db, int system, ScheduleRows& rows,
                           const Permissions& permissions, bool dryRun) {
     requireRight(permissions, Action::ImportUsers);
     ImportSummary summary;
-    ImportRun run(db, lockFor(dryRun));
-    const QStringList existing = userEntries(db, system);
-    QSet<QString> known(existing.begin(), existing.end());
+    ImportRun run(db, dryRun);
+    TextSet known;
+    for (const QString& entry : userEntries(db, system))
+        known.insert(entry);
     KeyUserBook book(db, system, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
     CsvRow row;
     while (rows.next(row)) {
         const QStringList& f = row.fields;
         // A user already recorded (the same names and department) is not added twice, so that
         // a schedule can be imported again.
-        const QString entry = userEntry(f[0], f[1], departmentName(f[2]));
-        if (known.contains(entry)) {
+        if (!known.insert(userEntry(f[0], f[1], departmentName(f[2])))) {
             ++summary.unchanged;
             continue;
         }
@@ -337,11 +397,10 @@ ImportSummary importUsers(const Database& db, int system, ScheduleRows& rows,
         } catch (const KeyUserRefused& refusal) {
             throw ImportRefusal(row.line, refusal.message());
         }
-        known.insert(entry);
         ++summary.added;
     }
     book.finish();
-    run.finish(dryRun);
+    run.finish();
     return summary;
 }
 
@@ -372,7 +431,7 @@ QString exportUnits(const Database& db, int system) {
 ImportSummary importUnits(const Database& db, int system, ScheduleRows& rows,
                           const Permissions& permissions, bool dryRun, const LedgerStamp& by) {
     requireRight(permissions, Action::ImportUnits);
-    ImportRun run(db, lockFor(dryRun));
+    ImportRun run(db, dryRun);
     QSet<QString> keys;
     for (const QString& entry : keyEntries(db, system))
         keys.insert(keyOfEntry(entry));
@@ -380,9 +439,7 @@ ImportSummary importUnits(const Database& db, int system, ScheduleRows& rows,
     for (const QString& entry : userEntries(db, system))
         users.insert(entry.left(kAssignedUserLength));
     const QString imported = QStringLiteral("imported");
-    const LedgerStamp stamp{by.account, by.clock,
-                            by.note.isEmpty() ? imported
-                                              : imported + QStringLiteral("; ") + by.note};
+    const LedgerStamp stamp{by.account, by.clock, ledgerNote(imported, by.note)};
     ImportSummary summary;
     UnitBook book(db, system, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
     CsvRow row;
@@ -414,7 +471,7 @@ ImportSummary importUnits(const Database& db, int system, ScheduleRows& rows,
         ++(changed ? summary.added : summary.unchanged);
     }
     book.finish();
-    run.finish(dryRun);
+    run.finish();
     return summary;
 }
 

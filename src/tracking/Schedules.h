@@ -51,7 +51,7 @@ private:
 
 // Stores every row of the file in one transaction: any bad row refuses the whole file
 // (ImportRefusal) and nothing is stored. A dry run checks and counts everything and then
-// stores nothing (key users and units are then only read, under no write lock). The account
+// stores nothing: the database is only read, under no write lock. The account
 // needs the permissions the windows ask for the same edits. Units issued and assigned are
 // recorded in the key ledger, stamped `by` and noted as imported, in the same transaction.
 // The header and the text of every row (no control character) are checked before anything
