@@ -1,4 +1,5 @@
 #include "create/GenerateSystem.h"
+#include "create/SystemLayout.h"
 #include "pageview/LabelText.h"
 #include "pageview/OpenKeySystem.h"
 #include "store/Errors.h"
@@ -7,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <set>
 
@@ -25,6 +27,25 @@ int generate(const Database& db, const QString& pins, const QString& master) {
 }
 
 QString blanks(int n) { return QString(n, u' '); }
+
+// What the saving of keys writes: every key's texts, the register of labels and the departments.
+QStringList keyRecords(const Database& db) {
+    QStringList rows;
+    for (const char* sql : {"SELECT rowid, Label, Department, Description FROM Patterns ORDER BY "
+                            "rowid",
+                            "SELECT SystemNumber, PageNumber, Position, KeyID, Cuts FROM AllKeys "
+                            "ORDER BY rowid",
+                            "SELECT SystemNumber, Department FROM Department ORDER BY rowid"}) {
+        QSqlQuery q = db.exec(QString::fromLatin1(sql));
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i)
+                fields << q.value(i).toString();
+            rows << fields.join(u'|');
+        }
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -386,6 +407,52 @@ private Q_SLOTS:
     }
 
     // A failure part-way stores nothing and leaves the held key as it was.
+    // An import saves many keys through a batch: it stores what the window's saves store, and
+    // the cells show the same; a label in use is refused alike; a dry run stores nothing.
+    void batchStoresWhatSavesStore() {
+        struct Edit {
+            int cell;
+            QString id, department, description;
+        };
+        const std::vector<Edit> edits{
+            {0, QStringLiteral("A1"), QStringLiteral("SALES"), QStringLiteral("Front, \"old\"")},
+            {1, QStringLiteral("B2"), QStringLiteral("sales"), QString()},
+            {0, QStringLiteral("A1X"), QStringLiteral("STORES"), QStringLiteral("two\nlines")},
+            {2, QStringLiteral("B2"), QString(), QString()},
+            {1, QStringLiteral("B2"), QStringLiteral("YARD"), QStringLiteral("again")},
+            {kPageMasterCell, QStringLiteral("PM"), QString(), QString()}};
+        std::vector<OpenKeySystem::SaveOutcome> saved;
+        for (const Edit& e : edits)
+            saved.push_back(save(e.cell, e.id, e.department, e.description));
+        QCOMPARE(saved[3], OpenKeySystem::SaveOutcome::LabelTaken);
+        const QStringList byWindow = keyRecords(temp_->db());
+        const PageCells windowCells = open_->cells();
+
+        for (const BatchWrites writes : {BatchWrites::DryRun, BatchWrites::Stored}) {
+            openWorkedExample();
+            const QStringList before = keyRecords(temp_->db());
+            WriteTransaction transaction(temp_->db());
+            KeyLabelBatch batch(*open_, writes);
+            for (size_t i = 0; i < edits.size(); ++i) {
+                const Edit& e = edits[i];
+                QCOMPARE(batch.save(e.cell, 1, {e.id, e.department, e.description}, true),
+                         saved[i]);
+            }
+            batch.finish();
+            transaction.commit();
+            QCOMPARE(keyRecords(temp_->db()), writes == BatchWrites::Stored ? byWindow : before);
+            for (int cell = 0; cell < kCellCount; ++cell) {
+                QCOMPARE(open_->cell(cell).label, windowCells[size_t(cell)].label);
+                QCOMPARE(open_->cell(cell).department, windowCells[size_t(cell)].department);
+                QCOMPARE(open_->cell(cell).toolTip, windowCells[size_t(cell)].toolTip);
+            }
+        }
+        // The records the batch added are known by their rows: the window clears their label.
+        QCOMPARE(labelRows(), 4);
+        QCOMPARE(save(0, QString()), OpenKeySystem::SaveOutcome::Saved);
+        QCOMPARE(labelRows(), 2);
+    }
+
     void failedSaveChangesNothing() {
         refuseChanges(temp_->db(), QStringLiteral("no_departments"), QStringLiteral("Department"),
                       QStringLiteral("INSERT"), QStringLiteral("departments are locked"));

@@ -65,6 +65,35 @@ private Q_SLOTS:
         QCOMPARE(table.rows[1].line, 3);
     }
 
+    // Fields as other programs write them, not only as csvLine does: a quote or a lone CR
+    // inside unquoted text is text, doubled quotes anywhere in a quoted field are one.
+    void handWrittenFieldsAreRead_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("quote inside text")
+            << QByteArray("5'2\",a\"b\"c")
+            << QStringList{QStringLiteral("5'2\""), QStringLiteral("a\"b\"c")};
+        QTest::newRow("lone CR inside text")
+            << QByteArray("a\rb,\r") << QStringList{QStringLiteral("a\rb"), QStringLiteral("\r")};
+        QTest::newRow("doubled quotes")
+            << QByteArray("\"\"\"\",\"a\"\"\"\"b\"\"\"")
+            << QStringList{QStringLiteral("\""), QStringLiteral("a\"\"b\"")};
+        QTest::newRow("empty and quoted empty")
+            << QByteArray(",\"\"") << QStringList{QString(), QString()};
+        QTest::newRow("quoted comma and line end")
+            << QByteArray("\"x,\r\ny\",z")
+            << QStringList{QStringLiteral("x,\r\ny"), QStringLiteral("z")};
+    }
+    void handWrittenFieldsAreRead() {
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, fields);
+        const CsvTable table = readCsv("a,b\r\n" + line + "\r\nend,2\r\n");
+        QCOMPARE(int(table.rows.size()), 2);
+        QCOMPARE(table.rows[0].fields, fields);
+        QCOMPARE(table.rows[1].fields, QStringList({QStringLiteral("end"), QStringLiteral("2")}));
+        QCOMPARE(table.rows[1].line, 3 + int(line.count('\n')));
+    }
+
     void badFilesNameTheirLine_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("line");

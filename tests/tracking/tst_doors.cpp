@@ -6,6 +6,7 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include <optional>
 
 using namespace brassmark;
 using namespace brassmark::test;
@@ -361,6 +362,54 @@ private Q_SLOTS:
         QVERIFY(!book.remove(QStringLiteral("D1")));
         file.commit();
         QCOMPARE(doorCount(db(), 3), 0);
+    }
+
+    // A batch holds the changes and writes them at its end: the doors it leaves are the ones
+    // the book of one change at a time leaves; a dry run leaves the doors as they were.
+    void batchLeavesWhatChangesAtOnceLeave() {
+        const auto run = [&](std::optional<BatchWrites> writes, QStringList& stored) {
+            insertDoorRow(db(), 3, 30001, QStringLiteral("D1"), QStringLiteral("        "),
+                          QStringLiteral("first"));
+            insertDoorRow(db(), 3, 30002, QStringLiteral("D1"), QStringLiteral("        "),
+                          QStringLiteral("second"));
+            insertDoorRow(db(), 3, 30005, QStringLiteral("D3"));
+            WriteTransaction file(db());
+            std::optional<DoorBook> book;
+            if (writes)
+                book.emplace(db(), 3, *writes);
+            else
+                book.emplace(db(), 3);
+            int counter = 0;
+            book->save(fields(QStringLiteral("D1"), QStringLiteral("Roof")), counter);
+            QCOMPARE(book->assign(QStringLiteral("D1"), QStringLiteral("A1")), 2);
+            QVERIFY(book->save(fields(QStringLiteral("New")), counter).added);
+            book->assign(QStringLiteral("New"), QStringLiteral("A1"));
+            QVERIFY(!book->save(fields(QStringLiteral("New"), QStringLiteral("Cellar")), counter)
+                         .added);
+            QCOMPARE(book->save(fields(QStringLiteral("Gone")), counter).doorId, qint64(30007));
+            QVERIFY(book->remove(QStringLiteral("Gone")));
+            QCOMPARE(book->assign(QStringLiteral("Gone"), QStringLiteral("A1")), 0);
+            QCOMPARE(book->removeAssignment(QStringLiteral("D1")), 2);
+            QVERIFY(book->remove(QStringLiteral("D3")));
+            // The run's counter stays where the removed door took it.
+            QCOMPARE(book->save(fields(QStringLiteral("Last")), counter).doorId, qint64(30008));
+            if (writes)
+                book->finish();
+            file.commit();
+            for (const DoorRecord& door : doorRecords(db(), 3))
+                stored << QStringLiteral("%1|%2|%3|%4|%5")
+                              .arg(door.doorId)
+                              .arg(door.label, door.location, door.description, door.cutsLabel);
+            db().exec(QStringLiteral("DELETE FROM Doors"));
+        };
+        QStringList atOnce, batch, before;
+        run(std::nullopt, atOnce);
+        QCOMPARE(atOnce.size(), 4);
+        run(BatchWrites::Stored, batch);
+        QCOMPARE(batch, atOnce);
+        run(BatchWrites::DryRun, before);
+        QCOMPARE(before.size(), 3);
+        QVERIFY(before.at(2).startsWith(QStringLiteral("30005|D3|")));
     }
 
     // ---- deleting

@@ -6,8 +6,10 @@
 #include "support/DoorFixtures.h"
 #include "support/LedgerStamps.h"
 #include "support/TestSupport.h"
+#include "tracking/KeyUsers.h"
 #include "tracking/Schedules.h"
 
+#include <QBuffer>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -373,6 +375,174 @@ private Q_SLOTS:
                                   table({scheduleHeader(kind, Permissions::all()), row}),
                                   without(member), false, testStamp()));
         QCOMPARE(exportSchedule(db(), system_, kind, Permissions::all()), before);
+    }
+
+    // A file read as a stream, far longer than one read, is imported as a table of the same
+    // rows is; a bad row near its end refuses it with its line, after thousands of rows were
+    // written, and nothing of it is stored.
+    void streamedFileIsImportedWholeOrNotAtAll_data() {
+        QTest::addColumn<int>("schedule");
+        QTest::addColumn<QStringList>("bad");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("users") << int(Schedule::Users)
+                               << QStringList{QString(51, u'L'), QStringLiteral("Ann"), QString()}
+                               << "A last name has at most 50 characters.";
+        QTest::newRow("doors") << int(Schedule::Doors)
+                               << QStringList{QStringLiteral("Last door"), QString(51, u'l'),
+                                              QString(), QString()}
+                               << "A door location can have at most 50 characters.";
+        QTest::newRow("units") << int(Schedule::Units) << texts({"A1", "99", "Nobody - "})
+                               << "there is no key user \"Nobody - \"; import the key users first";
+    }
+    void streamedFileIsImportedWholeOrNotAtAll() {
+        QFETCH(int, schedule);
+        QFETCH(QStringList, bad);
+        QFETCH(QString, reason);
+        const Schedule kind = Schedule(schedule);
+        importKeys({texts({"1", "0", "A1", "", "", ""}), texts({"1", "1", "A10", "", "", ""})});
+        importSchedule(db(), system_, Schedule::Users,
+                       table({scheduleHeader(Schedule::Users, {}), texts({"Lee", "Ann", "Sales"})}),
+                       Permissions::all(), false, testStamp());
+        constexpr int kRows = 3000; // some 100 kB
+        QString text = csvLine(scheduleHeader(kind, {}));
+        for (int n = 0; n < kRows; ++n) {
+            const QString number = QString::number(n);
+            switch (kind) {
+            case Schedule::Users:
+                text += csvLine({QStringLiteral("Name, %1").arg(n),
+                                 QStringLiteral("First \"%1\"").arg(n),
+                                 QStringLiteral("Dept %1").arg(n % 7)});
+                break;
+            case Schedule::Doors:
+                text +=
+                    csvLine({QStringLiteral("Door %1").arg(n), QStringLiteral("Level, %1").arg(n),
+                             QStringLiteral("Кладовая \"%1\"").arg(n),
+                             n % 3 ? QStringLiteral("A1") : QString()});
+                break;
+            default:
+                text += csvLine({n % 2 ? QStringLiteral("A1") : QStringLiteral("A10"), number,
+                                 n % 5 ? QString() : QStringLiteral("Lee Ann - SALES")});
+            }
+        }
+        const QByteArray good = text.toUtf8();
+        const QByteArray fingerprintBefore = fingerprint(db());
+        QByteArray faulty = good + csvLine(bad).toUtf8();
+        QBuffer file(&faulty);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        try {
+            importSchedule(db(), system_, kind, file, Permissions::all(), false, testStamp());
+            QFAIL("the file was imported");
+        } catch (const ImportRefusal& refusal) {
+            QCOMPARE(refusal.line(), kRows + 2);
+            QCOMPARE(refusal.message(), QStringLiteral("line %1: ").arg(kRows + 2) + reason);
+        }
+        QCOMPARE(fingerprint(db()), fingerprintBefore);
+
+        // Streamed, the good rows are stored as the same rows given as a table are.
+        TempDatabase twin;
+        const int twinSystem = [&] {
+            CreateEntries entries;
+            entries.systemName = QStringLiteral("Depot");
+            entries.numberOfPins = QStringLiteral("6");
+            entries.masterKey = QStringLiteral("654321");
+            return generateSystem(twin.db(), entries);
+        }();
+        QCOMPARE(twinSystem, system_);
+        for (Schedule before : {Schedule::Keys, Schedule::Users})
+            importSchedule(
+                twin.db(), system_, before,
+                readCsv(exportSchedule(db(), system_, before, Permissions::all()).toUtf8()),
+                Permissions::all(), false, testStamp());
+        QBuffer streamed;
+        streamed.setData(good);
+        QVERIFY(streamed.open(QIODevice::ReadOnly));
+        const ImportSummary fromStream =
+            importSchedule(db(), system_, kind, streamed, Permissions::all(), false, testStamp());
+        const ImportSummary fromTable = importSchedule(twin.db(), system_, kind, readCsv(good),
+                                                       Permissions::all(), false, testStamp());
+        QCOMPARE(fromStream.added, kRows);
+        QCOMPARE(fromTable.added, kRows);
+        for (Schedule schedule :
+             {Schedule::Keys, Schedule::Doors, Schedule::Users, Schedule::Units})
+            QCOMPARE(exportSchedule(db(), system_, schedule, Permissions::all()),
+                     exportSchedule(twin.db(), system_, schedule, Permissions::all()));
+        QCOMPARE(ledgerCsv(ledgerEvents(db(), system_, {})),
+                 ledgerCsv(ledgerEvents(twin.db(), system_, {})));
+    }
+
+    // The ledger events an import of units records are the rows the key users window records
+    // for the same issues and assignments, with the import's note.
+    void importedUnitsAreRecordedAsTheWindowRecordsThem() {
+        importKeys({texts({"1", "0", "A1", "", "", ""}), texts({"1", "1", "A10", "", "", ""})});
+        const QList<QStringList> users{texts({"Lee", "Ann", "Sales"}), texts({"Ng", "Bo", ""})};
+        importSchedule(db(), system_, Schedule::Users,
+                       table(QList<QStringList>{scheduleHeader(Schedule::Users, {})} + users),
+                       Permissions::all(), false, testStamp());
+        const QList<QStringList> units{texts({"A1", "1", "Lee Ann - SALES"}),
+                                       texts({"A10", "7", ""}), texts({"A1", "2", "Ng Bo - "}),
+                                       texts({"A10", "7", "Lee Ann - SALES"})};
+        LedgerStamp by = testStamp();
+        by.note = QStringLiteral("spring audit");
+        QCOMPARE(
+            importSchedule(db(), system_, Schedule::Units,
+                           table(QList<QStringList>{scheduleHeader(Schedule::Units, {})} + units),
+                           Permissions::all(), false, by)
+                .added,
+            4);
+
+        // The same changes made one by one, as the window makes them, on a copy of the system.
+        TempDatabase twin;
+        CreateEntries entries;
+        entries.systemName = QStringLiteral("Depot");
+        entries.numberOfPins = QStringLiteral("6");
+        entries.masterKey = QStringLiteral("654321");
+        QCOMPARE(generateSystem(twin.db(), entries), system_);
+        for (Schedule before : {Schedule::Keys, Schedule::Users})
+            importSchedule(
+                twin.db(), system_, before,
+                readCsv(exportSchedule(db(), system_, before, Permissions::all()).toUtf8()),
+                Permissions::all(), false, testStamp());
+        LedgerStamp window = testStamp();
+        window.note = QStringLiteral("imported; spring audit");
+        for (const QStringList& unit : units) {
+            issueUnit(twin.db(), system_, unit[0], unit[1], window);
+            if (!unit[2].isEmpty())
+                assignUser(twin.db(), system_, unit[0], unit[1], unit[2], window);
+        }
+        const std::vector<LedgerEvent> imported = ledgerEvents(db(), system_, {});
+        QCOMPARE(int(imported.size()), 6);
+        QCOMPARE(ledgerCsv(imported), ledgerCsv(ledgerEvents(twin.db(), system_, {})));
+        for (Schedule schedule : {Schedule::Units, Schedule::Users})
+            QCOMPARE(exportSchedule(db(), system_, schedule, Permissions::all()),
+                     exportSchedule(twin.db(), system_, schedule, Permissions::all()));
+    }
+
+    // A dry run only reads: it goes ahead while another program holds the write lock, which an
+    // import that stores must wait for.
+    void dryRunTakesNoWriteLock_data() {
+        QTest::addColumn<int>("schedule");
+        QTest::addColumn<QStringList>("row");
+        QTest::newRow("keys") << int(Schedule::Keys) << texts({"1", "1", "B7", "Hall", "", ""});
+        QTest::newRow("doors") << int(Schedule::Doors) << texts({"D1", "Hall", "", "A1"});
+        QTest::newRow("users") << int(Schedule::Users) << texts({"Lee", "Ann", "Sales"});
+        QTest::newRow("units") << int(Schedule::Units) << texts({"A1", "1", ""});
+    }
+    void dryRunTakesNoWriteLock() {
+        QFETCH(int, schedule);
+        QFETCH(QStringList, row);
+        const Schedule kind = Schedule(schedule);
+        importKeys({texts({"1", "0", "A1", "", "", ""})});
+        const CsvTable file = table({scheduleHeader(kind, Permissions::all()), row});
+        const Database importer = openTheDatabase(temp_->path(), OpenOptions{100});
+        const Database other = openTheDatabase(temp_->path());
+        WriteTransaction held(other);
+        QCOMPARE(
+            importSchedule(importer, system_, kind, file, Permissions::all(), true, testStamp())
+                .added,
+            1);
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError,
+            importSchedule(importer, system_, kind, file, Permissions::all(), false, testStamp()));
     }
 
     void wrongHeaderIsRefused() {
