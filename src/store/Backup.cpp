@@ -242,8 +242,12 @@ QString dailyBackup(const Database& db, const Clock& clock, int keep) {
     return target;
 }
 
-QString restoreDatabase(const QString& databasePath, const QString& backupPath,
-                        const QDateTime& now, int waitMs) {
+QString restoreDatabase(const QString& givenPath, const QString& backupPath, const QDateTime& now,
+                        int waitMs) {
+    // Reached by a link, the database is its real file: that file is replaced and kept, not the
+    // link, and its lock is the one every program takes.
+    const QString real = QFileInfo(givenPath).canonicalFilePath();
+    const QString databasePath = real.isEmpty() ? givenPath : real;
     const QFileInfo current(databasePath);
     const QFileInfo offered(backupPath);
     auto refuse = [&](const QString& reason) {

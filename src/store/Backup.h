@@ -41,7 +41,8 @@ QString keepCopyBeforeUpgrade(const Database& db, int fromVersion);
 // database is on a server (the server's administrator keeps its backups). Throws DatabaseError.
 QString dailyBackup(const Database& db, const Clock& clock, int keep = kDailyBackupsKept);
 
-// Puts the backup at `backupPath` in place of the database file at `databasePath`. The backup
+// Puts the backup at `backupPath` in place of the database file at `databasePath` (the real file,
+// when the path is a link to it). The backup
 // is checked first (intact, ours, not newer than this program); the lock beside the database is
 // taken without waiting, so no program may have it open. The current file is kept beside it as
 // <name>-replaced-<yyyy-MM-dd-hhmmss>.mdb (with its journal, if it has one), and the backup is

@@ -442,6 +442,10 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
     if (!info.isFile())
         return refuse(QStringLiteral("it is not a file"));
 
+    // What a restore, init or backup killed half-way left beside the file goes, unless a
+    // program still running may be building it.
+    removeLeftoverCopies(path, oldestRunningProgramStart());
+
     Database db(std::move(where), newConnectionName());
     // Every program that has the file open holds the lock beside it; a restore takes it whole.
     bool busy = false;

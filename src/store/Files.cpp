@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
 #include <cerrno>
@@ -90,6 +91,50 @@ QString outputFileRefusal(const QString& path, bool replace, const QString& data
     return {};
 }
 
+QDateTime oldestRunningProgramStart() {
+    QDateTime oldest = QDateTime::currentDateTime();
+    const QStringList processes =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : processes) {
+        bool number = false;
+        pid.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll().trimmed();
+        if (name != "brassmark" && name != "brassmark-cli")
+            continue;
+        // A process's folder is made when it starts.
+        const QDateTime started = QFileInfo(QStringLiteral("/proc/") + pid).lastModified();
+        if (started.isValid() && started < oldest)
+            oldest = started;
+    }
+    return oldest;
+}
+
+int removeLeftoverCopies(const QString& databasePath, const QDateTime& before) {
+    const QFileInfo database(databasePath);
+    const QString building = QRegularExpression::escape(database.fileName());
+    const QRegularExpression besideDatabase(
+        QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}(-journal)?$").arg(building));
+    static const QRegularExpression inBackups(
+        QStringLiteral("^\\..+\\.mdb\\.[A-Za-z0-9]{6}(-journal)?$"));
+    int removed = 0;
+    const auto sweep = [&](const QString& folder, const QRegularExpression& ours) {
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& entry : entries)
+            if (ours.match(entry.fileName()).hasMatch() && !entry.isSymLink() &&
+                entry.lastModified() < before && QFile::remove(entry.absoluteFilePath()))
+                ++removed;
+    };
+    sweep(database.absolutePath(), besideDatabase);
+    sweep(backupsFolderOf(databasePath), inBackups);
+    return removed;
+}
+
 QString moveIntoPlace(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
@@ -144,7 +189,14 @@ void FileLock::release() {
 }
 
 QString FileLock::lockPathFor(const QString& databasePath) {
-    const QFileInfo info(databasePath);
+    // One lock per file, whatever name reaches it: a link to the database, or a path through a
+    // linked folder, takes the lock beside the real file.
+    QFileInfo info(databasePath);
+    if (const QString real = info.canonicalFilePath(); !real.isEmpty())
+        info = QFileInfo(real);
+    else if (const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+             !folder.isEmpty())
+        info = QFileInfo(QDir(folder).filePath(info.fileName()));
     return QDir(info.absolutePath()).filePath(QStringLiteral(".%1.lock").arg(info.fileName()));
 }
 

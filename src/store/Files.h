@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFileDevice>
 #include <QString>
 
@@ -33,6 +34,15 @@ QString outputFileRefusal(const QString& path, bool replace, const QString& data
 inline constexpr auto kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                      QFileDevice::ReadUser | QFileDevice::WriteUser;
 
+// The time the oldest Brassmark program now running (brassmark or brassmark-cli, this one
+// included) started; files the programs build are only leftovers when they are older.
+QDateTime oldestRunningProgramStart();
+
+// Removes the files a killed restore, init or backup left behind: the hidden files a copy is
+// built in (".KeySystem.mdb.XXXXXX" beside the database, ".<backup>.mdb.XXXXXX" in its backups
+// folder, and their journals) last written before `before`. Returns how many were removed.
+int removeLeftoverCopies(const QString& databasePath, const QDateTime& before);
+
 // Writes a file's data to the disk; returns the reason on failure.
 QString syncFile(const QString& path);
 
@@ -55,6 +65,7 @@ public:
     bool held() const { return fd_ >= 0; }
     void release();
 
+    // The lock's file: beside the database's real file, links resolved.
     static QString lockPathFor(const QString& databasePath);
 
 private:

@@ -229,6 +229,9 @@ private Q_SLOTS:
                                              << "the database file itself";
         QTest::newRow("database in use") << "in use"
                                          << "has the database open";
+        // One lock per file, whatever name reaches it.
+        QTest::newRow("database in use, named by a link") << "in use, by a link"
+                                                          << "has the database open";
     }
     void restoreRefuses() {
         QFETCH(QString, offered);
@@ -256,19 +259,83 @@ private Q_SLOTS:
             from = current.path();
         }
         file.close();
-        if (offered != QLatin1String("in use"))
+        if (!offered.startsWith(QLatin1String("in use")))
             current.close(); // nothing holds it open
         const QStringList filesBefore = filesIn(current.dir());
         const QByteArray before = fileDigest(current.path());
+        QTemporaryDir elsewhere;
+        QString target = current.path();
+        if (offered == QLatin1String("in use, by a link")) {
+            target = elsewhere.filePath(QStringLiteral("Alias.mdb"));
+            QVERIFY(QFile::link(current.path(), target));
+        }
 
         try {
-            restoreDatabase(current.path(), from, QDateTime::currentDateTime());
+            restoreDatabase(target, from, QDateTime::currentDateTime());
             QFAIL("the backup was restored");
         } catch (const RestoreRefused& error) {
             QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
         }
         QCOMPARE(fileDigest(current.path()), before);
         QCOMPARE(filesIn(current.dir()), filesBefore);
+    }
+
+    // What a killed restore, init or backup left is removed at the next open, once no program
+    // still running could be building it; the lock, the database, other hidden files and
+    // anything newer stay.
+    void leftoversOfKilledRunsAreRemoved() {
+        TempDatabase current;
+        current.close();
+        const QDir folder(current.dir());
+        QVERIFY(folder.mkpath(QStringLiteral("backups")));
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        const auto make = [&](const QString& name, const QDateTime& when) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            QVERIFY(file.flush()); // else the close would write, and date the file now
+            QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+        };
+        const QStringList leftovers{QStringLiteral(".KeySystem.mdb.a1B2c3"),
+                                    QStringLiteral(".KeySystem.mdb.a1B2c3-journal"),
+                                    QStringLiteral("backups/.KeySystem-2026-12-13.mdb.Zz9Yy8")};
+        const QStringList kept{QStringLiteral(".KeySystem.mdb.lock"),
+                               QStringLiteral(".profile.a1B2c3"),
+                               QStringLiteral(".Other.mdb.a1B2c3")};
+        for (const QString& name : leftovers + kept)
+            make(name, old);
+        make(QStringLiteral(".KeySystem.mdb.NeWeR1"), QDateTime::currentDateTime().addSecs(60));
+        const QByteArray before = fileDigest(current.path());
+
+        QCOMPARE(removeLeftoverCopies(current.path(), old.addSecs(60)), int(leftovers.size()));
+        for (const QString& name : leftovers)
+            QVERIFY2(!QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+        for (const QString& name : kept + QStringList{QStringLiteral(".KeySystem.mdb.NeWeR1")})
+            QVERIFY2(QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+        QCOMPARE(fileDigest(current.path()), before);
+
+        // The open sweeps too; this test program is no Brassmark, so only its own start counts.
+        make(QStringLiteral(".KeySystem.mdb.q9W8e7"), old);
+        openTheDatabase(current.path());
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral(".KeySystem.mdb.q9W8e7"))));
+    }
+
+    // Named by a link, the database's real file is the one replaced and kept; the link stays a
+    // link.
+    void restoreThroughALinkReplacesTheRealFile() {
+        TempDatabase current;
+        addDepartments(current.db(), 5, QStringLiteral("Current"));
+        TempDatabase backup;
+        addDepartments(backup.db(), 7, QStringLiteral("Backup"));
+        backup.close();
+        current.close();
+        QTemporaryDir elsewhere;
+        const QString alias = elsewhere.filePath(QStringLiteral("Alias.mdb"));
+        QVERIFY(QFile::link(current.path(), alias));
+        const QString kept = restoreDatabase(alias, backup.path(), QDateTime::currentDateTime());
+        QVERIFY(QFileInfo(alias).isSymLink());
+        QCOMPARE(QFileInfo(kept).absolutePath(), QFileInfo(current.path()).canonicalPath());
+        QCOMPARE(departmentsIn(current.path()), 7);
     }
 
     // The backup takes the database's place whole; the file it replaces is kept beside it under
