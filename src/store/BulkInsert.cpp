@@ -37,11 +37,13 @@ QSqlError serverError(const PGconn* connection, const PGresult* result) {
 // SQLite stores a value without bytes as null; an empty one is stored empty, as on a server.
 const char* present(QByteArrayView bytes) { return bytes.data() ? bytes.data() : ""; }
 
-// Said as the rows' own failure (a full disk, a read-only file), without exec()'s words for a
-// statement.
+// Said as the rows' own failure (a full disk, a read-only file), in the words a statement's
+// failure uses, without the statement.
 [[noreturn]] void failRows(const Database& db) {
     const QString reason = db.failureReason();
-    throw DatabaseError(QStringLiteral("%1: %2").arg(db.location().shown(), reason), reason);
+    throw DatabaseError(
+        QStringLiteral("%1: cannot write to the database: %2").arg(db.location().shown(), reason),
+        reason);
 }
 
 } // namespace
