@@ -46,6 +46,7 @@ const std::vector<ActionRule>& actionRules() {
         {Action::ManageAccounts, "Managing program users", {&P::addEditProgramUsers}},
         {Action::EditCompany, "Changing the company details", {&P::addEditProgramUsers}},
         {Action::UpgradeDatabase, "Upgrading the database", {&P::addEditProgramUsers}},
+        {Action::RestoreBackup, "Restoring a backup", {&P::addEditProgramUsers}},
         {Action::PrintReports, "Printing reports", {&P::runReports}},
         {Action::PrintCuts, "Printing key cuts", {&P::runReports, &P::readPrintPinning}},
         {Action::ExportSchedule, "Exporting a schedule", {&P::runReports}},

@@ -26,6 +26,7 @@ enum class Action {
     ManageAccounts,
     EditCompany,
     UpgradeDatabase,
+    RestoreBackup,
     PrintReports,
     PrintCuts,
     ExportSchedule,

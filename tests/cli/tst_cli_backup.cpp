@@ -2,10 +2,13 @@
 #include "store/Schema.h"
 #include "support/CliRunner.h"
 #include "support/TestSupport.h"
+#include "users/ProgramUsers.h"
+#include "users/Rights.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +42,14 @@ class TestCliBackup : public QObject {
     QStringList where() const { return {QStringLiteral("--database"), database_}; }
     Result cli(const QStringList& arguments) {
         return test::runCli(where() + arguments, QString(), dir_->path());
+    }
+    // A restore, logged on as the given account (the administrator by default).
+    Result restore(const QString& from, const QString& user = QStringLiteral("Administrator"),
+                   const QString& password = QStringLiteral("admin")) {
+        return test::runCli(where() + QStringList{QStringLiteral("--user"), user,
+                                                  QStringLiteral("restore"),
+                                                  QStringLiteral("--from"), from},
+                            password, dir_->path());
     }
 
 private Q_SLOTS:
@@ -102,7 +113,7 @@ private Q_SLOTS:
         }
         const QByteArray replaced = fileDigest(database_);
 
-        const Result restored = cli({QStringLiteral("restore"), QStringLiteral("--from"), copy});
+        const Result restored = restore(copy);
         QVERIFY2(restored.code == 0, qPrintable(restored.err));
         QCOMPARE(departmentsIn(database_), 10);
         const QStringList kept =
@@ -110,6 +121,42 @@ private Q_SLOTS:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(fileDigest(file(kept.first())), replaced);
         QVERIFY2(restored.out.contains(kept.first()), qPrintable(restored.out));
+        // The restored ledger says it was restored, from which backup, and where the rest is.
+        const Database db = openTheDatabase(database_);
+        QSqlQuery events = db.exec(QStringLiteral("SELECT Account, Event, Note FROM KeyLedger"));
+        QStringList recorded;
+        while (events.next())
+            recorded << events.value(0).toString() + u' ' + events.value(1).toString() + u' ' +
+                            events.value(2).toString();
+        QCOMPARE(recorded.size(), test::count(db, QStringLiteral("SELECT COUNT(*) FROM KeySystem")));
+        for (const QString& event : std::as_const(recorded)) {
+            QVERIFY2(event.startsWith(QStringLiteral("Administrator restored restored from the "
+                                                     "backup of ")),
+                     qPrintable(event));
+            QVERIFY(event.contains(QStringLiteral("(friday.mdb)")));
+            QVERIFY(event.contains(kept.first()));
+        }
+    }
+
+    // A restore needs a log-on with the right to manage accounts; without it nothing changes.
+    void restoreNeedsTheRightToManageAccounts() {
+        const QString copy = file(QStringLiteral("monday.mdb"));
+        QCOMPARE(cli({QStringLiteral("backup"), QStringLiteral("--to"), copy}).code, 0);
+        {
+            const Database db = openTheDatabase(database_);
+            AccountEdit clerk;
+            clerk.userName = QStringLiteral("Clerk");
+            clerk.password = clerk.confirmation = QStringLiteral("desk");
+            clerk.permissions.runReports = true;
+            saveProgramUser(db, clerk);
+        }
+        const QByteArray before = fileDigest(database_);
+        const Result wrong = restore(copy, QStringLiteral("Administrator"), QStringLiteral("nope"));
+        QCOMPARE(wrong.code, 1);
+        const Result clerk = restore(copy, QStringLiteral("Clerk"), QStringLiteral("desk"));
+        QCOMPARE(clerk.code, 1);
+        QVERIFY2(clerk.err.contains(rightRefusal(Action::RestoreBackup)), qPrintable(clerk.err));
+        QCOMPARE(fileDigest(database_), before);
     }
 
     // Refused with exit code 1 and the database untouched: a file that is not an intact
@@ -154,11 +201,23 @@ private Q_SLOTS:
         const QByteArray before = fileDigest(database_);
         const QStringList filesBefore = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);
 
-        const Result refused = cli({QStringLiteral("restore"), QStringLiteral("--from"), copy});
+        const Result refused = restore(copy);
         QCOMPARE(refused.code, 1);
         QVERIFY2(refused.err.contains(reason), qPrintable(refused.err));
         QCOMPARE(fileDigest(database_), before);
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    }
+
+    // A backup only reads its source: a file of an older schema is copied as it is, not
+    // upgraded first.
+    void backupLeavesAnOlderFileAsItIs() {
+        test::makeSchemaVersionOne(database_);
+        const QByteArray before = test::fileDigest(database_);
+        const QString target = file(QStringLiteral("old.mdb"));
+        const Result made = cli({QStringLiteral("backup"), QStringLiteral("--to"), target});
+        QVERIFY2(made.code == 0, qPrintable(made.err));
+        QCOMPARE(test::fileDigest(database_), before);
+        QVERIFY(QFileInfo::exists(target));
     }
 
     // Usage: both commands are in the help; each needs its file; a backup never overwrites one.

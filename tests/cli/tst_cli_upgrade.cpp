@@ -54,13 +54,11 @@ class TestCliUpgrade : public QObject {
     }
     QString upgradedLine() const {
         return QStringLiteral("Upgraded %1 from schema version 1 to %2\n")
-            .arg(shown())
-            .arg(kSchemaVersion);
+            .arg(shown(), QString::number(kSchemaVersion)); // one pass: an address holds "%2F"
     }
     QString currentLine() const {
         return QStringLiteral("%1 is at schema version %2 already; nothing was changed.\n")
-            .arg(shown())
-            .arg(kSchemaVersion);
+            .arg(shown(), QString::number(kSchemaVersion));
     }
     // The copies kept before an upgrade, beside a file.
     QStringList keptCopies() const {
@@ -162,8 +160,8 @@ private Q_SLOTS:
     }
 
     // The other commands, as the program: a server's older database is refused with the command
-    // that upgrades it and nothing written; a file is upgraded by the open, as ever. init
-    // --if-missing leaves either alone.
+    // that upgrades it and nothing written; a file is upgraded by the open, as ever, but for a
+    // backup, which only reads. init --if-missing leaves either alone.
     void otherCommandsUpgradeOnlyAFile_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("logOn");
@@ -187,18 +185,29 @@ private Q_SLOTS:
         const CliResult result =
             cli(logOn ? withLogOn(QStringLiteral("Clerk"), arguments)
                       : QStringList{QStringLiteral("--database"), database_} + arguments);
-        if (onServer()) {
+        // A backup only reads its source: it copies an older file as it is, and a server's
+        // database is the server's tools' to back up.
+        const bool backup = arguments.first() == QLatin1String("backup");
+        if (onServer() && backup) {
+            QCOMPARE(result.code, 3);
+            QVERIFY2(result.err.contains(QLatin1String("pg_dump")), qPrintable(result.err));
+            QCOMPARE(versionNow(), 1);
+            QCOMPARE(fingerprintNow(), before);
+        } else if (onServer()) {
             QCOMPARE(result.code, 3);
             QCOMPARE(result.err,
                      QStringLiteral("%1: cannot open the database: it has schema version 1, "
                                     "older than this program's %2; upgrade it once, from one "
                                     "workstation, as a user who may manage program users: "
-                                    "brassmark-cli --database '%1' --user NAME upgrade\n")
-                         .arg(database_)
-                         .arg(kSchemaVersion));
+                                    "brassmark-cli --database %1 --user NAME upgrade\n")
+                         .arg(database_, QString::number(kSchemaVersion)));
             QCOMPARE(result.out, QString());
             QCOMPARE(versionNow(), 1);
             QCOMPARE(fingerprintNow(), before);
+        } else if (backup) {
+            QVERIFY2(result.code == 0, qPrintable(result.err));
+            QCOMPARE(versionNow(), 1);
+            QCOMPARE(keptCopies().filter(QStringLiteral("-v1-")).size(), 0);
         } else {
             QVERIFY2(result.code == 0, qPrintable(result.err));
             QCOMPARE(versionNow(), kSchemaVersion);
