@@ -240,8 +240,7 @@ private Q_SLOTS:
         CliResult result = copy(source_, server);
         QVERIFY2(result.code == 0, qPrintable(result.err));
         QCOMPARE(result.out, QStringLiteral("Copied %1 to %2: %3 rows in 12 tables\n")
-                                 .arg(source_, server)
-                                 .arg(rowCount(sourceContents_)));
+                                 .arg(source_, server, QString::number(rowCount(sourceContents_))));
         {
             const Database db = openTheDatabase(server);
             QCOMPARE(schemaVersionOf(db), kSchemaVersion);
@@ -254,8 +253,7 @@ private Q_SLOTS:
         result = copy(server, back);
         QVERIFY2(result.code == 0, qPrintable(result.err));
         QCOMPARE(result.out, QStringLiteral("Copied %1 to %2: %3 rows in 12 tables\n")
-                                 .arg(server, back)
-                                 .arg(rowCount(sourceContents_)));
+                                 .arg(server, back, QString::number(rowCount(sourceContents_))));
         {
             const Database db = openTheDatabase(back);
             QCOMPARE(schemaVersionOf(db), kSchemaVersion);

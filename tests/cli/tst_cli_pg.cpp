@@ -112,7 +112,7 @@ private Q_SLOTS:
             cli({QStringLiteral("--database"),
                  QStringLiteral("postgresql://locksmith:s3cret@localhost/keys"),
                  QStringLiteral("init")});
-        QCOMPARE(result.code, 3);
+        QCOMPARE(result.code, 2); // bad usage: no connection is tried
         QVERIFY2(result.err.contains(QLatin1String("PGPASSWORD")), qPrintable(result.err));
         QVERIFY(!result.err.contains(QLatin1String("s3cret")));
         QVERIFY(!result.out.contains(QLatin1String("s3cret")));

@@ -263,9 +263,8 @@ private Q_SLOTS:
                  QStringLiteral("%1: cannot open the database: it has schema version 1, older "
                                 "than this program's %2; upgrade it once, from one workstation, "
                                 "as a user who may manage program users: brassmark-cli "
-                                "--database '%1' --user NAME upgrade")
-                     .arg(database)
-                     .arg(kSchemaVersion));
+                                "--database %1 --user NAME upgrade")
+                     .arg(database, QString::number(kSchemaVersion)));
         QCOMPARE(prompter_.asked[0].icon, PromptIcon::Critical);
         const Database after = openAsItIs(database);
         QCOMPARE(schemaVersionOf(after), 1);
