@@ -128,7 +128,8 @@ private Q_SLOTS:
         while (events.next())
             recorded << events.value(0).toString() + u' ' + events.value(1).toString() + u' ' +
                             events.value(2).toString();
-        QCOMPARE(recorded.size(), test::count(db, QStringLiteral("SELECT COUNT(*) FROM KeySystem")));
+        QCOMPARE(recorded.size(),
+                 test::count(db, QStringLiteral("SELECT COUNT(*) FROM KeySystem")));
         for (const QString& event : std::as_const(recorded)) {
             QVERIFY2(event.startsWith(QStringLiteral("Administrator restored restored from the "
                                                      "backup of ")),

@@ -160,7 +160,8 @@ private Q_SLOTS:
         QTest::newRow("no RunReports")
             << QStringLiteral("Reader")
             << QStringList{QStringLiteral("--key"), QStringLiteral("A1")} << 1
-            << QStringLiteral("Reader: Printing key cuts needs the RunReports and ReadPrintPinning permissions.");
+            << QStringLiteral("Reader: Printing key cuts needs the RunReports and ReadPrintPinning "
+                              "permissions.");
         QTest::newRow("no ReadPrintPinning")
             << QStringLiteral("Clerk") << QStringList{QStringLiteral("--key"), QStringLiteral("A1")}
             << 1
