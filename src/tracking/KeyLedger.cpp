@@ -3,6 +3,7 @@
 #include "pageview/LabelText.h"
 #include "store/Csv.h"
 #include "store/RowReader.h"
+#include "store/TextRules.h"
 #include "tracking/Departments.h"
 #include "tracking/KeyUsers.h"
 #include "users/Rights.h"
@@ -270,6 +271,9 @@ void recordUnitEvent(const Database& db, int system, const QString& key, const Q
                      UnitEvent event, const Permissions& permissions, const LedgerStamp& stamp) {
     if (!allows(permissions, Action::RecordUnitEvent))
         throw LedgerRefused(rightRefusal(Action::RecordUnitEvent));
+    if (const QString refusal = controlCharacterRefusal(QStringLiteral("note"), stamp.note);
+        !refusal.isEmpty())
+        throw LedgerRefused(refusal);
     if (std::find(std::begin(kRecordableEvents), std::end(kRecordableEvents), event) ==
         std::end(kRecordableEvents))
         throw LedgerRefused(

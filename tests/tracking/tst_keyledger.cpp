@@ -455,6 +455,23 @@ private Q_SLOTS:
         QCOMPARE(unitsOut(db(), kSystem).back().state, QString());
     }
 
+    // A note is a text like any other: a control character in it records nothing.
+    void noteWithAControlCharacterIsRefused() {
+        issueTwo();
+        const int before = rows();
+        try {
+            recordUnitEvent(db(), kSystem, QStringLiteral("A1"), QStringLiteral("12"),
+                            UnitEvent::Lost, Permissions::all(),
+                            by(QStringLiteral("left on the bus \x1b[2J")));
+            QFAIL("recorded");
+        } catch (const LedgerRefused& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("The note holds a control character (U+001B), which cannot be "
+                                    "stored; please type it without."));
+        }
+        QCOMPARE(rows(), before);
+    }
+
     // What a person may record by hand, and with which permissions.
     void recordingByHand_data() {
         QTest::addColumn<int>("event");
