@@ -4,7 +4,32 @@
 
 namespace brassmark {
 
-QString csvField(const QString& value) {
+namespace {
+
+// A spreadsheet takes a cell that begins with one of these as a formula to run (or, for a tab
+// or carriage return, as a cell it may be tricked into running).
+bool opensFormula(const QString& text) {
+    qsizetype at = 0;
+    while (at < text.size() && text[at] == u'\'')
+        ++at;
+    if (at == text.size())
+        return false;
+    const QChar c = text[at];
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+} // namespace
+
+QString guardedCell(const QString& value) {
+    return opensFormula(value) ? QLatin1Char('\'') + value : value;
+}
+
+QString unguardedCell(const QString& cell) {
+    return cell.startsWith(u'\'') && opensFormula(cell) ? cell.mid(1) : cell;
+}
+
+QString csvField(const QString& field) {
+    const QString value = guardedCell(field);
     const bool quoted = value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"')) ||
                         value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) ||
                         (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace())) ||
@@ -122,6 +147,9 @@ void CsvReader::endRow() {
     }
     row_.fields << std::move(field_);
     field_ = QString();
+    for (QString& field : row_.fields)
+        if (field.startsWith(u'\''))
+            field = unguardedCell(field);
     ready_.push_back(std::move(row_));
     row_ = CsvRow{line_, {}};
     row_.fields.reserve(header_.size());

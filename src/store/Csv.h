@@ -14,6 +14,12 @@ namespace brassmark {
 // Comma-separated values as spreadsheets write them (RFC 4180): fields that hold a comma, a
 // quote, a line break or blanks at either end are quoted, quotes inside doubled; lines end with
 // CR LF. Text is UTF-8.
+// A cell that a spreadsheet would run as a formula (it begins with =, +, -, @, a tab or a
+// carriage return, after any apostrophes) is written with an apostrophe before it, which tells
+// the spreadsheet it is text; reading takes that apostrophe off again, so that what is exported
+// imports unchanged.
+QString guardedCell(const QString& value);
+QString unguardedCell(const QString& cell);
 QString csvField(const QString& value);
 QString csvLine(const QStringList& fields);
 

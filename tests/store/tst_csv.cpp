@@ -23,6 +23,16 @@ private Q_SLOTS:
         QTest::newRow("longest description") << QString(60, QLatin1Char('x'));
         QTest::newRow("starts with a byte-order mark")
             << QString(QChar(0xFEFF)) + QStringLiteral("x");
+        // Cells a spreadsheet would run as formulas, and texts that already begin with the
+        // apostrophe that guards them.
+        QTest::newRow("formula") << QStringLiteral("=HYPERLINK(\"http://x\",\"y\")");
+        QTest::newRow("plus") << QStringLiteral("+1");
+        QTest::newRow("minus") << QStringLiteral("-5");
+        QTest::newRow("at") << QStringLiteral("@SUM(A1)");
+        QTest::newRow("tab first") << QStringLiteral("\t=1");
+        QTest::newRow("apostrophe, then formula") << QStringLiteral("'=1");
+        QTest::newRow("two apostrophes, then minus") << QStringLiteral("''-1");
+        QTest::newRow("apostrophe alone") << QStringLiteral("'x");
     }
     void awkwardTextSurvivesTheFile() {
         QFETCH(QString, text);
@@ -37,6 +47,34 @@ private Q_SLOTS:
         QCOMPARE(table.rows[1].fields, QStringList({QStringLiteral("next"), text}));
         QCOMPARE(table.rows[0].line, 2);
         QCOMPARE(table.rows[1].line, 3 + int(text.count(QLatin1Char('\n'))));
+    }
+
+    // What a spreadsheet would run as a formula is written after an apostrophe; a text that
+    // holds a formula character later, or a plain apostrophe, is written as it is.
+    void formulaCellsAreGuarded_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("formula") << "=1+1"
+                                 << "'=1+1";
+        QTest::newRow("at") << "@cmd"
+                            << "'@cmd";
+        QTest::newRow("minus") << "-2"
+                               << "'-2";
+        QTest::newRow("apostrophe before a formula") << "'=1"
+                                                     << "''=1";
+        QTest::newRow("formula character later") << "A=1"
+                                                 << "A=1";
+        QTest::newRow("apostrophe before text") << "'x"
+                                                << "'x";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void formulaCellsAreGuarded() {
+        QFETCH(QString, value);
+        QFETCH(QString, cell);
+        QCOMPARE(guardedCell(value), cell);
+        QCOMPARE(unguardedCell(cell), value);
+        QCOMPARE(csvField(value), cell);
     }
 
     // A one-column file whose last row is empty keeps that row.
