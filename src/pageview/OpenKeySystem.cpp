@@ -414,18 +414,19 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
         });
     }
 
-    const auto [department, description, label] = storedTexts(edits);
+    // A named copy, not structured bindings: a lambda may not capture those in every compiler.
+    const StoredTexts texts = storedTexts(edits);
     const auto rows = cutsRows_.constFind(keyCuts.left(pins()));
     if (rows != cutsRows_.constEnd()) {
         for (int row : *rows) {
             Pattern& p = patterns_[size_t(row)];
             db_.exec(QStringLiteral("UPDATE Patterns SET Department = ?, Description = ?, "
                                     "Label = ? WHERE rowid = ?"),
-                     {department, description, label, p.rowId});
-            afterCommit.push_back([&p, department, description, label] {
-                p.department = department;
-                p.description = description;
-                p.label = label;
+                     {texts.department, texts.description, texts.label, p.rowId});
+            afterCommit.push_back([&p, texts] {
+                p.department = texts.department;
+                p.description = texts.description;
+                p.label = texts.label;
             });
         }
     }
