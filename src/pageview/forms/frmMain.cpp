@@ -546,22 +546,6 @@ bool frmMain::storePendingKeyDetails() {
     return open_ && !edited_;
 }
 
-bool frmMain::storePendingKeyDetailsUnattended() {
-    if (!open_ || !keyDetailsPending() || !state_.permissions.alterKeyInformation)
-        return true;
-    try {
-        const OpenKeySystem::SaveOutcome outcome = open_->saveKeyInfo(
-            state_.currentCell, state_.currentPage,
-            {typedKeyId(), cmbDepartment_->currentText(), txtDescription_->toPlainText()},
-            state_.permissions.readPrintPinning);
-        if (outcome == OpenKeySystem::SaveOutcome::Saved)
-            edited_ = false;
-    } catch (const Error&) {
-        // Nobody is there to read why; what was stored before stays as it was.
-    }
-    return !edited_;
-}
-
 void frmMain::leave(void (frmMain::*signal)()) {
     if (!storePendingKeyDetails())
         return;

@@ -48,9 +48,6 @@ public:
     // Stores key details typed but not yet stored, before the user leaves the window (Exit,
     // File > Open, the close box); false when they could not be stored and the user stays.
     bool storePendingKeyDetails();
-    // The same when nobody is there to answer (the program ends after inactivity): a store
-    // that fails is given up without a message.
-    bool storePendingKeyDetailsUnattended();
     // Shows another page: 1 to the system's last page, the nearest one for a number beyond.
     void goToPage(int page);
     bool edited() const { return edited_; }
