@@ -67,8 +67,10 @@ std::vector<Assignment> assignments(const Database& db, int system) {
 
 QString assignmentEntry(const Assignment& a) { return a.unitId + QStringLiteral(" - ") + a.user; }
 
+// The one reader of a system's key users, in stored order.
 struct StoredUser {
     qint64 rowId;
+    KeyUserName name;
     QString entry;
 };
 
@@ -77,10 +79,11 @@ std::vector<StoredUser> storedUsers(const Database& db, int system) {
     QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, Lastname, Firstname, Department FROM "
                                          "KeyUsers WHERE SystemNumber = ? ORDER BY rowid"),
                           {system});
-    while (q.next())
-        users.push_back(
-            {q.value(0).toLongLong(),
-             userEntry(q.value(1).toString(), q.value(2).toString(), q.value(3).toString())});
+    while (q.next()) {
+        KeyUserName name{q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+        QString entry = userEntry(name.lastname, name.firstname, name.department);
+        users.push_back({q.value(0).toLongLong(), std::move(name), std::move(entry)});
+    }
     return users;
 }
 
@@ -148,16 +151,6 @@ QString assignmentName(const KeyUserName& user) {
     if (user.lastname.size() >= kAssignedUserLength)
         return {};
     return userEntry(user.lastname, user.firstname, user.department).left(kAssignedUserLength);
-}
-
-std::vector<KeyUserName> keyUserNames(const Database& db, int system) {
-    std::vector<KeyUserName> users;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM KeyUsers "
-                                         "WHERE SystemNumber = ? ORDER BY rowid"),
-                          {system});
-    while (q.next())
-        users.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
-    return users;
 }
 
 } // namespace
@@ -395,10 +388,10 @@ void UnitBook::record(const QString& key, const QString& unitId, const QString& 
             // Every user as userNamedBy finds them: the first whose entry, as assignments cut
             // it, is the text.
             batch.departments.emplace();
-            for (const KeyUserName& user : keyUserNames(db_, system_))
-                if (const QString text = assignmentName(user);
+            for (const StoredUser& user : storedUsers(db_, system_))
+                if (const QString text = assignmentName(user.name);
                     !text.isEmpty() && !batch.departments->contains(text))
-                    batch.departments->insert(text, withoutTrailingBlanks(user.department));
+                    batch.departments->insert(text, withoutTrailingBlanks(user.name.department));
         }
         department = batch.departments->value(named);
     }
@@ -678,17 +671,12 @@ void carryDepartmentToAssignments(const Database& db, int system, const QStringL
     // Every user's entry now and after the change; an assignment text moves only when each
     // user it could name moves to the same new text.
     QHash<QString, QSet<QString>> renamed; // assignment text -> the texts its users will have
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM KeyUsers "
-                                         "WHERE SystemNumber = ?"),
-                          {system});
-    while (q.next()) {
-        const QString lastname = q.value(0).toString();
-        const QString firstname = q.value(1).toString();
-        const QString department = q.value(2).toString();
-        const QString now = userEntry(lastname, firstname, department).left(kAssignedUserLength);
+    for (const StoredUser& user : storedUsers(db, system)) {
+        const KeyUserName& name = user.name;
+        const QString now = user.entry.left(kAssignedUserLength);
         renamed[now].insert(
-            departments.contains(department)
-                ? userEntry(lastname, firstname, replacement).left(kAssignedUserLength)
+            departments.contains(name.department)
+                ? userEntry(name.lastname, name.firstname, replacement).left(kAssignedUserLength)
                 : now);
     }
     for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
