@@ -29,6 +29,12 @@ QString labelStem(const QString& label) {
     return stored(stem);
 }
 
+// A door from a row of "SELECT Doorid, DoorLabel, DoorLocation, DoorDescription, CutsLabel".
+DoorRecord doorOf(const QSqlQuery& row) {
+    return {qint64(row.value(0).toDouble()), row.value(1).toString(), row.value(2).toString(),
+            row.value(3).toString(), row.value(4).toString()};
+}
+
 } // namespace
 
 // ---- Keys
@@ -54,13 +60,19 @@ std::vector<KeyableKey> keyableKeys(const Database& db, int system) {
 
 QString keyEntry(const KeyableKey& key) { return paddedLabel(key.label) + key.description; }
 
+std::vector<KeyableKey> keyableKeysForList(const Database& db, int system) {
+    std::vector<KeyableKey> keys = keyableKeys(db, system);
+    std::stable_sort(keys.begin(), keys.end(), [](const KeyableKey& a, const KeyableKey& b) {
+        return listsBefore(keyEntry(a), keyEntry(b));
+    });
+    return keys;
+}
+
 QStringList keyableKeyEntries(const Database& db, int system) {
     QStringList entries;
-    const std::vector<KeyableKey> keys = keyableKeys(db, system);
-    entries.reserve(qsizetype(keys.size()));
-    for (const KeyableKey& key : keys)
+    for (const KeyableKey& key : keyableKeysForList(db, system))
         entries << keyEntry(key);
-    return sortedForList(std::move(entries));
+    return entries;
 }
 
 QSet<QString> keyableKeyLabels(const Database& db, int system) {
@@ -133,6 +145,26 @@ QString doorKeyNote(const DoorRecord& door) {
                : QStringLiteral("not keyed");
 }
 
+QString doorEntryWithKey(const DoorRecord& door, int columns) {
+    const QString key =
+        hasLabel(door.cutsLabel) ? withoutTrailingBlanks(door.cutsLabel) : QString();
+    return door.label.leftJustified(columns, u' ') + key.leftJustified(kLabelWidth + 1, u' ') +
+           door.description;
+}
+
+QString doorInWords(const DoorRecord& door) {
+    return door.label + QStringLiteral(", ") + doorKeyNote(door) +
+           (door.description.isEmpty() ? QString() : QStringLiteral(", ") + door.description);
+}
+
+void sortDoorsForList(std::vector<DoorRecord>& doors) {
+    const int columns = doorLabelColumns(doors);
+    std::stable_sort(doors.begin(), doors.end(),
+                     [columns](const DoorRecord& a, const DoorRecord& b) {
+                         return listsBefore(doorEntry(a, columns), doorEntry(b, columns));
+                     });
+}
+
 std::vector<DoorRecord> keyedDoors(const Database& db, int system, const QString& keyLabel) {
     const QString stem = labelStem(keyLabel);
     QSqlQuery rows = db.exec(QStringLiteral("SELECT Doorid, DoorLabel, DoorLocation, "
@@ -141,18 +173,10 @@ std::vector<DoorRecord> keyedDoors(const Database& db, int system, const QString
                                             "= ? ORDER BY rowid"),
                              {system, stem, stem});
     std::vector<DoorRecord> doors;
-    while (rows.next()) {
-        if (!sameLabel(rows.value(4).toString(), keyLabel))
-            continue;
-        doors.push_back({qint64(rows.value(0).toDouble()), rows.value(1).toString(),
-                         rows.value(2).toString(), rows.value(3).toString(),
-                         rows.value(4).toString()});
-    }
-    const int columns = doorLabelColumns(doors);
-    std::stable_sort(doors.begin(), doors.end(),
-                     [columns](const DoorRecord& a, const DoorRecord& b) {
-                         return listsBefore(doorEntry(a, columns), doorEntry(b, columns));
-                     });
+    while (rows.next())
+        if (sameLabel(rows.value(4).toString(), keyLabel))
+            doors.push_back(doorOf(rows));
+    sortDoorsForList(doors);
     return doors;
 }
 
@@ -207,8 +231,7 @@ std::optional<DoorRecord> findDoor(const Database& db, int system, const QString
                             {system, stored(label)});
     if (!row.next())
         return std::nullopt;
-    return DoorRecord{qint64(row.value(0).toDouble()), row.value(1).toString(),
-                      row.value(2).toString(), row.value(3).toString(), row.value(4).toString()};
+    return doorOf(row);
 }
 
 SavedDoor saveDoor(const Database& db, int system, const DoorFields& door, int& counter) {

@@ -49,7 +49,9 @@ struct KeyableKey {
 std::vector<KeyableKey> keyableKeys(const Database& db, int system);
 // The entry of a key in a list: its label padded (or cut) to 12 columns, then its description.
 QString keyEntry(const KeyableKey& key);
-// The entries of every keyable key, sorted.
+// The keyable keys sorted as a list shows their entries.
+std::vector<KeyableKey> keyableKeysForList(const Database& db, int system);
+// Their entries, in that order.
 QStringList keyableKeyEntries(const Database& db, int system);
 // Whether a keyable key of the system has the label (matched on its 12 columns).
 bool isKeyableKey(const Database& db, int system, const QString& label);
@@ -83,6 +85,13 @@ QString doorEntry(const DoorRecord& door, int columns = kLabelWidth);
 // The key a door is keyed to, as a list shows it beside the door: "keyed to A1", or "not
 // keyed".
 QString doorKeyNote(const DoorRecord& door);
+// A row of the list of all doors: the whole label padded to `columns`, the key it is keyed to
+// (blank for none) on the key's 12 columns and a blank, then the description.
+QString doorEntryWithKey(const DoorRecord& door, int columns);
+// The same in words, as a screen reader says it: "Store, keyed to A1, Back door".
+QString doorInWords(const DoorRecord& door);
+// Doors in the order of their own entries (label, then description), whatever their keys.
+void sortDoorsForList(std::vector<DoorRecord>& doors);
 // The doors keyed to the key named by a label (matched on its 12 columns), sorted as a list
 // shows them.
 std::vector<DoorRecord> keyedDoors(const Database& db, int system, const QString& keyLabel);

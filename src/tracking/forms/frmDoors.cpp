@@ -245,11 +245,7 @@ void frmDoors::fillKeys() {
     BusyCursor busy;
     lstKeyIDs_->clear();
     try {
-        std::vector<KeyableKey> keys = keyableKeys(db_, state_.currentSystem);
-        std::stable_sort(keys.begin(), keys.end(), [](const KeyableKey& a, const KeyableKey& b) {
-            return listsBefore(keyEntry(a), keyEntry(b));
-        });
-        for (const KeyableKey& key : keys)
+        for (const KeyableKey& key : keyableKeysForList(db_, state_.currentSystem))
             addRecordRow(lstKeyIDs_, keyEntry(key), paddedLabel(key.label));
     } catch (const Error& error) {
         tell(error.message(), PromptIcon::Critical);
@@ -488,24 +484,12 @@ QString frmDoors::selectedEntry(const QListWidget* list) const {
 void frmDoors::fillAllDoors(std::vector<DoorRecord> doors) {
     lstAllDoors_->clear();
     const int columns = doorLabelColumns(doors);
-    const auto entry = [columns](const DoorRecord& door) {
-        const QString key =
-            hasLabel(door.cutsLabel) ? withoutTrailingBlanks(door.cutsLabel) : QString();
-        return door.label.leftJustified(columns, u' ') + key.leftJustified(kLabelWidth + 1, u' ') +
-               door.description;
-    };
-    // In the order of the doors' own entries (label, then description), whatever their keys.
-    std::stable_sort(doors.begin(), doors.end(), [&](const DoorRecord& a, const DoorRecord& b) {
-        return listsBefore(doorEntry(a, columns), doorEntry(b, columns));
-    });
+    sortDoorsForList(doors);
     for (const DoorRecord& door : doors) {
-        addRecordRow(lstAllDoors_, entry(door), door.label);
+        addRecordRow(lstAllDoors_, doorEntryWithKey(door, columns), door.label);
         QListWidgetItem* item = lstAllDoors_->item(lstAllDoors_->count() - 1);
-        const QString spoken =
-            door.label + QStringLiteral(", ") + doorKeyNote(door) +
-            (door.description.isEmpty() ? QString() : QStringLiteral(", ") + door.description);
-        item->setData(Qt::AccessibleTextRole, spoken);
-        item->setToolTip(spoken);
+        item->setData(Qt::AccessibleTextRole, doorInWords(door));
+        item->setToolTip(doorInWords(door));
     }
 }
 
