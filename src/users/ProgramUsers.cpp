@@ -112,13 +112,21 @@ void checkPassword(const AccountEdit& edit, bool required) {
 
 const std::array<PermissionFlag, 7>& permissionFlags() {
     static const std::array<PermissionFlag, 7> flags{{
-        {"AddEditProgramUsers", &Permissions::addEditProgramUsers, "Set Program User Permissions"},
-        {"CreateSystem", &Permissions::createSystem, "Create and Delete Key Systems"},
-        {"AlterKeyInformation", &Permissions::alterKeyInformation, "Alter Key Design Information"},
-        {"ReadPrintPinning", &Permissions::readPrintPinning, "Read and Print Key Cuts"},
-        {"AddEditKeyUsers", &Permissions::addEditKeyUsers, "Alter Key Users Assignments"},
-        {"IssueKeys", &Permissions::issueKeys, "Alter Door Assignment Information"},
-        {"RunReports", &Permissions::runReports, "Run Reports"},
+        {"AddEditProgramUsers", &Permissions::addEditProgramUsers, "Set Program User Permissions",
+         "Manage these accounts, the company details and the departments."},
+        {"CreateSystem", &Permissions::createSystem, "Create and Delete Key Systems",
+         "Create, open for deleting and delete key systems; change pin sizes."},
+        {"AlterKeyInformation", &Permissions::alterKeyInformation, "Alter Key Design Information",
+         "Change a key's label, department and description, and rename or delete departments "
+         "(brings Read and Print Key Cuts)."},
+        {"ReadPrintPinning", &Permissions::readPrintPinning, "Read and Print Key Cuts",
+         "See the cuts of keys, compute pinning charts and find keys by their cuts."},
+        {"AddEditKeyUsers", &Permissions::addEditKeyUsers, "Alter Key Users Assignments",
+         "Add and delete key users, issue units and assign them to users."},
+        {"IssueKeys", &Permissions::issueKeys, "Alter Door Assignment Information",
+         "Add, change and delete doors and key them to keys; record lost, stolen and found units."},
+        {"RunReports", &Permissions::runReports, "Run Reports",
+         "Print reports and charts, export schedules and read the key ledger."},
     }};
     return flags;
 }

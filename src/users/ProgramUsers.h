@@ -18,6 +18,7 @@ struct PermissionFlag {
     const char* field;
     bool Permissions::*member;
     const char* caption;
+    const char* purpose; // what it allows, in a sentence (a line under its box)
 };
 const std::array<PermissionFlag, 7>& permissionFlags();
 // The flag with that field name, compared without regard to case.

@@ -97,27 +97,4 @@ QString rightsNote(Action action) {
         .arg(captions.size() > 1 ? QStringLiteral("s") : QString(), joined(captions));
 }
 
-QString flagPurpose(bool Permissions::*flag) {
-    if (flag == &Permissions::createSystem)
-        return QStringLiteral(
-            "Create, open for deleting and delete key systems; change pin sizes.");
-    if (flag == &Permissions::readPrintPinning)
-        return QStringLiteral("See the cuts of keys, compute pinning charts and find keys by "
-                              "their cuts.");
-    if (flag == &Permissions::issueKeys)
-        return QStringLiteral("Add, change and delete doors and key them to keys; record lost, "
-                              "stolen and found units.");
-    if (flag == &Permissions::addEditProgramUsers)
-        return QStringLiteral("Manage these accounts, the company details and the departments.");
-    if (flag == &Permissions::addEditKeyUsers)
-        return QStringLiteral("Add and delete key users, issue units and assign them to users.");
-    if (flag == &Permissions::alterKeyInformation)
-        return QStringLiteral("Change a key's label, department and description, and rename or "
-                              "delete departments (brings Read and Print Key Cuts).");
-    if (flag == &Permissions::runReports)
-        return QStringLiteral("Print reports and charts, export schedules and read the key "
-                              "ledger.");
-    return {};
-}
-
 } // namespace brassmark

@@ -70,7 +70,4 @@ void requireRight(const Permissions& permissions, Action action);
 // Door Assignment Information\"." (the captions of the permissions window).
 QString rightsNote(Action action);
 
-// The permissions window's line under a check box: what the flag allows, in a sentence.
-QString flagPurpose(bool Permissions::*flag);
-
 } // namespace brassmark

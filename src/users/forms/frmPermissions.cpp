@@ -7,7 +7,6 @@
 #include "store/ChangeWatcher.h"
 #include "store/Errors.h"
 #include "users/Inactivity.h"
-#include "users/Rights.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -119,7 +118,7 @@ void frmPermissions::buildControls() {
         box->setAccessibleName(box->text());
         // What the box allows, in a line under it, so that nobody grants a right by its
         // caption alone; screen readers hear the same line as the box's description.
-        const QString purpose = flagPurpose(flag.member);
+        const QString purpose = QLatin1String(flag.purpose);
         box->setAccessibleDescription(purpose);
         box->setToolTip(purpose);
         auto* line = new QLabel(purpose, flagsPanel);
