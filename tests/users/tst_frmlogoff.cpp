@@ -8,6 +8,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestSupport.h"
 #include "support/ui/ShellSteps.h"
+#include "tracking/forms/frmDepartments.h"
 #include "users/Inactivity.h"
 #include "users/forms/frmLogoff.h"
 
@@ -386,6 +387,9 @@ private Q_SLOTS:
         QTest::newRow("key users") << "mnuAssignUsers"
                                    << "txtLastName"
                                    << "Key Users" << true;
+        QTest::newRow("a department being renamed") << "mnuEditDepartment"
+                                                    << "txtRename"
+                                                    << "Departments" << true;
     }
     void typingKeptAsADraft() {
         QFETCH(QString, menu);
@@ -398,12 +402,19 @@ private Q_SLOTS:
             child<QAction>(main_, qPrintable(menu))->trigger();
             return shell_->currentWindow();
         };
+        if (menu == QLatin1String("mnuEditDepartment"))
+            temp_->db().exec(QStringLiteral("INSERT INTO Department (SystemNumber, Department) "
+                                            "VALUES (?, 'STORES')"),
+                             {shell_->state().currentSystem});
         QWidget* window = openWindow();
         QVERIFY(window);
         if (menu.isEmpty()) {
             // A key other than the first, so that the draft must find its way back to it.
             static_cast<frmMain*>(main_)->selectKey(2);
         }
+        // Typing goes into the rename box of a department being renamed.
+        if (auto* departments = qobject_cast<frmDepartments*>(window))
+            QVERIFY(departments->resumeRenaming(QStringLiteral("STORES")));
         QWidget* box = child(window, qPrintable(field));
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("BOILER"));
@@ -423,6 +434,9 @@ private Q_SLOTS:
         QCOMPARE(typed.startsWith(QStringLiteral("BOILER")), restore);
         if (menu.isEmpty() && restore)
             QCOMPARE(shell_->state().currentCell, 2);
+        // A rename draft goes back to renaming that department.
+        if (auto* again = qobject_cast<frmDepartments*>(window); again && restore)
+            QCOMPARE(again->renamedDepartment(), QStringLiteral("STORES"));
 
         shell_.reset(); // asked once: not offered again
         openMainWindow();

@@ -36,8 +36,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QListWidget>
-#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -378,7 +376,7 @@ void Shell::showDepartments() {
         returnToMain();
     });
     departments->show();
-    keepDraftsOf(*departments, QStringLiteral("Departments"), {QStringLiteral("txtRename")});
+    keepDraftsOf(*departments);
 }
 
 void Shell::showFindKey() {
@@ -477,30 +475,37 @@ void Shell::keepDraftsOf(frmMain& main) {
     drafts_->watch(std::move(watched));
 }
 
-void Shell::keepDraftsOf(QWidget& window, const QString& title, const QStringList& fields) {
-    DraftKeeper::Window watched{&window, draftKey(window.objectName()), title, {}, {}, {}, {}};
+namespace {
+
+// A window whose typing is kept as a draft: its fields, found by their names.
+DraftKeeper::Window watchedFields(QWidget& window, const QString& key, const QString& title,
+                                  const QStringList& fields) {
+    DraftKeeper::Window watched{&window, key, title, {}, {}, {}, {}};
     for (const QString& name : fields)
         watched.fields << window.findChild<QWidget*>(name);
-    // A department being renamed: the draft goes back to renaming it.
-    if (auto* list = window.findChild<QListWidget*>(QStringLiteral("lstDepartment"))) {
-        QPointer<QListWidget> departments = list;
-        QPointer<QPushButton> rename = window.findChild<QPushButton*>(QStringLiteral("cmdRename"));
-        watched.context = [departments] {
-            return departments && departments->currentItem()
-                       ? QStringList{departments->currentItem()->text()}
-                       : QStringList{};
-        };
-        watched.reopen = [departments, rename](const QStringList& context) {
-            if (!departments || !rename || context.isEmpty())
-                return;
-            const QList<QListWidgetItem*> found =
-                departments->findItems(context.first(), Qt::MatchExactly);
-            if (found.isEmpty())
-                return;
-            departments->setCurrentItem(found.first());
-            rename->click();
-        };
-    }
+    return watched;
+}
+
+} // namespace
+
+void Shell::keepDraftsOf(QWidget& window, const QString& title, const QStringList& fields) {
+    drafts_->watch(watchedFields(window, draftKey(window.objectName()), title, fields));
+}
+
+// A department being renamed: the draft goes back to renaming it.
+void Shell::keepDraftsOf(frmDepartments& window) {
+    DraftKeeper::Window watched =
+        watchedFields(window, draftKey(window.objectName()), QStringLiteral("Departments"),
+                      {QStringLiteral("txtRename")});
+    QPointer<frmDepartments> departments = &window;
+    watched.context = [departments] {
+        const QString renamed = departments ? departments->renamedDepartment() : QString();
+        return renamed.isEmpty() ? QStringList{} : QStringList{renamed};
+    };
+    watched.reopen = [departments](const QStringList& context) {
+        if (departments && !context.isEmpty())
+            departments->resumeRenaming(context.first());
+    };
     drafts_->watch(std::move(watched));
 }
 

@@ -16,6 +16,7 @@ namespace brassmark {
 class ActivityWatch;
 class DraftKeeper;
 class F1Help;
+class frmDepartments;
 class frmFindKey;
 class frmLogoff;
 class frmMain;
@@ -76,6 +77,7 @@ private:
     // The typing windows: what they had not saved when the program ended without the user.
     void keepDraftsOf(frmMain& main);
     void keepDraftsOf(QWidget& window, const QString& title, const QStringList& fields);
+    void keepDraftsOf(frmDepartments& window);
     void endProgram(int code);
     void watchTheKeyboard();
     void replaceCurrent(QWidget* next);

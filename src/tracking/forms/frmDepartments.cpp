@@ -213,6 +213,15 @@ void frmDepartments::startRenaming() {
     txtRename_->selectAll();
 }
 
+bool frmDepartments::resumeRenaming(const QString& name) {
+    const QList<QListWidgetItem*> found = lstDepartment_->findItems(name, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    lstDepartment_->setCurrentItem(found.first());
+    startRenaming();
+    return true;
+}
+
 void frmDepartments::browse() {
     listPlace_->setCurrentIndex(0);
     buttonPlace_->setCurrentIndex(0);

@@ -24,6 +24,11 @@ public:
                    QWidget* parent = nullptr);
 
     bool renaming() const;
+    // The department being renamed; an empty text while the list is browsed.
+    QString renamedDepartment() const { return renaming() ? renamed_ : QString(); }
+    // Chooses the listed department of this name and starts renaming it, as a draft kept of
+    // a rename goes back to it; false when no department of that name is listed now.
+    bool resumeRenaming(const QString& name);
     // Whether a department was renamed or deleted while the window was open: the main window
     // then reads the departments of its keys again.
     bool changedDepartments() const { return changed_; }
