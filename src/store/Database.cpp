@@ -149,6 +149,18 @@ int checkContents(const QSqlDatabase& connection, qint64 size,
         check.replace(QLatin1String("*** in database main ***"), QString());
         refuse(QStringLiteral("the file is damaged (%1)").arg(check.simplified()));
     }
+    // SQLite's own tables (statistics, sequences) are not the file's schema.
+    QSqlQuery objects(connection);
+    if (!objects.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT "
+                                     "NULL AND NOT (type = 'table' AND substr(name, 1, 7) = "
+                                     "'sqlite_')")))
+        refuse(reasonOf(objects.lastError()));
+    QList<SchemaObject> found;
+    while (objects.next())
+        found.append({objects.value(0).toString(), objects.value(1).toString(),
+                      objects.value(2).toString()});
+    if (const QString difference = schemaDifference(found, version); !difference.isEmpty())
+        refuse(difference);
     return version;
 }
 

@@ -58,6 +58,12 @@ void mendAssignmentsNamingNobody(const Database& db) {
         db.exec(QStringLiteral("UPDATE UsertoUnit SET UserID = ? WHERE rowid = ?"), {entry, rowId});
 }
 
+// Version 3 to 4: failed log-ons in a row are counted per user name.
+void countFailedLogOns(const Database& db) {
+    for (const QString& sql : logOnFailureStatements(db.dialect()))
+        db.exec(sql);
+}
+
 } // namespace
 
 std::span<const MigrationStep> migrationSteps() {
@@ -65,6 +71,7 @@ std::span<const MigrationStep> migrationSteps() {
     static const std::vector<MigrationStep> steps = {
         {1, migrateToKeyLedger},          // the key ledger
         {2, mendAssignmentsNamingNobody}, // assignments that a department change left behind
+        {3, countFailedLogOns},           // failed log-ons counted against guessing
     };
     return steps;
 }

@@ -8,13 +8,29 @@ namespace brassmark {
 // refused instead of being misread. A new version also adds its step to migrationSteps()
 // (store/Migrations.cpp) and records its schema in tests/store/schemas/v<N>.sql.
 inline constexpr int kApplicationId = 0x42724D6B;
-inline constexpr int kSchemaVersion = 3; // 2: the key ledger; 3: assignments mended
+// 2: the key ledger; 3: assignments mended; 4: failed log-ons counted
+inline constexpr int kSchemaVersion = 4;
 
 class Dialect;
 
-// CREATE statements of the tables, their indexes and triggers, for either store. Rows are read
-// back in insertion (rowid) order, so no table declares its own key as the rowid.
-QStringList schemaStatements(const Dialect& dialect);
+// CREATE statements of the tables, their indexes and triggers, for either store, as a database of
+// schema version `version` holds them. Rows are read back in insertion (rowid) order, so no table
+// declares its own key as the rowid.
+QStringList schemaStatements(const Dialect& dialect, int version = kSchemaVersion);
+
+// The count of failed log-ons in a row per user name (version 4), which slows guessing.
+QStringList logOnFailureStatements(const Dialect& dialect);
+
+// Why a database file's own objects (tables, indexes, triggers, views) differ from those this
+// program makes for the file's schema version: a foreign trigger or view can change what the
+// program's statements do, a missing table means a damaged file. Empty when they are the same.
+// `fileObjects` holds the file's objects as SQLite keeps them: type, name and CREATE statement.
+struct SchemaObject {
+    QString type;
+    QString name;
+    QString sql;
+};
+QString schemaDifference(const QList<SchemaObject>& fileObjects, int version);
 
 // The names of the program's tables, in the order schemaStatements() makes them. Read from its
 // CREATE TABLE statements, so that a table added there is never left out of the work done on

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/Permissions.h"
 #include "store/Database.h"
 #include "store/Errors.h"
@@ -36,13 +37,35 @@ public:
 };
 QString noPasswordMessage();
 
+// Guessing is slowed: after kFreeLogOnFailures failed log-ons in a row for a user name (known or
+// not, without regard to case), each further attempt waits a second, doubling with each failure
+// up to kLongestLogOnWaitSeconds. The count is kept in the database, so that the window and the
+// command line, and every workstation, share it; a log-on that succeeds clears it.
+inline constexpr int kFreeLogOnFailures = 5;
+inline constexpr int kLongestLogOnWaitSeconds = 30;
+
+// The wait before the next attempt after `failures` failed log-ons in a row.
+int logOnWaitAfter(int failures);
+
+// A log-on tried before its wait is over: nothing was checked.
+class LogOnTooSoon : public Error {
+public:
+    LogOnTooSoon(int secondsLeft);
+    int secondsLeft() const { return secondsLeft_; }
+
+private:
+    int secondsLeft_;
+};
+
 // The first account, in table order, whose user name equals the typed one without regard to case
 // and whose password matches exactly. A legacy scrambled password that matches is replaced by a
 // hash at once (when the file cannot be written, the log-on still succeeds and the next one tries
-// again). No account: nullopt (all permissions false). Throws AccountWithoutPassword for an
-// account of that name whose stored password is empty, DatabaseError when the accounts cannot be
-// read.
-std::optional<Account> logOn(const Database& db, const QString& userName, const QString& password);
+// again). No account: nullopt (all permissions false); an unknown name takes as long to refuse
+// as a wrong password. A failure is counted for the name, at `clock`'s time. Throws LogOnTooSoon
+// while the name's wait lasts, AccountWithoutPassword for an account of that name whose stored
+// password is empty, DatabaseError when the accounts cannot be read.
+std::optional<Account> logOn(const Database& db, const QString& userName, const QString& password,
+                             const Clock& clock = systemClock());
 
 // The message shown for a failed log-on.
 QString invalidLogOnMessage();

@@ -153,8 +153,8 @@ class TestCliCopy : public QObject {
     }
 
     // A generated system with labels, doors, departments, key users, units, ledger events, a
-    // second account, company details and a manufacturer; blobs with every byte value and an
-    // empty one; a row number left unused by a deleted row.
+    // second account, company details, a manufacturer and failed log-ons; blobs with every byte
+    // value and an empty one; a row number left unused by a deleted row.
     void makeSource() {
         source_ = dir_.filePath(QStringLiteral("source.mdb"));
         const Database db = createTheDatabase(source_, QStringLiteral("admin"));
@@ -195,6 +195,8 @@ class TestCliCopy : public QObject {
                                "'1 Main St\r\nTown', 'Keys – since 1901', NULL)"));
         db.exec(QStringLiteral("INSERT INTO Manufacturer (Name, Bottom0, Top9) "
                                "VALUES ('Acme', '.115', '.200')"));
+        db.exec(QStringLiteral("INSERT INTO LogonFailures VALUES ('guessed name', 3, "
+                               "'2026-12-13T08:59:00Z')"));
         QByteArray everyByte;
         for (int b = 0; b < 256; ++b)
             everyByte.append(char(b));
@@ -224,7 +226,7 @@ private Q_SLOTS:
         const QString target = QDir(newFolder()).filePath(QStringLiteral("copy.mdb"));
         const CliResult result = copy(source_, target);
         QVERIFY2(result.code == 0, qPrintable(result.err));
-        QCOMPARE(result.out, QStringLiteral("Copied %1 to %2: %3 rows in 12 tables\n")
+        QCOMPARE(result.out, QStringLiteral("Copied %1 to %2: %3 rows in 13 tables\n")
                                  .arg(source_, target)
                                  .arg(rowCount(sourceContents_)));
         compareContents(contentsOfFile(target), sourceContents_);
@@ -239,7 +241,7 @@ private Q_SLOTS:
         BRASSMARK_NEW_PG_DATABASE(server_, server);
         CliResult result = copy(source_, server);
         QVERIFY2(result.code == 0, qPrintable(result.err));
-        QCOMPARE(result.out, QStringLiteral("Copied %1 to %2: %3 rows in 12 tables\n")
+        QCOMPARE(result.out, QStringLiteral("Copied %1 to %2: %3 rows in 13 tables\n")
                                  .arg(source_, server, QString::number(rowCount(sourceContents_))));
         {
             const Database db = openTheDatabase(server);
@@ -252,7 +254,7 @@ private Q_SLOTS:
         const QString back = QDir(newFolder()).filePath(QStringLiteral("back.mdb"));
         result = copy(server, back);
         QVERIFY2(result.code == 0, qPrintable(result.err));
-        QCOMPARE(result.out, QStringLiteral("Copied %1 to %2: %3 rows in 12 tables\n")
+        QCOMPARE(result.out, QStringLiteral("Copied %1 to %2: %3 rows in 13 tables\n")
                                  .arg(server, back, QString::number(rowCount(sourceContents_))));
         {
             const Database db = openTheDatabase(back);
@@ -261,7 +263,7 @@ private Q_SLOTS:
         }
 
         // The server's row numbers go on past the highest copied, in every table: a copy of
-        // each table's last row (its system number moved on where that must be unique) gets
+        // each table's last row (its system number or name moved on where that must be unique) gets
         // the next one.
         const Database db = openTheDatabase(server);
         for (auto table = sourceContents_.begin(); table != sourceContents_.end(); ++table) {
@@ -270,6 +272,8 @@ private Q_SLOTS:
             QStringList values = columns;
             values.replaceInStrings(QRegularExpression(QStringLiteral("^systemid$")),
                                     QStringLiteral("systemid + 1"));
+            values.replaceInStrings(QRegularExpression(QStringLiteral("^username$")),
+                                    QStringLiteral("username || '+'"));
             QSqlQuery added =
                 db.exec(QStringLiteral(
                             "INSERT INTO %1 (%2) SELECT %3 FROM %1 ORDER BY rowid DESC LIMIT 1%4")
@@ -352,7 +356,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
         QTest::newRow("older schema version")
-            << "PRAGMA user_version = 1"
+            << "DROP TABLE KeyLedger; DROP TABLE LogonFailures; PRAGMA user_version = 1"
             << QStringLiteral("cannot open the database: it has schema version 1, older than "
                               "this program's %1")
                    .arg(kSchemaVersion);
@@ -369,7 +373,8 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(source));
         } else {
             const Database db = openTheDatabase(source);
-            db.exec(change);
+            for (const QString& sql : change.split(QStringLiteral("; ")))
+                db.exec(sql);
         }
         const QByteArray before = fileDigest(source);
         const QString folder = QFileInfo(source).absolutePath();
@@ -442,12 +447,15 @@ private Q_SLOTS:
         QCOMPARE(result.code, 3);
         // (Qt's driver for a server may warn on a line of its own before it.)
         const QStringList lines = result.err.split(u'\n');
+        // A file whose table was made anew by another hand is refused before anything is
+        // written, which leaves the target as it was all the same.
+        const QString expected =
+            fromServer || toServer
+                ? target + QStringLiteral(": cannot copy the table KeyLedger: ")
+                : source + QStringLiteral(": cannot open the database: the file's table "
+                                          "KeyLedger is not as Brassmark made it");
         QVERIFY2(std::any_of(lines.begin(), lines.end(),
-                             [&](const QString& line) {
-                                 return line.startsWith(
-                                     target +
-                                     QStringLiteral(": cannot copy the table KeyLedger: "));
-                             }),
+                             [&](const QString& line) { return line.startsWith(expected); }),
                  qPrintable(result.err));
         QCOMPARE(result.out, QString());
         if (toServer)

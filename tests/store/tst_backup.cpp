@@ -223,6 +223,9 @@ private Q_SLOTS:
                                       << "newer version";
         QTest::newRow("another program's database") << "foreign"
                                                     << "not a Brassmark database";
+        QTest::newRow("a trigger the program did not make")
+            << "trigger"
+            << "the file holds a trigger that Brassmark did not make (hide_lost)";
         QTest::newRow("missing") << "missing"
                                  << "does not exist";
         QTest::newRow("the database itself") << "itself"
@@ -253,6 +256,10 @@ private Q_SLOTS:
             db.exec(offered == QLatin1String("newer")
                         ? QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion + 1)
                         : QStringLiteral("PRAGMA application_id = 7"));
+        } else if (offered == QLatin1String("trigger")) {
+            const Database db = openTheDatabase(from);
+            db.exec(QStringLiteral("CREATE TRIGGER hide_lost BEFORE INSERT ON KeyLedger "
+                                   "BEGIN SELECT RAISE(IGNORE); END"));
         } else if (offered == QLatin1String("missing")) {
             QVERIFY(file.remove());
         } else if (offered == QLatin1String("itself")) {

@@ -52,7 +52,8 @@ private Q_SLOTS:
                                       QStringLiteral("Department"),   QStringLiteral("KeyUsers"),
                                       QStringLiteral("KeyUnit"),      QStringLiteral("UsertoUnit"),
                                       QStringLiteral("ProgramUsers"), QStringLiteral("CompanyInfo"),
-                                      QStringLiteral("Manufacturer"), QStringLiteral("KeyLedger")};
+                                      QStringLiteral("Manufacturer"), QStringLiteral("KeyLedger"),
+                                      QStringLiteral("LogonFailures")};
         QCOMPARE(tables.size(), expected.size());
         for (const QString& table : expected)
             QVERIFY2(tables.contains(table), qPrintable(table));
@@ -122,6 +123,26 @@ private Q_SLOTS:
                                                    << "locked";
         QTest::newRow("a folder") << "folder"
                                   << "not a file";
+        // Objects the program did not make would act on every statement it runs.
+        QTest::newRow("foreign trigger")
+            << "CREATE TRIGGER hide_lost BEFORE INSERT ON KeyLedger WHEN NEW.Event = 'lost' "
+               "BEGIN SELECT RAISE(IGNORE); END"
+            << "the file holds a trigger that Brassmark did not make (hide_lost); nothing was "
+               "changed";
+        QTest::newRow("foreign view") << "CREATE VIEW Everyone AS SELECT * FROM ProgramUsers"
+                                      << "holds a view that Brassmark did not make (Everyone)";
+        QTest::newRow("foreign index") << "CREATE INDEX Sneaky ON Doors (DoorLabel)"
+                                       << "holds an index that Brassmark did not make (Sneaky)";
+        QTest::newRow("foreign table") << "CREATE TABLE Extra (Anything TEXT)"
+                                       << "holds a table that Brassmark did not make (Extra)";
+        QTest::newRow("own trigger changed")
+            << "DROP TRIGGER KeyLedger_NoDelete\nCREATE TRIGGER KeyLedger_NoDelete BEFORE DELETE "
+               "ON KeyLedger BEGIN SELECT 1; END"
+            << "the file's trigger KeyLedger_NoDelete is not as Brassmark made it";
+        QTest::newRow("own trigger gone") << "DROP TRIGGER KeyLedger_NoUpdate"
+                                          << "damaged: its trigger KeyLedger_NoUpdate is missing";
+        QTest::newRow("table gone") << "DROP TABLE KeyUsers"
+                                    << "damaged: its table KeyUsers is missing";
     }
     void badFilesAreRefusedAndUntouched() {
         QFETCH(QString, damage);
@@ -167,6 +188,11 @@ private Q_SLOTS:
         } else if (damage == QLatin1String("folder")) {
             QVERIFY(QFile::remove(path));
             QVERIFY(QDir().mkdir(path));
+        } else if (damage.startsWith(QLatin1String("CREATE")) ||
+                   damage.startsWith(QLatin1String("DROP"))) {
+            Database db = openTheDatabase(path);
+            for (const QString& sql : damage.split(QLatin1Char('\n')))
+                db.exec(sql);
         }
         file.close();
         const QByteArray before = fileDigest(path);

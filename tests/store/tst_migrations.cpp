@@ -262,6 +262,8 @@ private Q_SLOTS:
         const MigrationStep steps[] = {
             {1, [](const Database& db) { db.exec(QStringLiteral("CREATE TABLE StepOne (A)")); }}};
         TempDatabase temp;
+        temp.db().exec(QStringLiteral("DROP TABLE KeyLedger"));
+        temp.db().exec(QStringLiteral("DROP TABLE LogonFailures"));
         temp.db().exec(QStringLiteral("PRAGMA user_version = 1"));
         QString kept;
         upgradeSchema(

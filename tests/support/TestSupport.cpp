@@ -62,6 +62,7 @@ void makeSchemaVersionOne(const QString& database) {
     const Database db = openTheDatabase(database);
     WriteTransaction transaction(db);
     db.exec(QStringLiteral("DROP TABLE KeyLedger"));
+    db.exec(QStringLiteral("DROP TABLE LogonFailures"));
     if (db.location().isServer())
         db.exec(QStringLiteral("DROP FUNCTION brassmark_refuse()"));
     db.exec(db.dialect().setSchemaVersion(1));

@@ -1,6 +1,7 @@
 #include "store/PasswordHash.h"
 #include "store/RecordSet.h"
 #include "store/Scramble.h"
+#include "support/Fakes.h"
 #include "support/TestSupport.h"
 #include "users/Accounts.h"
 
@@ -8,6 +9,7 @@
 
 using namespace brassmark;
 using brassmark::test::dropTrigger;
+using brassmark::test::FixedClock;
 using brassmark::test::refuseChanges;
 using brassmark::test::TempDatabase;
 
@@ -135,6 +137,76 @@ private Q_SLOTS:
                                     "one."));
         }
         QCOMPARE(storedPassword(temp.db(), 2), QByteArray());
+    }
+
+    // Guessing slows down after five failures in a row: a second, doubling up to 30.
+    void waitGrowsWithFailures_data() {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("first") << 0 << 0;
+        QTest::newRow("free") << 4 << 0;
+        QTest::newRow("fifth") << 5 << 1;
+        QTest::newRow("sixth") << 6 << 2;
+        QTest::newRow("ninth") << 9 << 16;
+        QTest::newRow("tenth") << 10 << 30;
+        QTest::newRow("hundredth") << 100 << 30;
+    }
+    void waitGrowsWithFailures() {
+        QFETCH(int, failures);
+        QFETCH(int, wait);
+        QCOMPARE(logOnWaitAfter(failures), wait);
+    }
+
+    // The wait holds for the name whatever its capitals and whether an account has it, is kept
+    // in the file (another open of it sees it), and a good log-on clears it.
+    void failedLogOnsAreThrottled_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("an account") << QStringLiteral("Administrator");
+        QTest::newRow("no account") << QStringLiteral("Nobody");
+    }
+    void failedLogOnsAreThrottled() {
+        QFETCH(QString, name);
+        TempDatabase temp(QStringLiteral("Open Sesame"));
+        FixedClock clock;
+        auto attempt = [&](const QString& user, const QString& password) -> int {
+            try {
+                return logOn(temp.db(), user, password, clock) ? 1 : 0;
+            } catch (const LogOnTooSoon& tooSoon) {
+                return -tooSoon.secondsLeft();
+            }
+        };
+        for (int i = 0; i < kFreeLogOnFailures; ++i)
+            QCOMPARE(attempt(name, QStringLiteral("guess")), 0);
+        // Not even the right password is checked while the wait lasts.
+        QCOMPARE(attempt(name.toUpper(), QStringLiteral("Open Sesame")), -1);
+        temp.reopen();
+        QCOMPARE(attempt(name.toLower(), QStringLiteral("guess")), -1);
+        clock.seconds += 1;
+        QCOMPARE(attempt(name, QStringLiteral("guess")), 0);
+        QCOMPARE(attempt(name, QStringLiteral("guess")), -2);
+        clock.seconds += 1;
+        QCOMPARE(attempt(name, QStringLiteral("guess")), -1);
+        // Another name is not held up by this one.
+        QCOMPARE(attempt(QStringLiteral("Someone"), QStringLiteral("guess")), 0);
+        clock.seconds += 1;
+        if (name == QStringLiteral("Nobody"))
+            return;
+        QCOMPARE(attempt(name, QStringLiteral("Open Sesame")), 1);
+        QCOMPARE(attempt(name, QStringLiteral("guess")), 0);
+        QCOMPARE(attempt(name, QStringLiteral("guess")), 0);
+    }
+
+    // A file that cannot be written still lets its users log on; the count is then not kept.
+    void logOnWorksWhenTheCountCannotBeWritten() {
+        TempDatabase temp(QStringLiteral("Open Sesame"));
+        refuseChanges(temp.db(), QStringLiteral("refuse"), QStringLiteral("LogonFailures"),
+                      QStringLiteral("INSERT"), QStringLiteral("read only"));
+        FixedClock clock;
+        for (int i = 0; i <= kFreeLogOnFailures; ++i)
+            QVERIFY(
+                !logOn(temp.db(), QStringLiteral("Administrator"), QStringLiteral("guess"), clock));
+        QVERIFY(logOn(temp.db(), QStringLiteral("Administrator"), QStringLiteral("Open Sesame"),
+                      clock));
     }
 };
 

@@ -123,6 +123,11 @@ void frmLogon::logOn() {
     try {
         BusyCursor busy; // hashing a password takes a moment
         account = brassmark::logOn(db_, txtUserName_->text(), txtPassword_->text());
+    } catch (const LogOnTooSoon& tooSoon) {
+        // Nothing was checked, so the attempt does not count against this run.
+        txtPassword_->clear();
+        services_.prompter.ask(tooSoon.message(), PromptButtons::Ok, PromptIcon::Information);
+        return;
     } catch (const AccountWithoutPassword& refused) {
         state_.permissions = Permissions{};
         state_.accountName.clear();
