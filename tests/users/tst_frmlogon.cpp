@@ -110,6 +110,29 @@ private Q_SLOTS:
         QCOMPARE(logon.outcome(), frmLogon::Outcome::LoggedOn);
         QCOMPARE(state_.accountName, QStringLiteral("Administrator"));
     }
+
+    // While an account's wait after failed log-ons lasts, an attempt is told how long is left,
+    // checks nothing and does not count towards ending the program.
+    void attemptDuringTheWaitSaysHowLong() {
+        temp_->db().exec(QStringLiteral("INSERT INTO LogonFailures VALUES (?, ?, ?)"),
+                         {QStringLiteral("administrator"), kFreeLogOnFailures + 2,
+                          clock_.now().toUTC().toString(Qt::ISODate)});
+        frmLogon logon(temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
+        logon.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&logon));
+        prompter_.script = {PromptAnswer::Ok};
+        attempt(logon, QStringLiteral("ADMINISTRATOR"), QStringLiteral("Secret"));
+        QCOMPARE(prompter_.asked.size(), 1);
+        QCOMPARE(prompter_.asked[0].text, QStringLiteral("Too many failed log-ons for this user "
+                                                         "name: try again in 4 seconds."));
+        QCOMPARE(state_.failedLogons, 0);
+        QCOMPARE(logon.outcome(), frmLogon::Outcome::Open);
+        QCOMPARE(child(logon, "txtPassword")->text(), QString());
+
+        clock_.seconds += 4;
+        attempt(logon, QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        QCOMPARE(logon.outcome(), frmLogon::Outcome::LoggedOn);
+    }
 };
 
 QTEST_MAIN(TestLogonWindow)
