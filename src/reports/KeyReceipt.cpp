@@ -98,21 +98,43 @@ KeyReceipt readKeyReceipt(const Database& db, int system, const QString& key, co
     return receipt;
 }
 
+namespace {
+
+// The company's name, address and slogan beside the logo, then empty lines down to below it:
+// the logo sits at the page's corner and covers whatever is printed there. Each part wraps
+// within the page at its own font size.
+void companyHeading(ReportWriter& out, const CompanyInfo& company) {
+    out.drawLogo();
+    double height = 0; // of the lines written so far, in points
+    auto part = [&](const QString& text, int points, bool bold, bool italic) {
+        if (text.trimmed().isEmpty())
+            return;
+        out.setFont(points, bold, italic);
+        // The line is as wide on paper at every size: 80 cells at 10 points.
+        const int column = ReportWriter::columnPastLogo(points);
+        const int cells = (kIndent + kWidth) * 10 / points;
+        const QStringList parts = wrappedLines(text, cells - column);
+        for (const QString& piece : parts)
+            line(out, indent(column) + piece);
+        height += double(parts.size()) * ReportWriter::lineHeightPoints(points);
+    };
+    part(company.name, 15, true, false);
+    part(company.address, 10, false, false);
+    part(company.slogan, 10, false, true);
+    out.setFont(10);
+    const double logoHeight = ReportWriter::kLogoInches * 72;
+    while (height < logoHeight) {
+        out.endLine();
+        height += ReportWriter::lineHeightPoints(10);
+    }
+}
+
+} // namespace
+
 void writeKeyReceipt(ReportWriter& out, const KeyReceipt& receipt) {
     const CompanyInfo& company = receipt.company;
-    out.setFont(15, true);
-    out.endLine();
-    wrapped(out, company.name, kIndent, kWidth);
-    out.setFont(10);
-    if (!company.address.trimmed().isEmpty())
-        wrapped(out, company.address, kIndent, kWidth);
-    if (!company.slogan.trimmed().isEmpty()) {
-        out.setFont(10, false, true);
-        wrapped(out, company.slogan, kIndent, kWidth);
-        out.setFont(10);
-    }
+    companyHeading(out, company);
     line(out, indent() + run(u'_', kWidth));
-    out.drawLogo();
     out.endLine();
 
     out.setFont(12, true);

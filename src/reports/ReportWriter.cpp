@@ -1,6 +1,7 @@
 #include "reports/ReportWriter.h"
 
 #include <QLocale>
+#include <cmath>
 
 namespace brassmark {
 
@@ -36,6 +37,10 @@ void ReportWriter::endLine() {
     runs_.clear();
     column_ = 0;
     documentHasContent_ = true;
+}
+
+int ReportWriter::columnPastLogo(int points) {
+    return int(std::ceil(kLogoInches * 72 / cellWidthPoints(points))) + 1;
 }
 
 void ReportWriter::drawLogo() {

@@ -45,6 +45,14 @@ public:
     ReportWriter& operator=(const ReportWriter&) = delete;
 
     static constexpr int kZoneWidth = 14;
+    // The logo's height and width on paper, in inches.
+    static constexpr double kLogoInches = 1.2;
+    // The height of a line of the fixed-pitch face at `points` (its line spacing), and the width
+    // of a character cell, in points: what a report needs to keep its text clear of the logo.
+    static constexpr double lineHeightPoints(int points) { return points * 1.1328; }
+    static constexpr double cellWidthPoints(int points) { return points * 0.6; }
+    // The first column at `points` right of the logo, with one cell between.
+    static int columnPastLogo(int points);
     // The smallest zone start (0, 14, 28, ...) greater than the column.
     static int nextZoneColumn(int column) { return (column / kZoneWidth + 1) * kZoneWidth; }
 

@@ -94,11 +94,16 @@ private Q_SLOTS:
         writeKeyReceipt(out, receipt);
         QCOMPARE(out.documents().size(), size_t(1));
         const QString rule = at(4, QString(44, u'_') + QStringLiteral("   ") + QString(20, u'_'));
+        // The company beside the logo, the rule and the rest below it.
         const QStringList expected{
+            at(11, QStringLiteral("Acme Locks")),
+            at(16, QStringLiteral("1 Main St")),
+            at(16, QStringLiteral("Safe and sound")),
             QString(),
-            at(4, QStringLiteral("Acme Locks")),
-            at(4, QStringLiteral("1 Main St")),
-            at(4, QStringLiteral("Safe and sound")),
+            QString(),
+            QString(),
+            QString(),
+            QString(),
             at(4, QString(76, u'_')),
             QString(),
             at(4, QStringLiteral("Key Receipt")),
@@ -163,6 +168,50 @@ private Q_SLOTS:
         const QStringList lines = out.lines(0);
         QVERIFY(!lines.contains(at(4, QStringLiteral("Terms"))));
         QVERIFY(lines.contains(at(4, QStringLiteral("I have received the key unit above."))));
+    }
+
+    // The logo at the page's corner covers no text, and the heading stays on the page however
+    // long the company's name and address are.
+    void headingClearsTheLogo_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("short") << QStringLiteral("Acme Locks") << QStringLiteral("1 Main St");
+        QTest::newRow("long") << QStringLiteral("Northern Counties Master Locksmiths and Safe "
+                                                "Engineers Limited")
+                              << QStringLiteral("Unit 4, The Old Brewery Yard\nHigh Street\n"
+                                                "Kirkby Lonsdale\nCumbria LA6 2AA");
+    }
+    void headingClearsTheLogo() {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        saveCompanyInfo(db(), {name, address, QStringLiteral("Safe and sound"), QString()});
+        TextReportWriter out(kToday);
+        writeKeyReceipt(out,
+                        readKeyReceipt(db(), system_, QStringLiteral("A1"), QStringLiteral("0001"),
+                                       QStringLiteral("Øvergård Ἀθηνᾶ - 研究所")));
+        const TextReportWriter::Document& page = out.documents().at(0);
+        QVERIFY(page.logo);
+        const double logo = ReportWriter::kLogoInches * 72;
+        double top = 0;
+        QString heading;
+        for (const TextReportWriter::Line& line : page.lines) {
+            for (const ReportRun& run : line.runs) {
+                const int points = run.font.points;
+                qsizetype first = 0; // blanks before the text cover nothing
+                while (first < run.text.size() && run.text[first] == u' ')
+                    ++first;
+                const double left = (run.column + first) * ReportWriter::cellWidthPoints(points);
+                if (top < logo && !run.text.trimmed().isEmpty())
+                    QVERIFY2(left >= logo, qPrintable(run.text));
+                // The line at any size is as wide as 80 cells at 10 points.
+                QVERIFY2((run.column + run.text.size()) * points <= 800, qPrintable(run.text));
+                if (points == 15 || top < logo)
+                    heading += run.text.trimmed() + u' ';
+            }
+            top += ReportWriter::lineHeightPoints(line.font.points);
+        }
+        // Nothing of the name is lost to the wrapping.
+        QVERIFY2(heading.simplified().startsWith(name), qPrintable(heading));
     }
 
     // No receipt for a unit the holder does not hold: it would be false evidence.

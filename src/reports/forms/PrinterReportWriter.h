@@ -32,7 +32,7 @@ public:
 
     bool isOpen() const { return painter_.isActive(); }
     // The logo's height and width on paper, in inches.
-    static constexpr double kLogoInches = 1.2;
+    static constexpr double kLogoInches = ReportWriter::kLogoInches;
 
 protected:
     void writeLine(const std::vector<ReportRun>& runs, const ReportFont& lineFont) override;
