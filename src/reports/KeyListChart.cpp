@@ -91,8 +91,20 @@ void writeKeyListChart(ReportWriter& w, const QString& title, const KeyListData&
         w.nextZone();
         w.printText(paddedField(entry.department, 26));
         w.nextZone();
-        line(w, entry.description);
-        line(w, QStringLiteral("    "));
+        // A description wider than the rest of the line goes on in the empty line under the
+        // entry; what is left after that is cut, and says so.
+        const int column = w.column();
+        const int width = ReportWriter::kPageCells - column;
+        const QStringList parts = wrappedLines(entry.description, width);
+        line(w, parts.value(0));
+        if (parts.size() < 2) {
+            line(w, QStringLiteral("    "));
+        } else {
+            QString rest = parts[1];
+            if (parts.size() > 2)
+                rest = rest.left(width - 1) + QChar(0x2026);
+            line(w, QString(column, u' ') + rest);
+        }
         if (++onPage == kEntriesPerPage) {
             footer(w, ++pagesDone);
             heading(w, title, data.systemName, false);

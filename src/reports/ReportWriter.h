@@ -45,6 +45,9 @@ public:
     ReportWriter& operator=(const ReportWriter&) = delete;
 
     static constexpr int kZoneWidth = 14;
+    // Cells of 10 points across the printable width of A4 and of letter paper: a line that
+    // must not run off the page's edge keeps within them.
+    static constexpr int kPageCells = 96;
     // The logo's height and width on paper, in inches.
     static constexpr double kLogoInches = 1.2;
     // The height of a line of the fixed-pitch face at `points` (its line spacing), and the width

@@ -140,6 +140,42 @@ private Q_SLOTS:
         QTEST(line, "line");
         QCOMPARE(line.indexOf(QStringLiteral("Front door")), 56);
     }
+
+    // A description wider than the page goes on under the entry, in the line kept empty
+    // between entries, and what does not fit there is cut with an ellipsis: nothing runs off
+    // the page's edge, and the page keeps its 26 entries.
+    void longDescriptionStaysOnThePage_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("lines");
+        const QString at56(56, u' ');
+        QTest::newRow("fits") << QStringLiteral("Front door")
+                              << QStringList{QStringLiteral("Front door"), QStringLiteral("    ")};
+        QTest::newRow("two lines")
+            << QStringLiteral("Front office at the north entrance of the main building")
+            << QStringList{QStringLiteral("Front office at the north entrance of"),
+                           at56 + QStringLiteral("the main building")};
+        QTest::newRow("cut") << QStringLiteral("Store room behind the canteen kitchen, "
+                                               "reached through the loading bay and the yard")
+                             << QStringList{
+                                    QStringLiteral("Store room behind the canteen kitchen,"),
+                                    at56 + QStringLiteral("reached through the loading "
+                                                          "bay and the\u2026")};
+    }
+    void longDescriptionStaysOnThePage() {
+        QFETCH(QString, description);
+        QFETCH(QStringList, lines);
+        insertKey(temp_->db(), 1, 3, 0, QStringLiteral("A1"), description, QStringLiteral("Sales"));
+        keys(30);
+        const auto writer = printed();
+        const QStringList page = writer->lines(0);
+        QCOMPARE(page[kHeadingLines].mid(56), lines[0]);
+        QCOMPARE(page[kHeadingLines + 1], lines[1]);
+        for (const QString& line : page)
+            QVERIFY2(line.size() <= ReportWriter::kPageCells || line.trimmed().startsWith(u'_'),
+                     qPrintable(line));
+        QCOMPARE(page[kHeadingLines + 2].left(5), QStringLiteral("   K0"));
+        QCOMPARE(writer->documents().size(), size_t(2)); // 31 entries: 26 and 5
+    }
 };
 
 QTEST_MAIN(tst_keylistchart)
