@@ -492,6 +492,33 @@ std::vector<OpenKeySystem::KeyEntry> OpenKeySystem::allKeyEntries() const {
     return entries;
 }
 
+std::optional<int> OpenKeySystem::neighbourCell(int cell, int step) const {
+    if (step == 0)
+        return std::nullopt;
+    for (int i = cell + step; i >= 0 && i < kCellCount; i += step)
+        if (!cells_[size_t(i)].isEmpty())
+            return i;
+    return std::nullopt;
+}
+
+std::optional<OpenKeySystem::Place> OpenKeySystem::nextUnlabelledKey(Place from) const {
+    const auto order = [](const Place& p) { return std::pair(p.page, p.position); };
+    std::optional<Place> first; // of the whole system, for going round
+    std::optional<Place> after; // the first after `from`
+    for (const Pattern& p : patterns_) {
+        if (!isCellPosition(p.position) || hasLabel(p.label) || carriesSafetyMark(p.cuts, pins()))
+            continue;
+        const Place here{p.page, p.position};
+        if (order(here) == order(from))
+            continue;
+        if (order(here) > order(from) && (!after || order(here) < order(*after)))
+            after = here;
+        if (!first || order(here) < order(*first))
+            first = here;
+    }
+    return after ? after : first;
+}
+
 std::optional<OpenKeySystem::Place> OpenKeySystem::placeOfCuts(const QString& cuts) const {
     if (cuts.size() < pins())
         return std::nullopt;

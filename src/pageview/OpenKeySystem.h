@@ -88,6 +88,13 @@ public:
         Place place;
     };
     std::vector<KeyEntry> allKeyEntries() const;
+    // The next key of the page shown after a cell (step 1) or before it (step -1), in the order
+    // of the cells' numbers; nothing past the page's first or last key.
+    std::optional<int> neighbourCell(int cell, int step) const;
+    // The first key after `from` (by page, then cell) that has no label and is recommended for
+    // use, going round to the system's first page after its last; nothing when every other key
+    // has a label or breaks the safety factor.
+    std::optional<Place> nextUnlabelledKey(Place from) const;
     // Where the key with these cuts (compared on the system's N pins) is first stored, by page
     // and position; nothing when the system has no such key.
     std::optional<Place> placeOfCuts(const QString& cuts) const;

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -396,8 +397,11 @@ private Q_SLOTS:
         open(system());
         auto* keyId = find<QLineEdit>("txtKeyID");
         QVERIFY(keyId->isReadOnly());
-        QCOMPARE(keyId->toolTip(), rightsNote(Action::EditKeyInformation));
-        QCOMPARE(keyId->toolTip(),
+        // The box's own tip (its keys) and then the reason.
+        const QString ownTip = keyId->toolTip().section(u'\n', 0, 0);
+        QVERIFY(ownTip.startsWith(QStringLiteral("Enter stores the Key ID")));
+        QCOMPARE(keyId->toolTip(), ownTip + u'\n' + rightsNote(Action::EditKeyInformation));
+        QCOMPARE(rightsNote(Action::EditKeyInformation),
                  QStringLiteral("Needs the permission \"Alter Key Design Information\"."));
         QVERIFY(find<QPlainTextEdit>("txtDescription")->isReadOnly());
         keyId->setFocus();
@@ -410,7 +414,7 @@ private Q_SLOTS:
         state_.permissions.alterKeyInformation = true;
         open(system());
         QVERIFY(!find<QLineEdit>("txtKeyID")->isReadOnly());
-        QCOMPARE(find<QLineEdit>("txtKeyID")->toolTip(), QString());
+        QCOMPARE(find<QLineEdit>("txtKeyID")->toolTip(), ownTip);
     }
 
     // A command the account may not use is disabled and names the permission it needs.
@@ -588,13 +592,141 @@ private Q_SLOTS:
         QVERIFY(find<QScrollBar>("scrlPage")->focusPolicy() & Qt::TabFocus);
     }
 
-    // The window fits a 1366 x 768 laptop screen (less its title bar and a panel).
+    // On a 1366 x 768 laptop screen (less its title bar and a panel) the window shows the
+    // page, the key details and the quick lists whole, with nothing to scroll: each list has
+    // room for at least eight rows. On a larger screen the lists grow with the window.
     void fitsALaptopScreen() {
         open(system());
         const QSize smallest = main_->minimumSizeHint().expandedTo(main_->minimumSize());
         QVERIFY2(
             smallest.width() <= 1366 && smallest.height() <= 768 - 60,
             qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
+        QVERIFY(main_->findChildren<QScrollArea*>().isEmpty());
+        main_->resize(1366, 768 - 60);
+        QCoreApplication::processEvents();
+        const QRect window = main_->rect();
+        for (const char* name :
+             {"txtKeyID", "lblCuts", "cmbDepartment", "txtDescription", "cmdListDoors",
+              "cmdListUsers", "cmdKeyList", "cmdPinning", "cmdExit", "scrlPage", "lstAllIDs",
+              "lstActiveDoors", "lstKeyUsers", "ChgKey(0)", "ChgKey(79)", "lblBlockMasterDesc"}) {
+            QWidget* w = find<QWidget>(name);
+            const QRect at(w->mapTo(main_.get(), QPoint()), w->size());
+            QVERIFY2(w->isVisible() && window.contains(at), name);
+        }
+        // Each list shows eight rows or more, and more again on a larger screen.
+        for (int cell = 0; cell < 3; ++cell) {
+            click(cell);
+            type(QStringLiteral("K%1").arg(cell));
+        }
+        click(20);
+        QTest::mouseClick(find<QPushButton>("cmdKeyList"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>("cmdListDoors"), Qt::LeftButton); // "None"
+        QTest::mouseClick(find<QPushButton>("cmdListUsers"), Qt::LeftButton); // "None"
+        const auto rowsShown = [this](const char* name) {
+            auto* list = find<QListWidget>(name);
+            return list->count() == 0 ? 0 : list->viewport()->height() / list->sizeHintForRow(0);
+        };
+        const char* lists[] = {"lstAllIDs", "lstActiveDoors", "lstKeyUsers"};
+        QHash<QString, int> onLaptop;
+        for (const char* name : lists) {
+            onLaptop[QLatin1String(name)] = rowsShown(name);
+            QVERIFY2(
+                rowsShown(name) >= 8,
+                qPrintable(
+                    QStringLiteral("%1: %2 rows").arg(QLatin1String(name)).arg(rowsShown(name))));
+        }
+        main_->resize(1900, 1100);
+        QCoreApplication::processEvents();
+        for (const char* name : lists)
+            QVERIFY2(rowsShown(name) >= onLaptop[QLatin1String(name)] + 8, name);
+    }
+
+    // Labelling a run of keys from the keyboard: Enter stores the Key ID and goes on to the next
+    // key, Shift+Enter back to the previous one, past a page's end to the next or previous page;
+    // the focus stays in the Key ID box, ready for the next label.
+    void enterGoesOnToTheNextKey_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("toPage");
+        QTest::addColumn<int>("toCell");
+        const int none = Qt::NoModifier;
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("next") << 1 << 0 << int(Qt::Key_Return) << none << 1 << 1;
+        QTest::newRow("keypad Enter")
+            << 1 << 0 << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << 1;
+        QTest::newRow("previous") << 1 << 2 << int(Qt::Key_Return) << shift << 1 << 1;
+        QTest::newRow("on to the next page") << 1 << 107 << int(Qt::Key_Return) << none << 2 << 0;
+        QTest::newRow("back to the page before")
+            << 2 << 0 << int(Qt::Key_Return) << shift << 1 << 107;
+        QTest::newRow("the first key stays") << 1 << 0 << int(Qt::Key_Return) << shift << 1 << 0;
+        QTest::newRow("the last key stays")
+            << 64 << 107 << int(Qt::Key_Return) << none << 64 << 107;
+    }
+    void enterGoesOnToTheNextKey() {
+        QFETCH(int, page);
+        QFETCH(int, cell);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, toPage);
+        QFETCH(int, toCell);
+        open(system());
+        main_->goToPage(page);
+        click(cell);
+        auto* id = find<QLineEdit>("txtKeyID");
+        id->setFocus();
+        QTest::keyClicks(id, QStringLiteral("R1"));
+        QTest::keyClick(id, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(
+            count(temp_->db(),
+                  QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE Label = 'R1          '")),
+            1);
+        QCOMPARE(state_.currentPage, toPage);
+        QCOMPARE(state_.currentCell, toCell);
+        QCOMPARE(find<QLineEdit>("lblCurrentPage")->text(), QString::number(toPage));
+        QVERIFY(id->hasFocus());
+        QCOMPARE(id->text(), toPage == page && toCell == cell ? QStringLiteral("R1") : QString());
+        QVERIFY(!main_->edited());
+    }
+
+    // A run of labels typed one after the other, and a Key ID that another key holds: the key
+    // stays selected with the message, so that the next key is not labelled in its place.
+    void keyboardLabellingRun() {
+        open(system());
+        auto* id = find<QLineEdit>("txtKeyID");
+        id->setFocus();
+        prompter_.script = {PromptAnswer::Ok};
+        for (const char* label : {"101-1", "101-2", "101-3"}) {
+            QTest::keyClicks(id, QLatin1String(label));
+            QTest::keyClick(id, Qt::Key_Return);
+        }
+        QCOMPARE(storedLabel(1, 0), QStringLiteral("101-1       "));
+        QCOMPARE(storedLabel(1, 2), QStringLiteral("101-3       "));
+        QCOMPARE(state_.currentCell, 3);
+        QCOMPARE(prompter_.texts(),
+                 QStringList{QStringLiteral("This Pattern is Not Recomended for use due to Safety "
+                                            "Factor Limitation!")}); // cell 3 breaks the factor
+        prompter_.asked.clear();
+        prompter_.script = {PromptAnswer::Ok};
+        QTest::keyClick(id, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(id->text(), QStringLiteral("101-3"));
+        QTest::keyClicks(id, QStringLiteral("101-1"));
+        QTest::keyClick(id, Qt::Key_Return);
+        QCOMPARE(prompter_.texts(),
+                 QStringList{QStringLiteral("That Key Label is unavailable, Choose another one")});
+        QCOMPARE(state_.currentCell, 2);
+        QCOMPARE(storedLabel(1, 2), QStringLiteral("101-3       "));
+        QVERIFY(id->hasFocus());
+
+        // Ctrl+Enter: the next key without a Key ID that may be used, past labelled ones and
+        // those that break the safety factor.
+        click(0);
+        QTest::keyClick(id, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(state_.currentCell, 4);
+        QVERIFY(id->hasFocus());
+        QCOMPARE(find<QAction>("mnuNextUnlabelled")->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_Return));
     }
 
     // Every access key of the window leads to one place: Alt+H opens the Help menu.

@@ -289,6 +289,46 @@ private Q_SLOTS:
         QCOMPARE(again->cell(1).label, QStringLiteral("A1").leftJustified(20));
     }
 
+    // Labelling a run of keys: the keys of the page in the order of their cells, and the next key
+    // still without a label, which passes over labelled keys and keys that break the safety
+    // factor and goes round from the last page to the first.
+    void neighbourCells_data() {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("expected"); // -1: none on this page
+        QTest::newRow("next") << 0 << 1 << 1;
+        QTest::newRow("previous") << 1 << -1 << 0;
+        QTest::newRow("a block master is a key") << 3 << 1 << 4;
+        QTest::newRow("none before the first") << 0 << -1 << -1;
+        QTest::newRow("the master key is the last with 6 pins") << 106 << 1 << 107;
+        QTest::newRow("none after the last") << 107 << 1 << -1;
+    }
+    void neighbourCells() {
+        QFETCH(int, cell);
+        QFETCH(int, step);
+        QFETCH(int, expected);
+        QCOMPARE(open_->neighbourCell(cell, step).value_or(-1), expected);
+    }
+    void nextUnlabelledKey() {
+        const auto next = [this](int page, int cell) {
+            const std::optional<OpenKeySystem::Place> at = open_->nextUnlabelledKey({page, cell});
+            return at ? QPoint(at->page, at->position) : QPoint(-1, -1);
+        };
+        QCOMPARE(next(1, 0), QPoint(1, 1));
+        QCOMPARE(save(1, QStringLiteral("A1")), OpenKeySystem::SaveOutcome::Saved);
+        QCOMPARE(next(1, 0), QPoint(1, 2)); // labelled: passed over
+        QCOMPARE(open_->cell(3).cuts, QStringLiteral("010109*"));
+        QCOMPARE(next(1, 2), QPoint(1, 4));          // not recommended: passed over
+        QCOMPARE(next(64, kLastCell), QPoint(1, 0)); // round to the first page
+
+        // A system whose every other usable key has a label has no next one.
+        temp_->db().exec(QStringLiteral(
+            "UPDATE Patterns SET Label = 'X' WHERE NOT (PageNumber = 1 AND Position = 0)"));
+        open_ = OpenKeySystem::load(temp_->db(), open_->header().systemId);
+        QCOMPARE(next(1, 0), QPoint(-1, -1));
+        QCOMPARE(next(1, 5), QPoint(1, 0));
+    }
+
     // A master labelled on one page is the same key on every page that shows it.
     void levelMasterLabelIsSharedByCuts() {
         QCOMPARE(save(107, QStringLiteral("GM")), OpenKeySystem::SaveOutcome::Saved);

@@ -326,6 +326,11 @@ private Q_SLOTS:
         QCOMPARE(view_->cell(5)->accessibleDescription(), cells[5].toolTip);
         QCOMPARE(view_->cell(6)->toolTip(), QString());
         QCOMPARE(grabbed(view_->cell(5)), before);
+        // A key without a label or a description, its cuts not shown: no empty tip box.
+        cells[5].toolTip = QStringLiteral("   ");
+        view_->setCells(cells);
+        QCOMPARE(view_->cell(5)->toolTip(), QString());
+        QCOMPARE(view_->cell(5)->accessibleDescription(), QString());
         QCOMPARE(view_->stateOf(5), int(kSubKey));
     }
 

@@ -154,7 +154,10 @@ PageView::PageView(QWidget* parent) : QWidget(parent) {
     buttons->addStretch(1);
     buttons->addWidget(cmdLegend_);
     side->addLayout(buttons);
-    side->addStretch(1);
+    // Room for the window's own controls under the panel (the quick lists of the main window).
+    belowPanel_ = new QWidget;
+    belowPanel_->setObjectName(QStringLiteral("belowPanel"));
+    side->addWidget(belowPanel_, 1);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -268,8 +271,11 @@ void PageView::setPins(int pins) {
 void PageView::setCells(const PageCells& cells) {
     for (int i = 0; i < kCellCount; ++i) {
         KeyCell* cell = sheet_->cell(i);
-        cell->setToolTip(cells[i].toolTip);
-        cell->setAccessibleDescription(cells[i].toolTip);
+        // A key with nothing to show (no label, no description, cuts not shown) has no tool tip
+        // rather than an empty box.
+        const QString tip = cells[i].toolTip.trimmed().isEmpty() ? QString() : cells[i].toolTip;
+        cell->setToolTip(tip);
+        cell->setAccessibleDescription(tip);
     }
 }
 

@@ -43,6 +43,9 @@ public:
     void toggleLegend();
     // `cmdLegend`, under the panel.
     QPushButton* legendButton() const { return cmdLegend_; }
+    // The room under the panel and its Legend button, which grows with the window: empty until
+    // the window gives it a layout.
+    QWidget* belowPanel() const { return belowPanel_; }
 
 Q_SIGNALS:
     void cellClicked(int index);
@@ -65,6 +68,7 @@ private:
     QWidget* panel_ = nullptr;
     QGroupBox* frmLegend_ = nullptr;
     QPushButton* cmdLegend_ = nullptr;
+    QWidget* belowPanel_ = nullptr;
     KeyCell* tabStop_ = nullptr;
     std::array<PanelLabels, kPanelRows> rows_{};
     std::array<int, kCellCount> states_{};

@@ -33,8 +33,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -43,6 +43,15 @@
 namespace brassmark {
 
 namespace {
+
+// The quick lists show at least this many rows, on the smallest screen the window is made for.
+constexpr int kQuickListRows = 8;
+
+// A quick list keeps room for kQuickListRows rows of its font.
+void keepRowsShown(QListWidget* list) {
+    list->setMinimumHeight(list->fontMetrics().lineSpacing() * kQuickListRows +
+                           2 * list->frameWidth() + 4);
+}
 
 QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
@@ -124,6 +133,15 @@ void frmMain::buildMenus() {
     QAction* keyUsers = addItem(assignments, "mnuAssignUsers", QStringLiteral("&Key Users"));
     QAction* keyControl = addItem(assignments, "mnuKeyControl", QStringLiteral("Key &Control"));
     QAction* pinSizes = addItem(assignments, "mnuPinSizes", QStringLiteral("&Pin Sizes"));
+    assignments->addSeparator();
+    // Labelling a run of keys from the keyboard: Enter in the Key ID box goes on to the next key
+    // (see eventFilter), this to the next key still without a Key ID.
+    QAction* nextUnlabelled =
+        addItem(assignments, "mnuNextUnlabelled", QStringLiteral("Next &Unlabelled Key"),
+                QKeySequence(Qt::CTRL | Qt::Key_Return));
+    nextUnlabelled->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    connect(nextUnlabelled, &QAction::triggered, this, &frmMain::goToNextUnlabelledKey);
     QAction* find = menuBar()->addAction(QStringLiteral("&Search"));
     find->setObjectName(QStringLiteral("mnuFind"));
 
@@ -241,6 +259,10 @@ void frmMain::buildWindow() {
     QPalette red = txtKeyID_->palette();
     red.setColor(QPalette::Text, Qt::red);
     txtKeyID_->setPalette(red);
+    txtKeyID_->setToolTip(QStringLiteral("Enter stores the Key ID and goes on to the next key, "
+                                         "Shift+Enter to the previous one, Ctrl+Enter to the "
+                                         "next key without a Key ID"));
+    txtKeyID_->setAccessibleDescription(txtKeyID_->toolTip());
     lblCuts_ = newValueField("lblCuts", QStringLiteral("Key Cuts"));
     QFont bold = lblCuts_->font();
     bold.setBold(true);
@@ -262,55 +284,58 @@ void frmMain::buildWindow() {
     addField(QStringLiteral("Description of Use"), txtDescription_);
     left->addSpacing(8);
 
-    // Quick lists: filled only when their List button is pressed.
-    auto quickList = [&](const char* listName, const char* buttonName, const QString& title) {
+    // The page
+    page_ = new PageView; // holds the "Page View" frame itself
+    page_->setObjectName(QStringLiteral("pageView"));
+
+    // Quick lists: filled only when their List button is pressed. All Key IDs fills the rest of
+    // the left column; the selected key's doors and users sit side by side under the level
+    // master panel. All of them grow with the window, and show at least eight rows on a laptop
+    // screen without the column having to scroll.
+    const auto quickList = [](QBoxLayout* column, const char* listName, const char* buttonName,
+                              const QString& title, const QString& buttonAccessibleName) {
         auto* list = new QListWidget;
         list->setObjectName(QLatin1String(listName));
         list->setSortingEnabled(true);
         list->setAccessibleName(title);
-        list->setFixedHeight(list->fontMetrics().lineSpacing() * 4 + 8);
+        keepRowsShown(list);
         auto* listButton = button(buttonName, QStringLiteral("List"));
-        listButton->setAccessibleName(QStringLiteral("List ") + title);
+        listButton->setAccessibleName(buttonAccessibleName);
         auto* head = new QHBoxLayout;
         QLabel* label = caption(title);
         label->setBuddy(list);
         head->addWidget(label);
         head->addStretch(1);
         head->addWidget(listButton);
-        left->addLayout(head);
-        left->addWidget(list);
+        column->addLayout(head);
+        column->addWidget(list, 1);
         return std::pair{list, listButton};
     };
+    auto* doorsColumn = new QVBoxLayout;
+    auto* usersColumn = new QVBoxLayout;
     QPushButton* cmdListDoors = nullptr;
     QPushButton* cmdListUsers = nullptr;
     std::tie(lstActiveDoors_, cmdListDoors) =
-        quickList("lstActiveDoors", "cmdListDoors", QStringLiteral("Doors"));
+        quickList(doorsColumn, "lstActiveDoors", "cmdListDoors", QStringLiteral("Doors"),
+                  QStringLiteral("List Doors"));
     std::tie(lstKeyUsers_, cmdListUsers) =
-        quickList("lstKeyUsers", "cmdListUsers", QStringLiteral("Key Users"));
+        quickList(usersColumn, "lstKeyUsers", "cmdListUsers", QStringLiteral("Key Users"),
+                  QStringLiteral("List Key Users"));
+    auto* keyLists = new QHBoxLayout(page_->belowPanel());
+    keyLists->setContentsMargins(0, 8, 0, 0);
+    keyLists->addLayout(doorsColumn, 1);
+    keyLists->addLayout(usersColumn, 1);
 
-    lstAllIDs_ = new QListWidget;
-    lstAllIDs_->setObjectName(QStringLiteral("lstAllIDs"));
-    lstAllIDs_->setSortingEnabled(true);
+    QPushButton* cmdKeyList = nullptr;
+    std::tie(lstAllIDs_, cmdKeyList) =
+        quickList(left, "lstAllIDs", "cmdKeyList", QStringLiteral("All Key IDs"),
+                  QStringLiteral("List all key IDs"));
     // Every labelled key of the system: shown at once, laid out while the window waits.
     lstAllIDs_->setLayoutMode(QListView::Batched);
     QFont fixed(QStringLiteral("Liberation Mono"));
     fixed.setStyleHint(QFont::Monospace);
     lstAllIDs_->setFont(fixed);
-    auto* cmdKeyList = button("cmdKeyList", QStringLiteral("List"));
-    cmdKeyList->setAccessibleName(QStringLiteral("List all key IDs"));
-    auto* listHead = new QHBoxLayout;
-    QLabel* allIds = caption(QStringLiteral("All Key IDs"));
-    allIds->setBuddy(lstAllIDs_);
-    lstAllIDs_->setAccessibleName(QStringLiteral("All Key IDs"));
-    listHead->addWidget(allIds);
-    listHead->addStretch(1);
-    listHead->addWidget(cmdKeyList);
-    left->addLayout(listHead);
-    left->addWidget(lstAllIDs_, 1);
-
-    // The page
-    page_ = new PageView; // holds the "Page View" frame itself
-    page_->setObjectName(QStringLiteral("pageView"));
+    keepRowsShown(lstAllIDs_);
 
     // The current page number is an input: typed over, Enter goes to that page.
     lblCurrentPage_ = new QLineEdit;
@@ -362,19 +387,11 @@ void frmMain::buildWindow() {
     auto* central = new QWidget;
     auto* layout = new QHBoxLayout(central);
     auto* leftBox = new QWidget;
+    leftBox->setObjectName(QStringLiteral("keyDetails"));
+    left->setContentsMargins(0, 0, 0, 0);
     leftBox->setLayout(left);
     leftBox->setFixedWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 22);
-    // On a low screen (a 1366 x 768 laptop) the column scrolls instead of making the window
-    // taller than the screen; on a taller one it shows whole.
-    auto* leftScroll = new QScrollArea;
-    leftScroll->setObjectName(QStringLiteral("scrlKeyDetails"));
-    leftScroll->setFrameShape(QFrame::NoFrame);
-    leftScroll->setWidgetResizable(true);
-    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    leftScroll->setWidget(leftBox);
-    leftScroll->setFixedWidth(leftBox->width() +
-                              leftScroll->verticalScrollBar()->sizeHint().width());
-    layout->addWidget(leftScroll);
+    layout->addWidget(leftBox);
     layout->addLayout(right, 1);
     setCentralWidget(central);
 
@@ -461,6 +478,16 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
             });
         }
     }
+    if (watched == txtKeyID_ && isEnterPress(event)) {
+        // Enter stores the key and goes on to the next key of the page, Shift+Enter back to the
+        // previous one; the focus stays here for the next Key ID.
+        const Qt::KeyboardModifiers mods =
+            static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::NoModifier || mods == Qt::ShiftModifier) {
+            stepToKey(mods == Qt::ShiftModifier ? -1 : 1);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress &&
         (watched == txtKeyID_ || watched == txtDescription_ || watched == cmbDepartment_) &&
         pageKey(static_cast<QKeyEvent*>(event)))
@@ -511,6 +538,45 @@ void frmMain::goToPage(int page) {
         return;
     }
     scrlPage_->setValue(page); // fills the page, storing pending edits first
+}
+
+void frmMain::stepToKey(int step) {
+    // A Key ID that could not be stored (taken by another key, refused) keeps the key selected,
+    // so that the next key is not labelled in its place.
+    if (!open_ || (keyDetailsPending() && !saveKeyInfo()))
+        return;
+    if (const std::optional<int> cell = open_->neighbourCell(state_.currentCell, step)) {
+        selectKey(*cell);
+        return;
+    }
+    // Past the page's last key the run goes on with the first key of the next page; before its
+    // first key, with the last key (the master key) of the page before.
+    const int page = state_.currentPage + step;
+    if (page < scrlPage_->minimum() || page > scrlPage_->maximum()) {
+        txtKeyID_->selectAll(); // the system's first or last key: the key stays
+        return;
+    }
+    state_.currentCell = step > 0 ? 0 : masterKeyCell(open_->pins());
+    scrlPage_->setValue(page); // fills the page and selects the key
+}
+
+void frmMain::goToNextUnlabelledKey() {
+    if (!open_ || (keyDetailsPending() && !saveKeyInfo()))
+        return;
+    const std::optional<OpenKeySystem::Place> next =
+        open_->nextUnlabelledKey({state_.currentPage, state_.currentCell});
+    if (!next) {
+        statusBar()->showMessage(
+            QStringLiteral("Every other key recommended for use has a Key ID."));
+        txtKeyID_->setFocus();
+        return;
+    }
+    if (next->page == state_.currentPage) {
+        selectKey(next->position);
+        return;
+    }
+    state_.currentCell = next->position;
+    scrlPage_->setValue(next->page); // fills the page and selects the key
 }
 
 QString frmMain::typedKeyId() const { return txtKeyID_->text().trimmed(); }
@@ -794,9 +860,9 @@ void frmMain::selectKey(int cell, bool warn) {
     txtKeyID_->selectAll();
 }
 
-void frmMain::saveKeyInfo() {
+bool frmMain::saveKeyInfo() {
     if (!open_ || !edited_ || !state_.permissions.alterKeyInformation)
-        return;
+        return true;
     BusyCursor busy;
     OpenKeySystem::SaveOutcome outcome;
     QString added;
@@ -807,15 +873,15 @@ void frmMain::saveKeyInfo() {
             state_.permissions.readPrintPinning, &added);
     } catch (const SystemGone& error) {
         letSystemGo(error.message());
-        return;
+        return false;
     } catch (const TextRefused& refusal) {
         // Nothing was stored; the typed values stay in the fields to be mended.
         services_.prompter.ask(refusal.message(), PromptButtons::Ok, PromptIcon::Warning);
-        return;
+        return false;
     } catch (const Error& error) {
         // Nothing was stored; the typed values stay in the fields for another try.
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
-        return;
+        return false;
     }
     if (outcome == OpenKeySystem::SaveOutcome::ChangedElsewhere) {
         // The typed details stay in the fields (still to be stored); the page shows the key
@@ -830,7 +896,7 @@ void frmMain::saveKeyInfo() {
             PromptButtons::Ok, PromptIcon::Warning);
         showHeader();
         page_->setCells(open_->cells());
-        return;
+        return false;
     }
     if (outcome == OpenKeySystem::SaveOutcome::LabelTaken) {
         services_.prompter.ask(QStringLiteral("That Key Label is unavailable, Choose another one"));
@@ -841,7 +907,7 @@ void frmMain::saveKeyInfo() {
         loadDepartments();
         selectKey(state_.currentCell);
         scrlPage_->setValue(state_.currentPage);
-        return;
+        return false;
     }
     edited_ = false;
     showHeader();
@@ -852,6 +918,7 @@ void frmMain::saveKeyInfo() {
         filling_ = false;
     }
     loadDepartments();
+    return true;
 }
 
 void frmMain::changePage(int page) {

@@ -44,7 +44,9 @@ public:
     void setLeaving() { leaving_ = true; }
 
     void selectKey(int cell) { selectKey(cell, true); }
-    void saveKeyInfo();
+    // Stores the edits of the current key; false when they were not stored (the Key ID is
+    // another key's, a text was refused, the file could not be written).
+    bool saveKeyInfo();
     // Stores key details typed but not yet stored, before the user leaves the window (Exit,
     // File > Open, the close box); false when they could not be stored and the user stays.
     bool storePendingKeyDetails();
@@ -100,6 +102,11 @@ private:
     void chooseListedKey(QListWidgetItem* item);
     void fillKeyList();
     void markEdited();
+    // Stores the key's details and selects the next key (step 1) or the previous one (-1),
+    // going on to the next or previous page past the page's last or first key.
+    void stepToKey(int step);
+    // Stores the key's details and selects the next key without a Key ID.
+    void goToNextUnlabelledKey();
     void showPinning();
     void selectKey(int cell, bool warn);
     // The Key ID as it will be stored: without blanks around it.

@@ -101,17 +101,22 @@ void chooseEntry(QListWidget* list, const QString& entry) {
 
 namespace {
 
-// A control's own tooltip, kept the first time a reason is added to it.
+// A control's own tooltip and description, kept the first time a reason is added to them.
 const char* const kOwnToolTip = "ownToolTip";
+const char* const kOwnDescription = "ownDescription";
+
+QString withReason(const QString& own, bool allowed, const QString& reason) {
+    return allowed || reason.isEmpty() ? own : own.isEmpty() ? reason : own + u'\n' + reason;
+}
 
 void explain(QWidget* control, bool allowed, const QString& reason) {
-    if (!control->property(kOwnToolTip).isValid())
+    if (!control->property(kOwnToolTip).isValid()) {
         control->setProperty(kOwnToolTip, control->toolTip());
-    const QString own = control->property(kOwnToolTip).toString();
-    control->setToolTip(allowed || reason.isEmpty() ? own
-                        : own.isEmpty()             ? reason
-                                                    : own + u'\n' + reason);
-    control->setAccessibleDescription(allowed ? QString() : reason);
+        control->setProperty(kOwnDescription, control->accessibleDescription());
+    }
+    control->setToolTip(withReason(control->property(kOwnToolTip).toString(), allowed, reason));
+    control->setAccessibleDescription(
+        withReason(control->property(kOwnDescription).toString(), allowed, reason));
 }
 
 } // namespace
