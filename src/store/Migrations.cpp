@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <map>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace brassmark {
@@ -58,10 +60,75 @@ void mendAssignmentsNamingNobody(const Database& db) {
         db.exec(QStringLiteral("UPDATE UsertoUnit SET UserID = ? WHERE rowid = ?"), {entry, rowId});
 }
 
-// Version 3 to 4: failed log-ons in a row are counted per user name.
+// Version 3 to 4, part one: failed log-ons in a row are counted per user name.
 void countFailedLogOns(const Database& db) {
     for (const QString& sql : logOnFailureStatements(db.dialect()))
         db.exec(sql);
+}
+
+// Version 3 to 4, part two: a department has one spelling, in capitals. Before version 4 the
+// department list was kept in capitals but a key's or a key user's department as typed, so that
+// "Ward A" and "WARD A" printed as two. Each stored department is put in capitals (as
+// QString::toUpper does, beyond ASCII too), the assignments that name a user by "Lastname
+// Firstname - Department" (cut to 49 characters) with it, and list entries that then name the
+// same department in one system are merged into the first. The key ledger is left as it was
+// written. As in version 3's step, the rules are spelled out here, not taken from the code that
+// applies them today.
+void departmentsInCapitals(const Database& db) {
+    constexpr int kAssignedUserLength = 49;
+    auto entry = [](const QString& last, const QString& first, const QString& department) {
+        return (last + u' ' + first + QStringLiteral(" - ") + department).left(kAssignedUserLength);
+    };
+    QSqlQuery users = db.exec(QStringLiteral("SELECT DISTINCT SystemNumber, Lastname, Firstname, "
+                                             "Department FROM KeyUsers"));
+    std::vector<std::tuple<int, QString, QString>> renamed; // system, old entry, new entry
+    while (users.next()) {
+        const QString department = users.value(3).toString();
+        if (department.toUpper() == department)
+            continue;
+        const QString last = users.value(1).toString();
+        const QString first = users.value(2).toString();
+        renamed.emplace_back(users.value(0).toInt(), entry(last, first, department),
+                             entry(last, first, department.toUpper()));
+    }
+    for (const auto& [system, before, after] : renamed)
+        db.exec(QStringLiteral("UPDATE UsertoUnit SET UserID = ? WHERE SystemNumber = ? AND "
+                               "UserID = ?"),
+                {after, system, before});
+
+    for (const char* table : {"KeyUsers", "Patterns", "Department"}) {
+        std::vector<std::pair<qint64, QString>> changed; // rowid, in capitals
+        QSqlQuery rows =
+            db.exec(QStringLiteral("SELECT rowid, Department FROM %1").arg(QLatin1String(table)));
+        while (rows.next()) {
+            const QString text = rows.value(1).toString();
+            if (text.toUpper() != text)
+                changed.emplace_back(rows.value(0).toLongLong(), text.toUpper());
+        }
+        for (const auto& [rowId, text] : changed)
+            db.exec(QStringLiteral("UPDATE %1 SET Department = ? WHERE rowid = ?")
+                        .arg(QLatin1String(table)),
+                    {text, rowId});
+    }
+
+    std::set<std::pair<int, QString>> listed; // system, name without the blanks after it
+    std::vector<qint64> merged;
+    QSqlQuery list = db.exec(
+        QStringLiteral("SELECT rowid, SystemNumber, Department FROM Department ORDER BY rowid"));
+    while (list.next()) {
+        QString name = list.value(2).toString();
+        while (name.endsWith(u' '))
+            name.chop(1);
+        if (!listed.emplace(list.value(1).toInt(), name).second)
+            merged.push_back(list.value(0).toLongLong());
+    }
+    for (const qint64 rowId : merged)
+        db.exec(QStringLiteral("DELETE FROM Department WHERE rowid = ?"), {rowId});
+}
+
+void toVersionFour(const Database& db) {
+    countFailedLogOns(db);
+    departmentsInCapitals(db);
 }
 
 } // namespace
@@ -71,7 +138,7 @@ std::span<const MigrationStep> migrationSteps() {
     static const std::vector<MigrationStep> steps = {
         {1, migrateToKeyLedger},          // the key ledger
         {2, mendAssignmentsNamingNobody}, // assignments that a department change left behind
-        {3, countFailedLogOns},           // failed log-ons counted against guessing
+        {3, toVersionFour},               // failed log-ons counted; departments in capitals
     };
     return steps;
 }

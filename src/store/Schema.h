@@ -8,7 +8,7 @@ namespace brassmark {
 // refused instead of being misread. A new version also adds its step to migrationSteps()
 // (store/Migrations.cpp) and records its schema in tests/store/schemas/v<N>.sql.
 inline constexpr int kApplicationId = 0x42724D6B;
-// 2: the key ledger; 3: assignments mended; 4: failed log-ons counted
+// 2: the key ledger; 3: assignments mended; 4: failed log-ons counted, departments in capitals
 inline constexpr int kSchemaVersion = 4;
 
 class Dialect;

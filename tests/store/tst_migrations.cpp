@@ -86,6 +86,29 @@ Rows readRows(const QSqlDatabase& connection, const std::map<QString, QStringLis
     return rows;
 }
 
+// The rows of a recorded file older than version 4 as version 4 keeps them: the departments of
+// keys, key users and the list in capitals, with the assignments that name users by them; the
+// key ledger as it was written.
+Rows withDepartmentsInCapitals(Rows rows, const std::map<QString, QStringList>& columnsOf) {
+    const std::map<QString, QString> capitals{
+        {QStringLiteral("Admin"), QStringLiteral("ADMIN")},
+        {QStringLiteral("Ward A"), QStringLiteral("WARD A")},
+        {QStringLiteral("Lee Ann - Ward A"), QStringLiteral("Lee Ann - WARD A")}};
+    const std::pair<const char*, const char*> columns[] = {{"Department", "Department"},
+                                                           {"Patterns", "Department"},
+                                                           {"KeyUsers", "Department"},
+                                                           {"UsertoUnit", "UserID"}};
+    for (const auto& [table, column] : columns) {
+        const qsizetype at = columnsOf.at(QLatin1String(table)).indexOf(QLatin1String(column));
+        for (QString& row : rows[QLatin1String(table)]) {
+            QStringList values = row.split(u'|');
+            values[at] = capitals.count(values[at]) ? capitals.at(values[at]) : values[at];
+            row = values.join(u'|');
+        }
+    }
+    return rows;
+}
+
 std::map<QString, QStringList> columnsOfTables(const QSqlDatabase& connection) {
     std::map<QString, QStringList> columnsOf;
     QSqlQuery tables(connection);
@@ -174,7 +197,8 @@ private Q_SLOTS:
             QFAIL(qPrintable(error.message()));
         }
         QCOMPARE(schemaVersionOf(*opened), kSchemaVersion);
-        QCOMPARE(readRows(opened->connection(), oldColumns), before);
+        QCOMPARE(readRows(opened->connection(), oldColumns),
+                 version < 4 ? withDepartmentsInCapitals(before, oldColumns) : before);
         TempDatabase fresh;
         QCOMPARE(describeSchema(opened->connection()), describeSchema(fresh.db().connection()));
 
@@ -278,6 +302,53 @@ private Q_SLOTS:
             QCOMPARE(query.value(0).toInt(), 1);
             QVERIFY(!copy.tables().contains(QStringLiteral("StepOne")));
         });
+    }
+
+    // A file of version 3 whose departments were typed in other capitals: each becomes one
+    // spelling (beyond ASCII too), the assignments follow their users, names that then match
+    // in one system are one list entry, and the key ledger keeps what it recorded.
+    void departmentsGetOneSpelling() {
+        TempDatabase temp;
+        const Database& db = temp.db();
+        db.exec(QStringLiteral("DROP TABLE LogonFailures"));
+        db.exec(QStringLiteral("PRAGMA user_version = 3"));
+        for (const QString& sql :
+             {QStringLiteral("INSERT INTO Department VALUES ('Küche', 1), ('KÜCHE  ', 1), "
+                             "('Lager', 1), ('Küche', 2)"),
+              QStringLiteral("INSERT INTO Patterns (SystemNumber, PageNumber, Position, Label, "
+                             "Department) VALUES (1, 1, 1, 'K1', 'Küche'), (1, 1, 2, 'K2', "
+                             "'LAGER')"),
+              QStringLiteral("INSERT INTO KeyUsers VALUES (1, 'Bo', 'Øster', 'Küche', 1), "
+                             "(2, 'Bo', 'Øster', 'Küche', 2)"),
+              QStringLiteral("INSERT INTO UsertoUnit VALUES (1, 'K1', 'K1-1', "
+                             "'Øster Bo - Küche', 1), (2, 'K1', 'K1-1', 'Øster Bo - Küche', 2)"),
+              QStringLiteral("INSERT INTO KeyLedger (EventTime, SystemNumber, KeyLabel, UnitID, "
+                             "Holder, Department, Event) VALUES ('2026-12-13T09:00:00', 1, "
+                             "'K1', 'K1-1', 'Øster Bo', 'Küche', 'issued')")})
+            db.exec(sql);
+        temp.reopen();
+        QCOMPARE(schemaVersionOf(temp.db()), kSchemaVersion);
+        auto column = [&](const QString& sql) {
+            QStringList values;
+            QSqlQuery query = temp.db().exec(sql);
+            while (query.next())
+                values << query.value(0).toString();
+            return values;
+        };
+        QCOMPARE(column(QStringLiteral("SELECT SystemNumber || ':' || Department FROM Department "
+                                       "ORDER BY rowid")),
+                 (QStringList{QStringLiteral("1:KÜCHE"), QStringLiteral("1:LAGER"),
+                              QStringLiteral("2:KÜCHE")}));
+        QCOMPARE(column(QStringLiteral("SELECT Department FROM Patterns WHERE Label LIKE 'K%' "
+                                       "ORDER BY rowid")),
+                 (QStringList{QStringLiteral("KÜCHE"), QStringLiteral("LAGER")}));
+        QCOMPARE(column(QStringLiteral("SELECT Department FROM KeyUsers ORDER BY rowid")),
+                 (QStringList{QStringLiteral("KÜCHE"), QStringLiteral("KÜCHE")}));
+        QCOMPARE(
+            column(QStringLiteral("SELECT UserID FROM UsertoUnit ORDER BY rowid")),
+            (QStringList{QStringLiteral("Øster Bo - KÜCHE"), QStringLiteral("Øster Bo - KÜCHE")}));
+        QCOMPARE(column(QStringLiteral("SELECT Department FROM KeyLedger")),
+                 QStringList{QStringLiteral("Küche")});
     }
 };
 

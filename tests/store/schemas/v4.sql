@@ -1,5 +1,5 @@
--- The database of schema version 4 (failed log-ons in a row counted per user name) as it was
--- released, with a few rows of every kind.
+-- The database of schema version 4 (failed log-ons in a row counted per user name; departments
+-- stored in capitals, the key ledger apart) as it was released, with a few rows of every kind.
 -- Do not change it: a later version records its own schema in v<N>.sql.
 CREATE TABLE KeySystem (SystemId INTEGER NOT NULL, SystemName TEXT, Address TEXT, LockBrand TEXT, minimumpin TEXT, MaximumPin TEXT, SafetyFactor TEXT, NumberOfPins TEXT, PinIncrement TEXT, MasterKey BLOB);
 CREATE UNIQUE INDEX KeySystem_SystemId ON KeySystem (SystemId);
@@ -27,14 +27,14 @@ CREATE TRIGGER KeyLedger_NoDelete BEFORE DELETE ON KeyLedger BEGIN SELECT RAISE(
 CREATE TABLE LogonFailures (UserName TEXT NOT NULL, Failures INTEGER NOT NULL, LastFailure TEXT);
 CREATE UNIQUE INDEX LogonFailures_UserName ON LogonFailures (UserName);
 INSERT INTO KeySystem VALUES (1, 'Riverside Clinic', '4 Mill Lane', 'Kwikset', '0', '9', '2', '5', '2', X'3132333435');
-INSERT INTO Patterns VALUES (1, 1, 1, X'30313031', 1, 'MK', 'Admin', 'Master key');
-INSERT INTO Patterns VALUES (1, 1, 2, X'31323132', 0, 'AA1', 'Ward A', 'Ward A nurses');
+INSERT INTO Patterns VALUES (1, 1, 1, X'30313031', 1, 'MK', 'ADMIN', 'Master key');
+INSERT INTO Patterns VALUES (1, 1, 2, X'31323132', 0, 'AA1', 'WARD A', 'Ward A nurses');
 INSERT INTO AllKeys VALUES (1, 1, 2, 'AA1', X'31323132');
 INSERT INTO Doors VALUES (1.0, 1, '101', 'First floor', 'Store room', 'AA1');
-INSERT INTO Department VALUES ('Ward A', 1);
-INSERT INTO KeyUsers VALUES (1, 'Ann', 'Lee', 'Ward A', 1);
+INSERT INTO Department VALUES ('WARD A', 1);
+INSERT INTO KeyUsers VALUES (1, 'Ann', 'Lee', 'WARD A', 1);
 INSERT INTO KeyUnit VALUES (1, 'AA1-1', 'AA1', 1);
-INSERT INTO UsertoUnit VALUES (1, 'AA1         ', 'AA1-1', 'Lee Ann - Ward A', 1);
+INSERT INTO UsertoUnit VALUES (1, 'AA1         ', 'AA1-1', 'Lee Ann - WARD A', 1);
 INSERT INTO ProgramUsers VALUES (1, 'Administrator', X'00', 1, 1, 1, 1, 1, 1, 1);
 INSERT INTO CompanyInfo VALUES ('Brass & Co', '1 High St', 'Keys made right', '');
 INSERT INTO Manufacturer VALUES ('Kwikset', '.172', '.195', '.218', '.241', '.264', '.287', '.310', '.333', '.356', '.379', '', '', '', '', '', '', '', '', '', '');
