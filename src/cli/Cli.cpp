@@ -8,6 +8,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
+#include "shell/FirstStart.h"
 #include "shell/KeySystems.h"
 #include "store/Csv.h"
 #include "store/Database.h"
@@ -70,6 +71,15 @@ void checkBox(const QString& option, EntryField field, const QString& text) {
                           .arg(limit.low)
                           .arg(limit.high)
                           .arg(text)};
+}
+
+// The command that makes a database where none is: init, with the same --database.
+QString initCommandFor(const QString& path, bool given) {
+    if (!given)
+        return QStringLiteral("brassmark-cli init");
+    const bool blank = path.contains(QLatin1Char(' ')) || path.contains(QLatin1Char('\t'));
+    return QStringLiteral("brassmark-cli --database %1 init")
+        .arg(blank ? QStringLiteral("'%1'").arg(path) : path);
 }
 
 bool acceptWarnings(const Context& context, const QStringList& warnings, bool yes) {
@@ -340,6 +350,12 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         return Usage;
     } catch (const DatabaseError& error) {
         err << error.message() << "\n";
+        // Commands that make or replace the file say their own words about a missing one.
+        const QStringList making = {QStringLiteral("init"), QStringLiteral("copy"),
+                                    QStringLiteral("restore")};
+        if (!making.contains(command) && databaseMissing(context.databasePath))
+            err << "To make a new database there, run: "
+                << initCommandFor(context.databasePath, parser.isSet(database)) << "\n";
         return DatabaseFailure;
     } catch (const Error& error) {
         err << error.message() << "\n";

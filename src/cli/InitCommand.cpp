@@ -1,4 +1,5 @@
 #include "cli/Command.h"
+#include "shell/FirstStart.h"
 #include "store/Database.h"
 #include "store/Errors.h"
 #include "store/Location.h"
@@ -24,8 +25,8 @@ QString askAdminPassword(const Context& context, const QString& fallback) {
     if (first.isEmpty() && !fallback.isEmpty())
         return fallback;
     const QString again = promptHidden(context.err, QStringLiteral("Type it again: "));
-    if (again != first)
-        throw Refusal{QStringLiteral("The two passwords differ; nothing was created.")};
+    if (const QString refusal = firstPasswordRefusal(first, again); !refusal.isEmpty())
+        throw Refusal{refusal + QStringLiteral(" Nothing was created.")};
     return first;
 }
 
@@ -96,12 +97,9 @@ int commandInit(const Context& context) {
                                      "the installation sets no default: set "
                                      "BRASSMARK_ADMIN_PASSWORD, or run init on a terminal; "
                                      "nothing was created.")};
-    if (adminPassword.size() < kMinimumPasswordLength ||
-        adminPassword.size() > kMaximumPasswordLength)
-        throw Refusal{QStringLiteral("The Administrator password must have %1 to %2 characters; "
-                                     "nothing was created.")
-                          .arg(kMinimumPasswordLength)
-                          .arg(kMaximumPasswordLength)};
+    if (const QString refusal = firstPasswordRefusal(adminPassword, adminPassword);
+        !refusal.isEmpty())
+        throw Refusal{refusal + QStringLiteral(" Nothing was created.")};
 
     createTheDatabase(context.databasePath, adminPassword);
     context.out << "Created " << context.databasePath << "\n";

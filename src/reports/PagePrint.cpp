@@ -1,5 +1,6 @@
 #include "reports/PagePrint.h"
 
+#include "pageview/LabelText.h"
 #include "reports/ReportFields.h"
 
 #include <cstdlib>
@@ -22,7 +23,11 @@ void spacer(ReportWriter& w, int count = 1) {
 
 bool isBlockRow(int row) { return row % 5 == 4; }
 
-QString shortLabel(const CellData& cell) { return paddedField(cell.label, kShortLabel); }
+// In the page view the short label stands against its own key's cuts, not after the key before
+// it: the blanks of a short label go in front of it.
+QString shortLabel(const CellData& cell) {
+    return withoutTrailingBlanks(cell.label.left(kShortLabel)).rightJustified(kShortLabel);
+}
 
 // The heading both documents share: title, document name with the page, system, address, rule.
 void heading(ReportWriter& w, const PagePrintInput& in, const QString& documentTitle) {
@@ -143,7 +148,7 @@ void pinningChart(ReportWriter& w, const PagePrintInput& in) {
             if (key.isEmpty())
                 continue;
             w.setColour(ReportColour::Black);
-            w.printText(QString(8, u' ') + shortLabel(key));
+            w.printText(QString(8, u' ') + paddedField(key.label, kShortLabel));
             w.setColour(ReportColour::Blue);
             for (int pin = 0; pin < in.pins; ++pin)
                 w.printText(QString::number(std::abs(digit(key.cuts, pin) - digit(master, pin))));

@@ -5,6 +5,15 @@
 
 namespace brassmark {
 
+PaperRgb paperRgb(ReportColour colour) {
+    switch (colour) {
+    case ReportColour::Green: return {0, 128, 0};
+    case ReportColour::Blue: return {0, 0, 255};
+    case ReportColour::Black: break;
+    }
+    return {};
+}
+
 QString reportDate(const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); }
 
 ReportWriter::ReportWriter(QString today) : today_(std::move(today)) {}

@@ -18,6 +18,15 @@ QString reportDate(const QDate& date);
 
 enum class ReportColour { Black, Green, Blue };
 
+// A colour as paper shows it, each part 0 to 255. Green and blue are dark enough to read on
+// white paper: a contrast of at least 4.5 to 1, as for text on a screen.
+struct PaperRgb {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+PaperRgb paperRgb(ReportColour colour);
+
 struct ReportFont {
     int points = 10;
     bool bold = false;

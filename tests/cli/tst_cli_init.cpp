@@ -314,7 +314,7 @@ private Q_SLOTS:
             << QByteArrayList{"\n"} << QStringLiteral("brassmark") << QString();
         QTest::newRow("typed differently")
             << QByteArrayList{"secret word\n", "secret ward\n"} << QString()
-            << QStringLiteral("The two passwords differ; nothing was created.");
+            << QStringLiteral("The two passwords differ. Nothing was created.");
         QTest::newRow("too short") << QByteArrayList{"abc\n", "abc\n"} << QString()
                                    << QStringLiteral("must have 4 to 50 characters");
     }

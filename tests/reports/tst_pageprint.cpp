@@ -50,7 +50,7 @@ std::unique_ptr<TextReportWriter> printed(const PageCells& cells, int pins) {
 }
 
 QString item(const QString& label, const QString& cuts) {
-    return label.leftJustified(8, u' ', true) + u' ' + cuts;
+    return label.left(8).rightJustified(8) + u' ' + cuts;
 }
 
 } // namespace
@@ -115,6 +115,9 @@ private Q_SLOTS:
                                item(QStringLiteral("A3"), QStringLiteral("212345*")) +
                                item(QString(), QStringLiteral("123456 ")) + QStringLiteral("    ") +
                                item(QStringLiteral("LM1"), QStringLiteral("014321 ")));
+        // A label reads as its own key's: one blank before its cuts, more after the key before.
+        QVERIFY2(view[21].contains(QStringLiteral("010103       A3 212345*")),
+                 qPrintable(view[21]));
         QCOMPARE(lines[20].runs[0].colour, ReportColour::Blue);
         QCOMPARE(lines[21].runs.front().colour, ReportColour::Black);
         QCOMPARE(lines[21].runs.back().colour, ReportColour::Blue);

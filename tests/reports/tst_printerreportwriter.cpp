@@ -384,7 +384,7 @@ private Q_SLOTS:
         for (int y = 0; y < page.height() / 4; ++y)
             for (int x = 0; x < page.width(); ++x) {
                 const QColor c = page.pixelColor(x, y);
-                green += c.green() > 200 && c.red() < 60 && c.blue() < 60;
+                green += c.green() > 100 && c.red() < 60 && c.blue() < 60;
                 blue += c.blue() > 200 && c.red() < 60 && c.green() < 60;
                 brass += c.red() > 150 && c.green() > 100 && c.blue() < 90 && x < page.width() / 4;
             }

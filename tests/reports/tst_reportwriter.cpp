@@ -1,6 +1,7 @@
 #include "reports/ReportWriter.h"
 
 #include <QTest>
+#include <cmath>
 
 using namespace brassmark;
 
@@ -44,6 +45,27 @@ private Q_SLOTS:
         report.endLine();
         report.endDocument();
         QCOMPARE(report.lines(0), QStringList(QStringLiteral("Page # 12 |-3 |13/12/2026")));
+    }
+
+    // Every colour of a report reads on white paper: a contrast of at least 4.5 to 1 by the
+    // relative luminance of sRGB.
+    void coloursReadOnWhitePaper_data() {
+        QTest::addColumn<ReportColour>("colour");
+        QTest::newRow("black") << ReportColour::Black;
+        QTest::newRow("green") << ReportColour::Green;
+        QTest::newRow("blue") << ReportColour::Blue;
+    }
+    void coloursReadOnWhitePaper() {
+        QFETCH(ReportColour, colour);
+        const PaperRgb rgb = paperRgb(colour);
+        const auto linear = [](int part) {
+            const double c = part / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        const double luminance =
+            0.2126 * linear(rgb.red) + 0.7152 * linear(rgb.green) + 0.0722 * linear(rgb.blue);
+        const double contrast = 1.05 / (luminance + 0.05);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
     }
 
     // Each endDocument is a page of its own; empty lines count, nothing-at-all makes no page.

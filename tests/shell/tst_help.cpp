@@ -495,7 +495,7 @@ private Q_SLOTS:
         if (window == QLatin1String("frmLogon"))
             shown = std::make_unique<frmLogon>(temp.db(), state_, services);
         else if (window == QLatin1String("frmFirst"))
-            shown = std::make_unique<frmFirst>();
+            shown = std::make_unique<frmFirst>(frmFirst::Password::ChooseNow, prompter);
         else if (window == QLatin1String("frmCompanyInfo"))
             shown = std::make_unique<frmCompanyInfo>(temp.db(), state_, services);
         else if (window == QLatin1String("frmOpenFile"))

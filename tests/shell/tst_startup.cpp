@@ -13,13 +13,16 @@
 #include "support/TestSupport.h"
 #include "users/Accounts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -41,8 +44,8 @@ class TestStartup : public QObject {
     RecordingPrinter printer_;
     std::unique_ptr<Shell> shell_;
 
-    void startShell(const QString& path) {
-        shell_ = std::make_unique<Shell>(Shell::Options{path, 0, false, {}},
+    void startShell(const QString& path, bool makeIfMissing = false) {
+        shell_ = std::make_unique<Shell>(Shell::Options{path, 0, false, {}, makeIfMissing},
                                          Services{prompter_, help_, clock_, random_, printer_});
         shell_->start();
     }
@@ -138,20 +141,123 @@ private Q_SLOTS:
         startShell(temp_->path());
         QWidget* first = waitFor("frmFirst");
         QVERIFY(first);
-        // The welcome names the account, and says where its password came from without
-        // stating one: neither the default nor the one chosen at init.
-        const QString welcome = child<QLabel>(first, "Label1")->text();
-        QVERIFY(welcome.contains(QStringLiteral("\"Administrator\"")));
-        QVERIFY(welcome.contains(QStringLiteral("brassmark-cli init")));
-        QVERIFY(!welcome.contains(QStringLiteral("\"%1\"").arg(defaultAdminPassword())));
-        QVERIFY(!welcome.contains(QStringLiteral("Secret")));
-        QVERIFY(!welcome.contains(QStringLiteral("password is \"")));
         QTest::mouseClick(child(first, "Command1"), Qt::LeftButton);
         QWidget* company = waitFor("frmCompanyInfo");
         QVERIFY(company);
         QTest::mouseClick(child(company, "cmdSave"), Qt::LeftButton);
         QVERIFY(waitFor("frmLogon"));
         QCOMPARE(shell_->state().applicationTitle, QStringLiteral("Brassmark for  "));
+    }
+
+    // The welcome speaks to a desktop user: no commands, no variables. It states the
+    // Administrator's password only when that is still the installation's default, which
+    // anyone with the installation knows, and then says it must be changed.
+    void welcomeSaysWhichPassword_data() {
+        QTest::addColumn<QString>("password"); // the Administrator's
+        QTest::addColumn<bool>("stated");
+        QTest::newRow("chosen at set-up") << QStringLiteral("Secret") << false;
+        QTest::newRow("the installation's default") << QStringLiteral("counter 12") << true;
+    }
+    void welcomeSaysWhichPassword() {
+        QFETCH(QString, password);
+        QFETCH(bool, stated);
+        temp_ = std::make_unique<TempDatabase>(password);
+        const QString settings = temp_->dir() + QStringLiteral("/brassmark.conf");
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[init]\ndefaultAdminPassword=counter 12\n");
+        file.close();
+        qputenv("BRASSMARK_CONFIG", settings.toLocal8Bit());
+        const auto restore = qScopeGuard([] { qunsetenv("BRASSMARK_CONFIG"); });
+        startShell(temp_->path());
+        QWidget* first = waitFor("frmFirst");
+        QVERIFY(first);
+        const QString welcome = child<QLabel>(first, "Label1")->text();
+        QVERIFY(welcome.contains(QStringLiteral("\"Administrator\"")));
+        QCOMPARE(welcome.contains(QStringLiteral("\"counter 12\"")), stated);
+        QCOMPARE(welcome.contains(QStringLiteral("must be changed")), stated);
+        QVERIFY(!welcome.contains(QStringLiteral("Secret")));
+        for (const char* word : {"brassmark-cli", "BRASSMARK_", "--", "environment"})
+            QVERIFY2(!welcome.contains(QLatin1String(word)), word);
+        // The database exists: nothing to choose here.
+        QVERIFY(!child<QLineEdit>(first, "txtPassword"));
+    }
+
+    // A first start without a database makes it, once the welcome window has the
+    // Administrator's password, typed twice and hidden; the road then goes on as with a
+    // prepared one, and the password chosen logs on.
+    void firstStartMakesTheDatabase_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("refusal"); // empty: made
+        QTest::newRow("chosen") << QStringLiteral("counter 12") << QStringLiteral("counter 12")
+                                << QString();
+        const QString longest(50, QLatin1Char('k'));
+        QTest::newRow("50 characters") << longest << longest << QString();
+        QTest::newRow("typed differently")
+            << QStringLiteral("counter 12") << QStringLiteral("counter 13")
+            << QStringLiteral("The two passwords differ.");
+        QTest::newRow("too short")
+            << QStringLiteral("abc") << QStringLiteral("abc")
+            << QStringLiteral("The Administrator password must have 4 to 50 characters.");
+        QTest::newRow("empty") << QString() << QString()
+                               << QStringLiteral(
+                                      "The Administrator password must have 4 to 50 characters.");
+    }
+    void firstStartMakesTheDatabase() {
+        QFETCH(QString, password);
+        QFETCH(QString, again);
+        QFETCH(QString, refusal);
+        const QString path = temp_->dir() + QStringLiteral("/fresh/KeySystem.mdb");
+        startShell(path, true);
+        QWidget* first = waitFor("frmFirst");
+        QVERIFY(first);
+        QCOMPARE(prompter_.asked.size(), 0);
+        QVERIFY(!QFile::exists(path));
+        auto* box = child<QLineEdit>(first, "txtPassword");
+        auto* confirm = child<QLineEdit>(first, "txtConfirmPassword");
+        QVERIFY(box && confirm);
+        for (QLineEdit* hidden : {box, confirm}) {
+            QCOMPARE(hidden->echoMode(), QLineEdit::Password);
+            QCOMPARE(hidden->maxLength(), 50);
+        }
+        QCOMPARE(box->accessibleName(), QStringLiteral("Password"));
+        QCOMPARE(confirm->accessibleName(), QStringLiteral("Confirm Password"));
+        QTest::keyClicks(box, password);
+        QTest::keyClicks(confirm, again);
+        if (!refusal.isEmpty())
+            prompter_.script = {PromptAnswer::Ok};
+        QTest::keyClick(confirm, Qt::Key_Return);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(prompter_.texts(), QStringList{refusal});
+            QCOMPARE(shell_->currentWindow(), first);
+            QVERIFY(first->isVisible());
+            QVERIFY(!shell_->ended());
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        QWidget* company = waitFor("frmCompanyInfo");
+        QVERIFY(company);
+        QVERIFY(QFile::exists(path));
+        const QFile::Permissions others =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QCOMPARE(QFile::permissions(path) & others, QFile::Permissions{});
+        QTest::mouseClick(child(company, "cmdSave"), Qt::LeftButton);
+        logOn(waitFor("frmLogon"), QStringLiteral("Administrator"), password);
+        QVERIFY(waitFor("frmCreateFile"));
+    }
+
+    // Closed without a password, the welcome window ends the program and makes nothing; the
+    // next start asks again.
+    void closingTheWelcomeMakesNoDatabase() {
+        const QString path = temp_->dir() + QStringLiteral("/fresh/KeySystem.mdb");
+        startShell(path, true);
+        QWidget* first = waitFor("frmFirst");
+        QVERIFY(first);
+        QTest::keyClick(first, Qt::Key_Escape);
+        QVERIFY(shell_->ended());
+        QCOMPARE(shell_->exitCode(), 0);
+        QVERIFY(!QFile::exists(path));
     }
 
     void companyRecordLeadsStraightToLogOn() {

@@ -396,11 +396,10 @@ struct PdfReportWriter::Impl {
         if (wanted == colour)
             return;
         colour = wanted;
-        switch (wanted) {
-        case ReportColour::Green: content += "0 1 0 rg\n"; break;
-        case ReportColour::Blue: content += "0 0 1 rg\n"; break;
-        case ReportColour::Black: content += "0 0 0 rg\n"; break;
-        }
+        const PaperRgb rgb = paperRgb(wanted);
+        for (const int part : {rgb.red, rgb.green, rgb.blue})
+            content += QByteArray::number(part / 255.0, 'f', 3) + ' ';
+        content += "rg\n";
     }
 
     void useFont(Embedded& face, double size, double spacing) {

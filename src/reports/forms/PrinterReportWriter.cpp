@@ -18,12 +18,8 @@ namespace brassmark {
 namespace {
 
 QColor paperColour(ReportColour colour) {
-    switch (colour) {
-    case ReportColour::Green: return QColor(0, 255, 0);
-    case ReportColour::Blue: return QColor(0, 0, 255);
-    case ReportColour::Black: break;
-    }
-    return QColor(0, 0, 0);
+    const PaperRgb rgb = paperRgb(colour);
+    return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
 bool isPrintableAscii(const QString& text) {

@@ -4,6 +4,7 @@
 #include "pageview/forms/frmMain.h"
 #include "pinning/forms/frmManufacturer.h"
 #include "platform/Activity.h"
+#include "platform/BusyCursor.h"
 #include "platform/forms/DraftKeeper.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/MessageBoxPrompter.h"
@@ -14,6 +15,7 @@
 #include "reports/forms/frmPrintKeyPages.h"
 #include "reports/forms/frmPrintPinning.h"
 #include "shell/Company.h"
+#include "shell/FirstStart.h"
 #include "shell/KeySystems.h"
 #include "shell/forms/frmAbout.h"
 #include "shell/forms/frmCompanyInfo.h"
@@ -29,6 +31,7 @@
 #include "tracking/forms/frmFindKey.h"
 #include "tracking/forms/frmKeyControl.h"
 #include "tracking/forms/frmKeyUsers.h"
+#include "users/Accounts.h"
 #include "users/Inactivity.h"
 #include "users/forms/frmLogoff.h"
 #include "users/forms/frmLogon.h"
@@ -92,19 +95,20 @@ void Shell::start() {
         loadEmbeddedResources();
         installHelpFile();
     }
+    // The first start makes the database after the welcome window has asked for a password.
+    if (options_.makeIfMissing && databaseMissing(options_.databasePath)) {
+        splash->setWindowTitle(state_.applicationTitle);
+        splash->play([this] { afterSplash(); });
+        return;
+    }
     try {
-        db_ = std::make_unique<Database>(openTheDatabase(options_.databasePath));
+        useDatabase(openTheDatabase(options_.databasePath));
     } catch (const DatabaseError& error) {
         services_->prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
         services_->prompter.ask(QStringLiteral("Sorry - Brassmark could not be opened."));
         endProgram(1);
         return;
     }
-    drafts_ = std::make_unique<DraftKeeper>(DraftStore(options_.draftsFolder.isEmpty()
-                                                           ? DraftStore::defaultFolder()
-                                                           : options_.draftsFolder,
-                                                       db_->path()),
-                                            state_, services_->prompter);
     // The first start of a day keeps a copy before anything is written; without it the program
     // still runs.
     try {
@@ -118,7 +122,21 @@ void Shell::start() {
     splash->play([this] { afterSplash(); });
 }
 
+void Shell::useDatabase(Database db) {
+    db_ = std::make_unique<Database>(std::move(db));
+    drafts_ = std::make_unique<DraftKeeper>(DraftStore(options_.draftsFolder.isEmpty()
+                                                           ? DraftStore::defaultFolder()
+                                                           : options_.draftsFolder,
+                                                       db_->path()),
+                                            state_, services_->prompter);
+}
+
 void Shell::afterSplash() {
+    if (!db_) { // still to be made
+        state_.firstRun = true;
+        showFirstRun();
+        return;
+    }
     std::optional<CompanyInfo> company;
     try {
         company = readCompanyInfo(*db_);
@@ -137,11 +155,41 @@ void Shell::afterSplash() {
 }
 
 void Shell::showFirstRun() {
-    auto* first = new frmFirst;
+    frmFirst::Password password = frmFirst::Password::ChooseNow;
+    if (db_) {
+        password = frmFirst::Password::Chosen;
+        try {
+            BusyCursor busy; // checking a password takes a moment
+            if (defaultPasswordInForce(*db_))
+                password = frmFirst::Password::Default;
+        } catch (const DatabaseError&) {
+            // The log-on will say what is wrong with the file; the welcome states no password.
+        }
+    }
+    auto* first = new frmFirst(password, services_->prompter, defaultAdminPassword());
     replaceCurrent(first);
-    // However the welcome window is closed, the company details come next.
-    connect(first, &QDialog::finished, this, [this] { showCompanyInfo(); });
+    connect(first, &QDialog::finished, this, [this, first](int result) {
+        // Without a password there is no database to go on with: nothing is made.
+        if (!db_ && (result != QDialog::Accepted || !makeTheDatabase(first->chosenPassword()))) {
+            endProgram(result == QDialog::Accepted ? 1 : 0);
+            return;
+        }
+        // However the welcome window is closed, the company details come next.
+        showCompanyInfo();
+    });
     first->show();
+}
+
+bool Shell::makeTheDatabase(const QString& adminPassword) {
+    try {
+        BusyCursor busy;
+        useDatabase(createTheDatabase(options_.databasePath, adminPassword));
+        return true;
+    } catch (const DatabaseError& error) {
+        services_->prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
+        services_->prompter.ask(QStringLiteral("Sorry - Brassmark could not be opened."));
+        return false;
+    }
 }
 
 void Shell::showCompanyInfo() {

@@ -31,6 +31,10 @@ public:
         int splashFrameMs = 23; // about two seconds for the whole animation
         bool installHelp = true;
         QString draftsFolder; // empty: the program's own (DraftStore::defaultFolder)
+        // A missing database file is made by the first start, the welcome window asking for
+        // the Administrator's password (the program's own file; one named on the command line
+        // must exist).
+        bool makeIfMissing = false;
     };
 
     // The running program: message boxes, the help file, the wall clock and a real random source.
@@ -52,6 +56,10 @@ private:
     struct Owned;
     void afterSplash();
     void showFirstRun();
+    // Makes the missing database with the Administrator's first password; false when that
+    // failed, which was said and ends the program.
+    bool makeTheDatabase(const QString& adminPassword);
+    void useDatabase(Database db);
     void showCompanyInfo();
     void showLogon();
     void afterLogon();
