@@ -87,6 +87,34 @@ private Q_SLOTS:
                  0);
     }
 
+    // A missing database is never made by a command that needs one: it says how to make it.
+    void missingDatabaseNamesInit_data() {
+        QTest::addColumn<QString>("file"); // empty: the default place
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("default place") << QString() << QStringLiteral("brassmark-cli init");
+        QTest::newRow("given") << QStringLiteral("shop.mdb")
+                               << QStringLiteral("brassmark-cli --database %1 init");
+        QTest::newRow("given, with a blank")
+            << QStringLiteral("my shop.mdb")
+            << QStringLiteral("brassmark-cli --database '%1' init");
+    }
+    void missingDatabaseNamesInit() {
+        QFETCH(QString, file);
+        QFETCH(QString, advice);
+        QTemporaryDir home;
+        const QString path = file.isEmpty() ? QString() : home.filePath(file);
+        QStringList arguments{QStringLiteral("--user"), QStringLiteral("Administrator"),
+                              QStringLiteral("systems")};
+        if (!path.isEmpty())
+            arguments = QStringList{QStringLiteral("--database"), path} + arguments;
+        const Result missing = test::runCli(arguments, QStringLiteral("pw"), home.path());
+        QCOMPARE(missing.code, 3);
+        QVERIFY2(missing.err.contains(QStringLiteral("To make a new database there, run: ") +
+                                      (path.isEmpty() ? advice : advice.arg(path))),
+                 qPrintable(missing.err));
+        QVERIFY(QDir(home.path()).entryList(QDir::Files).isEmpty());
+    }
+
     // Refusals print the system's own message and use the documented exit codes.
     void refusals_data() {
         QTest::addColumn<QStringList>("arguments");
