@@ -119,6 +119,7 @@ void frmMain::buildMenus() {
     });
     connect(mnuPrintKeys_, &QAction::triggered, this, &frmMain::printKeyList);
     file->addSeparator();
+    QAction* logOff = addItem(file, "mnuFileLogOff", QStringLiteral("&Log Off"));
     QAction* exit = addItem(file, "mnuFileExit", QStringLiteral("E&xit"));
 
     mnuUsers_ = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -161,6 +162,7 @@ void frmMain::buildMenus() {
             Q_EMIT newRequested(); // pending key edits are not kept
     });
     connect(open, &QAction::triggered, this, [this] { leave(&frmMain::openRequested); });
+    connect(logOff, &QAction::triggered, this, [this] { leave(&frmMain::logOffRequested); });
     connect(exit, &QAction::triggered, this, [this] { leave(&frmMain::exitRequested); });
     connect(company, &QAction::triggered, this, [this] {
         if (state_.permissions.addEditProgramUsers)

@@ -61,6 +61,7 @@ Q_SIGNALS:
     void newRequested();
     void openRequested();
     void exitRequested();
+    void logOffRequested();
     void companyInfoRequested();
     void pinSizesRequested();
     void printerSetupRequested();
