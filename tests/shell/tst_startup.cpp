@@ -466,6 +466,40 @@ private Q_SLOTS:
         QVERIFY(shell_->ended());
         QCOMPARE(shell_->exitCode(), 0);
     }
+
+    // File > Log Off stores the key details being typed, as Exit does, and goes back to the
+    // log-on window with no permission left; the program goes on, and the next log-on starts
+    // at the choice of a system.
+    void logOffReturnsToTheLogOnWindow() {
+        addCompany(QStringLiteral("Acme"));
+        addSystem(QStringLiteral("Depot"));
+        startShell(temp_->path());
+        logOn(waitFor("frmLogon"), QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        QTest::mouseClick(child(waitFor("frmOpenFile"), "cmdOpen"), Qt::LeftButton);
+        QPointer<QWidget> main;
+        QTRY_VERIFY((main = QApplication::activeWindow()) &&
+                    main->objectName() == QLatin1String("frmMain"));
+        child<QLineEdit>(main, "txtKeyID")->setText(QStringLiteral("OFFICE-1"));
+        auto* logOff = main->findChild<QAction*>(QStringLiteral("mnuFileLogOff"));
+        QVERIFY(logOff);
+        QCOMPARE(logOff->text(), QStringLiteral("&Log Off"));
+        logOff->trigger();
+
+        QWidget* logon = waitFor("frmLogon");
+        QVERIFY(logon);
+        QVERIFY(!shell_->ended());
+        QTRY_VERIFY(!main);
+        QCOMPARE(shell_->state().permissions, Permissions{});
+        QVERIFY(shell_->state().accountName.isEmpty());
+        QSqlQuery stored = temp_->db().exec(
+            QStringLiteral("SELECT COUNT(*) FROM AllKeys WHERE KeyID = 'OFFICE-1    '"));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toInt(), 1);
+
+        logOn(logon, QStringLiteral("Administrator"), QStringLiteral("Secret"));
+        QVERIFY(waitFor("frmOpenFile"));
+        QVERIFY(shell_->state().permissions.createSystem);
+    }
 };
 
 // The typical road, end to end: log on to an empty database, create a system, open it, label a

@@ -285,6 +285,7 @@ void Shell::showMain() {
         showOpenFile();
     });
     connect(main, &frmMain::exitRequested, this, &Shell::showExit);
+    connect(main, &frmMain::logOffRequested, this, &Shell::logOff);
     connect(main, &frmMain::companyInfoRequested, this, [this] {
         state_.firstRun = false;
         state_.openedFromMain = true;
@@ -355,6 +356,13 @@ void Shell::showExit() {
             endProgram(0);
     });
     exit->open();
+}
+
+void Shell::logOff() {
+    state_.permissions = Permissions{};
+    state_.accountName.clear();
+    state_.inactivityCount = 0;
+    showLogon(); // closes the main window, and the find window kept with it
 }
 
 void Shell::showPinSizes() {

@@ -67,6 +67,8 @@ private:
     void showCreate();
     void showMain();
     void showExit();
+    // Back to the log-on window, the account's permissions gone; the program goes on.
+    void logOff();
     void showPinSizes();
     void showKeyIssueCharts();
     void showDoors();
