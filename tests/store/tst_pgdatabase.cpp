@@ -22,12 +22,13 @@ using brassmark::test::PgTestServer;
 
 namespace {
 
-const QStringList kTables = {
-    QStringLiteral("keysystem"),     QStringLiteral("patterns"),     QStringLiteral("allkeys"),
-    QStringLiteral("doors"),         QStringLiteral("department"),   QStringLiteral("keyusers"),
-    QStringLiteral("keyunit"),       QStringLiteral("usertounit"),   QStringLiteral("programusers"),
-    QStringLiteral("companyinfo"),   QStringLiteral("manufacturer"), QStringLiteral("keyledger"),
-    QStringLiteral("brassmarkstore")};
+const QStringList kTables = {QStringLiteral("keysystem"),     QStringLiteral("patterns"),
+                             QStringLiteral("allkeys"),       QStringLiteral("doors"),
+                             QStringLiteral("department"),    QStringLiteral("keyusers"),
+                             QStringLiteral("keyunit"),       QStringLiteral("usertounit"),
+                             QStringLiteral("programusers"),  QStringLiteral("companyinfo"),
+                             QStringLiteral("manufacturer"),  QStringLiteral("keyledger"),
+                             QStringLiteral("logonfailures"), QStringLiteral("brassmarkstore")};
 
 // The ledger as its readers give it, one line per event or unit out, for comparing two stores.
 QStringList ledgerLines(const Database& db, const LedgerFilter& filter) {

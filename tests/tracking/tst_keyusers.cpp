@@ -552,7 +552,7 @@ private Q_SLOTS:
         for (int i = 0; i < rows.size(); ++i)
             insertAssignment(i + 1, QStringLiteral("A1"), QString::number(i + 1), rows[i]);
         db().exec(db().dialect().setSchemaVersion(2));
-        QCOMPARE(upgradeSchema(db()), 2);
+        QCOMPARE(upgradeSchema(db(), {}, migrationSteps(), 3), 2);
         QStringList mended = rows;
         mended[0] = QStringLiteral("Lee Al - STORES");
         for (int i = 0; i < rows.size(); ++i)
