@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace brassmark;
@@ -189,6 +191,65 @@ private Q_SLOTS:
         for (const QString& option : options)
             QVERIFY2(mentions(page.sections.value(QStringLiteral("OPTIONS")), option),
                      qPrintable(option));
+    }
+
+    // The application's help and version need no display, nor does --help-all, which lists
+    // the toolkit's options the page names.
+    void applicationHelpNeedsNoDisplay_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("--help") << QStringLiteral("--help")
+                                << QStringList{QStringLiteral("--database")};
+        QTest::newRow("--version")
+            << QStringLiteral("--version") << QStringList{QStringLiteral("brassmark ")};
+        QTest::newRow("--help-all")
+            << QStringLiteral("--help-all")
+            << QStringList{QStringLiteral("--database"), QStringLiteral("--platform"),
+                           QStringLiteral("--style")};
+    }
+    void applicationHelpNeedsNoDisplay() {
+        QFETCH(QString, option);
+        QFETCH(QStringList, printed);
+        QTemporaryDir home;
+        const test::CliResult result =
+            test::runProgram(QStringLiteral(BRASSMARK_GUI), {option}, withoutDisplay(home.path()));
+        QCOMPARE(result.code, 0);
+        for (const QString& text : printed)
+            QVERIFY2(result.out.contains(text), qPrintable(result.out));
+        const ManPage page = readManPage(QStringLiteral("brassmark.1"));
+        QVERIFY(mentions(page.sections.value(QStringLiteral("OPTIONS")), option));
+    }
+
+    // The toolkit's options are the toolkit's, not bundles of letters: on the offscreen
+    // platform the program starts with no display and waits for its user. Whoever makes the
+    // data folder first makes it its owner's alone.
+    void applicationTakesToolkitOptions() {
+        QTemporaryDir home;
+        QProcess program;
+        program.setProcessEnvironment(withoutDisplay(home.path()));
+        program.start(QStringLiteral(BRASSMARK_GUI),
+                      {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                       QStringLiteral("-style"), QStringLiteral("fusion")});
+        QVERIFY(program.waitForStarted());
+        const QString data = home.filePath(QStringLiteral("data/Brassmark"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data).isDir(), 10000);
+        QVERIFY2(!program.waitForFinished(1500), program.readAllStandardError().constData());
+        program.kill();
+        program.waitForFinished();
+        QCOMPARE(QFile::permissions(data) &
+                     (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+                 QFile::Permissions{});
+    }
+
+private:
+    static QProcessEnvironment withoutDisplay(const QString& home) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        return env;
     }
 };
 
