@@ -11,10 +11,10 @@ namespace brassmark {
 
 QStringList logOnFailureStatements(const Dialect& dialect) {
     return {dialect.createTable(QStringLiteral("LogonFailures"),
-                                QStringLiteral("UserName TEXT NOT NULL, Failures INTEGER NOT NULL, "
-                                               "LastFailure TEXT")),
-            QStringLiteral("CREATE UNIQUE INDEX LogonFailures_UserName ON LogonFailures "
-                           "(UserName)")};
+                                QStringLiteral("NameDigest TEXT NOT NULL, Failures INTEGER NOT "
+                                               "NULL, LastFailure TEXT")),
+            QStringLiteral("CREATE UNIQUE INDEX LogonFailures_NameDigest ON LogonFailures "
+                           "(NameDigest)")};
 }
 
 QStringList schemaStatements(const Dialect& dialect, int version) {

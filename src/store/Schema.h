@@ -18,7 +18,8 @@ class Dialect;
 // declares its own key as the rowid.
 QStringList schemaStatements(const Dialect& dialect, int version = kSchemaVersion);
 
-// The count of failed log-ons in a row per user name (version 4), which slows guessing.
+// The count of failed log-ons in a row per user name, kept under a digest of the name
+// (version 4), which slows guessing.
 QStringList logOnFailureStatements(const Dialect& dialect);
 
 // Why a database file's own objects (tables, indexes, triggers, views) differ from those this

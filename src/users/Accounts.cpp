@@ -7,6 +7,7 @@
 #include "store/RecordSet.h"
 #include "users/ProgramUsers.h"
 
+#include <QCryptographicHash>
 #include <QSettings>
 #include <QSqlQuery>
 
@@ -41,6 +42,12 @@ int logOnWaitAfter(int failures) {
     return std::min(1 << doublings, kLongestLogOnWaitSeconds);
 }
 
+QString logOnFailureKey(const QString& userName) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(userName.toCaseFolded().toUtf8(), QCryptographicHash::Sha256)
+            .toHex());
+}
+
 LogOnTooSoon::LogOnTooSoon(int secondsLeft)
     : Error(QStringLiteral("Too many failed log-ons for this user name: try again in %1 %2.")
                 .arg(secondsLeft)
@@ -48,10 +55,6 @@ LogOnTooSoon::LogOnTooSoon(int secondsLeft)
       secondsLeft_(secondsLeft) {}
 
 namespace {
-
-// Failures are counted per name as typed, without regard to case, whether an account has it
-// or not: a guesser learns nothing from the count.
-QString failureKey(const QString& userName) { return userName.toCaseFolded(); }
 
 struct FailuresInARow {
     int count = 0;
@@ -65,8 +68,8 @@ FailuresInARow failuresOf(const Database& db, const QString& userName) {
     if (!countsFailures(db))
         return {};
     QSqlQuery query = db.exec(QStringLiteral("SELECT Failures, LastFailure FROM LogonFailures "
-                                             "WHERE UserName = ?"),
-                              {failureKey(userName)});
+                                             "WHERE NameDigest = ?"),
+                              {logOnFailureKey(userName)});
     if (!query.next())
         return {};
     return {query.value(0).toInt(), QDateTime::fromString(query.value(1).toString(), Qt::ISODate)};
@@ -79,12 +82,12 @@ void keepFailures(const Database& db, const QString& userName, int count, const 
         return;
     try {
         WriteTransaction transaction(db);
-        db.exec(QStringLiteral("DELETE FROM LogonFailures WHERE UserName = ?"),
-                {failureKey(userName)});
+        db.exec(QStringLiteral("DELETE FROM LogonFailures WHERE NameDigest = ?"),
+                {logOnFailureKey(userName)});
         if (count > 0)
-            db.exec(QStringLiteral("INSERT INTO LogonFailures (UserName, Failures, LastFailure) "
+            db.exec(QStringLiteral("INSERT INTO LogonFailures (NameDigest, Failures, LastFailure) "
                                    "VALUES (?, ?, ?)"),
-                    {failureKey(userName), count, when.toUTC().toString(Qt::ISODate)});
+                    {logOnFailureKey(userName), count, when.toUTC().toString(Qt::ISODate)});
         transaction.commit();
     } catch (const DatabaseError&) {
     }

@@ -47,6 +47,11 @@ inline constexpr int kLongestLogOnWaitSeconds = 30;
 // The wait before the next attempt after `failures` failed log-ons in a row.
 int logOnWaitAfter(int failures);
 
+// What the count of failed log-ons is kept under: a digest of the name as typed, without regard
+// to case, whether an account has it or not. A guesser learns nothing from the count, and a
+// password typed into the name box by mistake is not kept readable.
+QString logOnFailureKey(const QString& userName);
+
 // A log-on tried before its wait is over: nothing was checked.
 class LogOnTooSoon : public Error {
 public:

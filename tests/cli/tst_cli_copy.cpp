@@ -272,8 +272,8 @@ private Q_SLOTS:
             QStringList values = columns;
             values.replaceInStrings(QRegularExpression(QStringLiteral("^systemid$")),
                                     QStringLiteral("systemid + 1"));
-            values.replaceInStrings(QRegularExpression(QStringLiteral("^username$")),
-                                    QStringLiteral("username || '+'"));
+            values.replaceInStrings(QRegularExpression(QStringLiteral("^namedigest$")),
+                                    QStringLiteral("namedigest || '+'"));
             QSqlQuery added =
                 db.exec(QStringLiteral(
                             "INSERT INTO %1 (%2) SELECT %3 FROM %1 ORDER BY rowid DESC LIMIT 1%4")

@@ -177,6 +177,14 @@ private Q_SLOTS:
         };
         for (int i = 0; i < kFreeLogOnFailures; ++i)
             QCOMPARE(attempt(name, QStringLiteral("guess")), 0);
+        // What was typed as a name is not kept readable.
+        QCOMPARE(test::count(temp.db(),
+                             QStringLiteral("SELECT COUNT(*) FROM LogonFailures WHERE "
+                                            "NameDigest LIKE ?"),
+                             {QStringLiteral("%%1%").arg(name.toLower())}),
+                 0);
+        QCOMPARE(test::count(temp.db(), QStringLiteral("SELECT Failures FROM LogonFailures")),
+                 kFreeLogOnFailures);
         // Not even the right password is checked while the wait lasts.
         QCOMPARE(attempt(name.toUpper(), QStringLiteral("Open Sesame")), -1);
         temp.reopen();

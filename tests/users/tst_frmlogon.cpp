@@ -115,7 +115,7 @@ private Q_SLOTS:
     // checks nothing and does not count towards ending the program.
     void attemptDuringTheWaitSaysHowLong() {
         temp_->db().exec(QStringLiteral("INSERT INTO LogonFailures VALUES (?, ?, ?)"),
-                         {QStringLiteral("administrator"), kFreeLogOnFailures + 2,
+                         {logOnFailureKey(QStringLiteral("Administrator")), kFreeLogOnFailures + 2,
                           clock_.now().toUTC().toString(Qt::ISODate)});
         frmLogon logon(temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
         logon.show();

@@ -24,8 +24,8 @@ CREATE TABLE KeyLedger (EventTime TEXT NOT NULL, Account TEXT, SystemNumber INTE
 CREATE INDEX KeyLedger_System ON KeyLedger (SystemNumber, KeyLabel);
 CREATE TRIGGER KeyLedger_NoUpdate BEFORE UPDATE ON KeyLedger BEGIN SELECT RAISE(ABORT, 'key ledger rows are never changed'); END;
 CREATE TRIGGER KeyLedger_NoDelete BEFORE DELETE ON KeyLedger BEGIN SELECT RAISE(ABORT, 'key ledger rows are never deleted'); END;
-CREATE TABLE LogonFailures (UserName TEXT NOT NULL, Failures INTEGER NOT NULL, LastFailure TEXT);
-CREATE UNIQUE INDEX LogonFailures_UserName ON LogonFailures (UserName);
+CREATE TABLE LogonFailures (NameDigest TEXT NOT NULL, Failures INTEGER NOT NULL, LastFailure TEXT);
+CREATE UNIQUE INDEX LogonFailures_NameDigest ON LogonFailures (NameDigest);
 INSERT INTO KeySystem VALUES (1, 'Riverside Clinic', '4 Mill Lane', 'Kwikset', '0', '9', '2', '5', '2', X'3132333435');
 INSERT INTO Patterns VALUES (1, 1, 1, X'30313031', 1, 'MK', 'ADMIN', 'Master key');
 INSERT INTO Patterns VALUES (1, 1, 2, X'31323132', 0, 'AA1', 'WARD A', 'Ward A nurses');
@@ -39,4 +39,4 @@ INSERT INTO ProgramUsers VALUES (1, 'Administrator', X'00', 1, 1, 1, 1, 1, 1, 1)
 INSERT INTO CompanyInfo VALUES ('Brass & Co', '1 High St', 'Keys made right', '');
 INSERT INTO Manufacturer VALUES ('Kwikset', '.172', '.195', '.218', '.241', '.264', '.287', '.310', '.333', '.356', '.379', '', '', '', '', '', '', '', '', '', '');
 INSERT INTO KeyLedger VALUES ('2026-12-13T09:00:00', 'Administrator', 1, 'Riverside Clinic', 'AA1', 'AA1-1', 'Lee Ann', 'Ward A', 'issued', '');
-INSERT INTO LogonFailures VALUES ('administrator', 2, '2026-12-13T08:59:00Z');
+INSERT INTO LogonFailures VALUES ('4194d1706ed1f408d5e02d672777019f4d5385c766a8c6ca8acba3167d36a7b9', 2, '2026-12-13T08:59:00Z');
