@@ -1,6 +1,7 @@
 #include "store/Csv.h"
 
 #include <QBuffer>
+#include <algorithm>
 
 namespace brassmark {
 
@@ -97,28 +98,33 @@ bool CsvReader::nextRow(CsvRow& row) {
 bool CsvReader::readMore() {
     if (atEnd_)
         return false;
-    const QByteArray more = device_.read(kReadBytes);
-    QByteArray bytes;
-    if (more.isEmpty()) {
+    // The bytes are read into the end of what waits, and decoded into one text, both kept from
+    // read to read: a large file costs no memory taken and given back per piece.
+    const qsizetype waiting = pending_.size();
+    pending_.resize(waiting + kReadBytes);
+    const qint64 got = device_.read(pending_.data() + waiting, kReadBytes);
+    pending_.resize(waiting + std::max<qint64>(got, 0));
+    qsizetype take = 0;
+    if (got <= 0) {
         atEnd_ = true; // the last line, which has no line end
-        bytes = std::move(pending_);
-        pending_.clear();
+        take = pending_.size();
     } else {
-        pending_ += more;
         const qsizetype lastEnd = pending_.lastIndexOf('\n');
-        if (lastEnd < 0)
+        if (lastEnd < waiting)
             return true;
-        bytes = pending_.left(lastEnd + 1);
-        pending_.remove(0, lastEnd + 1);
+        take = lastEnd + 1;
     }
+    const QByteArrayView bytes(pending_.constData(), take);
     // A line end is never inside a UTF-8 sequence: whole lines decode on their own.
     const bool first = !started_;
     started_ = true;
     QStringDecoder& decoder = first ? fileStart_ : decoder_;
-    QString text = decoder.decode(bytes);
+    text_.resize(decoder.requiredSpace(take));
+    const QChar* const end = decoder.appendToBuffer(text_.data(), bytes);
+    text_.resize(end - text_.constData());
     if (decoder.hasError()) {
         // Name the first line that does not decode.
-        const QList<QByteArray> lines = bytes.split('\n');
+        const QList<QByteArray> lines = bytes.toByteArray().split('\n');
         for (qsizetype index = 0; index < lines.size(); ++index) {
             QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString decoded = probe.decode(lines[index]); // decoding happens on conversion
@@ -129,8 +135,10 @@ bool CsvReader::readMore() {
         throw notUtf8(bytesLine_);
     }
     bytesLine_ += int(bytes.count('\n'));
+    pending_.remove(0, take);
+    QStringView text(text_);
     if (first && text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+        text = text.mid(1);
     parse(text);
     if (atEnd_) {
         if (quoteLine_)
@@ -157,7 +165,7 @@ void CsvReader::endRow() {
     rowHasText_ = false;
 }
 
-void CsvReader::parse(const QString& text) {
+void CsvReader::parse(QStringView text) {
     // Every piece but the last ends with a line end, so a character's successor is in the same
     // piece unless the file ends there. Text between the characters that matter is taken a run
     // at a time.

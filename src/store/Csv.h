@@ -58,12 +58,13 @@ public:
 private:
     bool nextRow(CsvRow& row); // any row, the header included
     bool readMore();
-    void parse(const QString& text);
+    void parse(QStringView text);
     void endRow();
 
     QIODevice& device_;
     QStringList header_;
     QByteArray pending_; // bytes read after the last line end
+    QString text_;       // the whole lines last decoded
     bool atEnd_ = false;
     int bytesLine_ = 1; // the line of the file the next bytes begin on
     QStringDecoder fileStart_;

@@ -200,6 +200,32 @@ private Q_SLOTS:
         QVERIFY(!reader.next(row));
     }
 
+    // A row longer than several reads, its characters of several bytes cut by the reads
+    // anywhere, comes back exactly, and so do the rows around it with their lines.
+    void rowLongerThanAReadIsReadWhole() {
+        QString longText;
+        for (int n = 0; longText.size() < 300000; ++n)
+            longText += n % 3 == 0 ? QStringLiteral("Кладовая, ") : QStringLiteral("😀\"x\" 倉庫 ");
+        const QStringList header{QStringLiteral("Label"), QStringLiteral("Note")};
+        const QStringList before{QStringLiteral("A1"), QStringLiteral("first")};
+        const QStringList along{QStringLiteral("A2"), longText};
+        const QStringList after{QStringLiteral("A3"), QStringLiteral("last")};
+        QBuffer file;
+        file.setData(
+            (csvLine(header) + csvLine(before) + csvLine(along) + csvLine(after) + csvLine(along))
+                .toUtf8());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        CsvReader reader(file);
+        CsvRow row;
+        for (const auto& [fields, line] :
+             {std::pair{before, 2}, {along, 3}, {after, 4}, {along, 5}}) {
+            QVERIFY(reader.next(row));
+            QCOMPARE(row.line, line);
+            QCOMPARE(row.fields, fields);
+        }
+        QVERIFY(!reader.next(row));
+    }
+
     // A fault far into a file is found when the reading reaches it, with its line; the rows
     // before it were taken meanwhile (all but those of the last read, for text that does not
     // decode).

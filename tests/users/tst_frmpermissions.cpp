@@ -12,6 +12,7 @@
 #include "users/ProgramUsers.h"
 #include "users/forms/frmPermissions.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -193,6 +194,22 @@ private Q_SLOTS:
         auto* autoLog = find<QLabel>(QStringLiteral("lblAutoLog"));
         QCOMPARE(autoLog->font().pointSize(), 12);
         QVERIFY(autoLog->font().bold());
+    }
+
+    // After Add the name box holds its placeholder text and has the focus: a screen reader
+    // hears it by its caption, not by that text.
+    void nameBoxIsHeardByItsCaption() {
+        prompter_.script = {PromptAnswer::Ok};
+        click("cmdAdd");
+        QCOMPARE(userBox()->currentText(), newAccountPlaceholder());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused == userBox() || focused == userBox()->lineEdit());
+        for (QWidget* box :
+             {static_cast<QWidget*>(userBox()), static_cast<QWidget*>(userBox()->lineEdit())}) {
+            QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(heard);
+            QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("Program Users Name"));
+        }
     }
 
     // The list holds every account, sorted; nothing is chosen yet.

@@ -110,9 +110,9 @@ void frmCreateFile::buildControls() {
     QLabel* label3 = captionLabel("Label3", QStringLiteral("Pin Sizes (0-9)"));
     QLabel* label4 = captionLabel("Label4", QStringLiteral("Min.         Max."));
     txtMinimumPin_ = entryBox("txtMinimumPin", QStringLiteral("0"), 0, nullptr, false);
-    txtMinimumPin_->setAccessibleName(QStringLiteral("Min."));
+    txtMinimumPin_->setAccessibleName(QStringLiteral("Pin Sizes (0-9) Min."));
     txtMaximumPin_ = entryBox("txtMaximumPin", QStringLiteral("9"), 0, nullptr);
-    txtMaximumPin_->setAccessibleName(QStringLiteral("Max."));
+    txtMaximumPin_->setAccessibleName(QStringLiteral("Pin Sizes (0-9) Max."));
     label3->setBuddy(txtMinimumPin_);
     auto* pinSizes = new QWidget;
     auto* pinGrid = new QGridLayout(pinSizes);

@@ -112,7 +112,7 @@ void frmMain::buildMenus() {
         addItem(mnuFilePrint_, "mnuPrintKeyChart", QStringLiteral("&Key Issue Chart"));
     mnuPrintKeys_ = addItem(mnuFilePrint_, "mnuPrintKeys", QStringLiteral("Key List &Chart"));
     mnuPrintChart_ = addItem(mnuFilePrint_, "mnuPrintChart", QStringLiteral("&Pinning Charts"));
-    QAction* printerSetup = addItem(file, "mnuFilePrinter", QStringLiteral("Printer Setup"));
+    QAction* printerSetup = addItem(file, "mnuFilePrinter", QStringLiteral("Printer &Setup"));
     connect(mnuPrintKeyChart_, &QAction::triggered, this, [this] {
         if (state_.permissions.runReports)
             leave(&frmMain::keyIssueChartRequested);
@@ -154,7 +154,7 @@ void frmMain::buildMenus() {
     help->setObjectName(QStringLiteral("mnuHelp"));
     QAction* contents = addItem(help, "mnuHelpContents", QStringLiteral("&Contents"));
     QAction* index = addItem(help, "mnuHelpIndex", QStringLiteral("&Index"));
-    QAction* license = addItem(help, "mnuLicense", QStringLiteral("License Agreement"));
+    QAction* license = addItem(help, "mnuLicense", QStringLiteral("&License Agreement"));
     QAction* about = addItem(help, "mnuHelpAbout", QStringLiteral("&About Brassmark"));
 
     connect(mnuFileNew_, &QAction::triggered, this, [this] {

@@ -30,11 +30,71 @@ public:
     }
 };
 
+// A list box is named by its caption and its text is its value. (Qt names a list box by its text
+// on Linux and leaves the caption to a relation, which not every screen reader follows.)
+class NamedComboBox final : public QAccessibleWidget {
+public:
+    explicit NamedComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {
+        addControllingSignal(QStringLiteral("currentIndexChanged(int)"));
+    }
+    QString text(QAccessible::Text kind) const override {
+        const auto* box = static_cast<const QComboBox*>(object());
+        switch (kind) {
+        case QAccessible::Name:
+            return box->accessibleName().isEmpty() ? QAccessibleWidget::text(kind)
+                                                   : box->accessibleName();
+        case QAccessible::Value: return box->currentText();
+        default: return QAccessibleWidget::text(kind);
+        }
+    }
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == showMenuAction())
+            static_cast<QComboBox*>(object())->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
 QAccessibleInterface* captionedValues(const QString& className, QObject* object) {
     if (className == QLatin1String("QLabel") && object && object->property(kValueCaption).isValid())
         return new CaptionedValue(static_cast<QLabel*>(object));
+    if (className == QLatin1String("QComboBox") && object &&
+        !static_cast<QWidget*>(object)->accessibleName().isEmpty())
+        return new NamedComboBox(static_cast<QComboBox*>(object));
     return nullptr;
 }
+
+void installAccessibleNames() {
+    static const bool installed = (QAccessible::installFactory(captionedValues), true);
+    Q_UNUSED(installed);
+}
+
+// The box in which a list box is typed holds the focus, and a screen reader names it: it takes the
+// list box's name (its caption) whenever the list box is shown or the box gets the focus, so that
+// it is never heard by the text typed in it.
+class TypedBoxName final : public QObject {
+public:
+    explicit TypedBoxName(QComboBox* box) : QObject(box), box_(box) {
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::FocusIn) {
+            QLineEdit* typed = box_->lineEdit();
+            if (typed && typed->accessibleName() != box_->accessibleName())
+                typed->setAccessibleName(box_->accessibleName());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QComboBox* box_;
+};
 
 } // namespace
 
@@ -42,6 +102,8 @@ QComboBox* newTypedComboBox(const char* objectName, QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QLatin1String(objectName));
     box->setEditable(true);
+    new TypedBoxName(box);
+    installAccessibleNames();
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setCompleter(nullptr);
     return box;
@@ -63,8 +125,7 @@ QLineEdit* newValueField(const char* objectName, const QString& caption, QWidget
 }
 
 void setValueCaption(QLabel& label, const QString& caption) {
-    static const bool installed = (QAccessible::installFactory(captionedValues), true);
-    Q_UNUSED(installed);
+    installAccessibleNames();
     label.setProperty(kValueCaption, caption);
 }
 

@@ -156,7 +156,8 @@ void frmDoors::buildControls() {
     cmdRemoveFrom_ =
         newButton("cmdRemoveFrom", QStringLiteral("<< &Remove"), QStringLiteral("Remove"));
     cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"));
-    cmdDone_ = newButton("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"));
+    // Alt+D is Delete's: Done takes the O.
+    cmdDone_ = newButton("cmdDone", QStringLiteral("D&one"), QStringLiteral("Done"));
 
     auto* lists = new QGridLayout;
     lists->setHorizontalSpacing(12);

@@ -208,7 +208,7 @@ void frmKeyControl::buildControls() {
     cmbDepartment_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     lstLedger_ = new QTreeView(this);
-    shapeList(lstLedger_, "lstLedger", QStringLiteral("Ledger"));
+    shapeList(lstLedger_, "lstLedger", QStringLiteral("Ledger, newest first"));
     ledger_ = new LedgerModel(lstLedger_);
     lstLedger_->setModel(ledger_);
     lstOut_ = table("lstOut", QStringLiteral("Units Out Now"),

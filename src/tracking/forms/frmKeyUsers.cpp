@@ -117,7 +117,8 @@ void frmKeyUsers::buildControls() {
     cmdHistory_ =
         newButton("cmdHistory", QStringLiteral("His&tory"), QStringLiteral("History"), this);
     cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"), this);
-    cmdDone_ = newButton("cmdDone", QStringLiteral("&Done"), QStringLiteral("Done"), this);
+    // Alt+D is Delete User's: Done takes the O.
+    cmdDone_ = newButton("cmdDone", QStringLiteral("D&one"), QStringLiteral("Done"), this);
 
     // The user's name and department, with Add User beside them.
     auto* names = new QGridLayout;
