@@ -48,6 +48,15 @@ const char* present(QByteArrayView bytes) { return bytes.data() ? bytes.data() :
 
 } // namespace
 
+QByteArrayView Utf8Texts::utf8(int column, QStringView text) {
+    if (buffers_.size() <= size_t(column))
+        buffers_.resize(size_t(column) + 1);
+    QByteArray& buffer = buffers_[size_t(column)];
+    buffer.resize(encoder_.requiredSpace(text.size()));
+    char* const end = encoder_.appendToBuffer(buffer.data(), text);
+    return QByteArrayView(buffer.constData(), end - buffer.constData());
+}
+
 BulkInsert::BulkInsert(const Database& db, const QString& table, const QStringList& columns,
                        Connection connection)
     : db_(db), shared_(connection == Connection::Shared) {
@@ -106,9 +115,7 @@ void BulkInsert::addString(const QString& text) {
             checkFile(sqlite3_bind_null(statement_, ++index_));
             return;
         }
-        // The file keeps UTF-8: the text is made so once here, and kept until the row is stored.
-        texts_.push_back(text.toUtf8());
-        const QByteArray& utf8 = texts_.back();
+        const QByteArrayView utf8 = texts_.utf8(index_, text);
         checkFile(sqlite3_bind_text(statement_, ++index_, present(utf8), int(utf8.size()),
                                     SQLITE_STATIC));
         return;
@@ -146,7 +153,6 @@ void BulkInsert::endRow() {
             failFile();
         sqlite3_reset(statement_);
         index_ = 0;
-        texts_.clear();
         return;
     }
     batch_.append('\n');
@@ -281,13 +287,15 @@ void BulkUpdate::addInteger(qint64 value) {
 }
 
 void BulkUpdate::addString(const QString& text) {
-    if (!statement_)
+    if (!statement_) {
         binds_ << text;
-    else if (text.isNull())
+    } else if (text.isNull()) {
         checkFile(sqlite3_bind_null(statement_, ++index_));
-    else
-        checkFile(sqlite3_bind_text16(statement_, ++index_, text.constData(), int(text.size() * 2),
-                                      SQLITE_TRANSIENT));
+    } else {
+        const QByteArrayView utf8 = texts_.utf8(index_, text);
+        checkFile(sqlite3_bind_text(statement_, ++index_, present(utf8), int(utf8.size()),
+                                    SQLITE_STATIC));
+    }
 }
 
 void BulkUpdate::addBlob(const QByteArray& bytes) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
@@ -16,6 +17,18 @@ struct pg_conn;
 namespace brassmark {
 
 class Database;
+
+// The UTF-8 of the texts of a row, each column's made in a buffer of its own that the next
+// row reuses: the file keeps UTF-8, and a row of texts then costs no memory taken and given back.
+// A text stays valid until its column's next one.
+class Utf8Texts {
+public:
+    QByteArrayView utf8(int column, QStringView text);
+
+private:
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    std::vector<QByteArray> buffers_;
+};
 
 // How a book of many changes in a row (an import) writes them: inside the caller's
 // WriteTransaction, the rows of each table through one prepared statement and stored by
@@ -72,7 +85,7 @@ private:
     // A file: the prepared INSERT and the next value's place in it.
     sqlite3_stmt* statement_ = nullptr;
     int index_ = 0;
-    std::vector<QByteArray> texts_; // the row's texts, bound where they are
+    Utf8Texts texts_; // the row's texts, bound where they are
     // A server: the COPY statement and the rows made but not yet sent.
     pg_conn* server_ = nullptr;
     QByteArray copy_;
@@ -105,6 +118,7 @@ private:
     const Database& db_;
     sqlite3_stmt* statement_ = nullptr; // a file
     int index_ = 0;
+    Utf8Texts texts_;
     std::unique_ptr<QSqlQuery> query_; // a server
     QVariantList binds_;
 };

@@ -138,6 +138,86 @@ private Q_SLOTS:
         QCOMPARE(at, rows.size());
     }
 
+    // Texts given as strings are stored as each store keeps them: a null text as null, every
+    // other text exactly, however long or short the text of the row before was. The rows are
+    // then changed through a bulk update, which keeps them as exactly.
+    void stringsArriveExactly_data() {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
+    void stringsArriveExactly() {
+        QFETCH(bool, server);
+        QString where = files_.filePath(QStringLiteral("bulk%1.mdb").arg(++fileCount_));
+        if (server) {
+            BRASSMARK_NEW_PG_DATABASE(server_, where);
+        }
+        const Database db = createTheDatabase(where, QStringLiteral("admin"));
+        QStringList texts = kTexts;
+        texts << QString(5000, QChar(0x5317)) << QString() << QStringLiteral("x")
+              << QStringLiteral("") << QStringLiteral("\U0001F600 end");
+        const auto n = int(texts.size());
+        const auto text = [&](int row, int column) { return texts[(row + column) % n]; };
+        constexpr int kRows = 600;
+        const auto stored = [&](const QString& sql) {
+            std::vector<QStringList> rows;
+            QSqlQuery q = db.exec(sql);
+            while (q.next()) {
+                QStringList row;
+                for (int column = 0; column < 3; ++column)
+                    row << (q.value(column).isNull() ? QString() : q.value(column).toString());
+                rows.push_back(row);
+            }
+            return rows;
+        };
+        const auto check = [&](const std::vector<QStringList>& rows, int shift) {
+            QCOMPARE(int(rows.size()), kRows);
+            for (int row = 0; row < kRows; ++row)
+                for (int column = 0; column < 3; ++column) {
+                    const QString expected = text(row + shift, column);
+                    QCOMPARE(rows[size_t(row)][column], expected);
+                    QCOMPARE(rows[size_t(row)][column].isNull(), expected.isNull());
+                }
+        };
+        const QString select =
+            QStringLiteral("SELECT Label, Department, Description FROM Patterns ORDER BY rowid");
+        {
+            WriteTransaction transaction(db);
+            BulkInsert insert(db, QStringLiteral("Patterns"), kColumns);
+            for (int row = 0; row < kRows; ++row) {
+                insert.addInteger(1);
+                insert.addInteger(1);
+                insert.addInteger(row);
+                insert.addBlob(bytesOf(row));
+                insert.addInteger(0);
+                for (int column = 0; column < 3; ++column)
+                    insert.addString(text(row, column));
+                insert.endRow();
+            }
+            insert.finish();
+            transaction.commit();
+        }
+        check(stored(select), 0);
+
+        std::vector<qint64> rowIds;
+        QSqlQuery ids = db.exec(QStringLiteral("SELECT rowid FROM Patterns ORDER BY rowid"));
+        while (ids.next())
+            rowIds.push_back(ids.value(0).toLongLong());
+        {
+            WriteTransaction transaction(db);
+            BulkUpdate update(db, QStringLiteral("Patterns"),
+                              {QStringLiteral("Label"), QStringLiteral("Department"),
+                               QStringLiteral("Description")});
+            for (int row = 0; row < kRows; ++row) {
+                for (int column = 0; column < 3; ++column)
+                    update.addString(text(row + 1, column));
+                update.endRow(rowIds[size_t(row)]);
+            }
+            transaction.commit();
+        }
+        check(stored(select), 1);
+    }
+
     // The server refuses a row after several batches were stored: the error names the address
     // and the server's reason, the rolled-back transaction leaves none of the rows, and the
     // connection goes on working.
