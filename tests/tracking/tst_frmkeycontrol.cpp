@@ -156,7 +156,7 @@ private Q_SLOTS:
                                     << "Department";
         QTest::newRow("ledger") << "lstLedger"
                                 << ""
-                                << "Ledger";
+                                << "Ledger, newest first";
         QTest::newRow("out") << "lstOut"
                              << ""
                              << "Units Out Now";

@@ -158,7 +158,7 @@ private Q_SLOTS:
                               << "&Help"
                               << "Help";
         QTest::newRow("done") << "cmdDone"
-                              << "&Done"
+                              << "D&one"
                               << "Done";
     }
     void buttons() {
