@@ -235,6 +235,32 @@ int checkServerContents(const Database& db, const std::function<void(const QStri
     const int found = version.next() ? version.value(0).toInt() : 0;
     if (found > kSchemaVersion)
         refuse(QStringLiteral("it was written by a newer version of Brassmark"));
+    // What can change what the program's statements do: triggers, views, rules, and the
+    // program's own trigger functions.
+    auto objects = [&](const QString& sql) {
+        QList<SchemaObject> list;
+        QSqlQuery query = db.exec(sql);
+        while (query.next())
+            list.append(
+                {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+        return list;
+    };
+    const QList<SchemaObject> triggers = objects(QStringLiteral(
+        "SELECT 'trigger', t.tgname, pg_get_triggerdef(t.oid) FROM pg_trigger t JOIN pg_class c "
+        "ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE NOT "
+        "t.tgisinternal AND n.nspname = current_schema() ORDER BY t.tgname"));
+    const QList<SchemaObject> functions = objects(QStringLiteral(
+        "SELECT 'function', p.proname, p.prosrc FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+        "p.pronamespace WHERE n.nspname = current_schema() AND p.proname IN "
+        "('brassmark_refuse', 'brassmark_count_change')"));
+    const QList<SchemaObject> others = objects(QStringLiteral(
+        "SELECT 'view', viewname, '' FROM pg_views WHERE schemaname = current_schema() UNION ALL "
+        "SELECT 'rule', rulename, '' FROM pg_rules WHERE schemaname = current_schema() "
+        "ORDER BY 1, 2"));
+    if (const QString difference =
+            serverSchemaDifference(tables, triggers, functions, others, found);
+        !difference.isEmpty())
+        refuse(difference);
     return found;
 }
 

@@ -78,10 +78,10 @@ QStringList schemaStatements(const Dialect& dialect, int version) {
     return statements;
 }
 
-QStringList schemaTables() {
+QStringList schemaTables(int version) {
     static const QRegularExpression createTable(QStringLiteral("^CREATE TABLE (\\w+) "));
     QStringList tables;
-    for (const QString& sql : schemaStatements(Dialect::sqlite()))
+    for (const QString& sql : schemaStatements(Dialect::sqlite(), version))
         if (const QRegularExpressionMatch match = createTable.match(sql); match.hasMatch())
             tables << match.captured(1);
     return tables;
@@ -144,6 +144,55 @@ QString schemaDifference(const QList<SchemaObject>& fileObjects, int version) {
         return QStringLiteral("the file is damaged: its %1 %2 is missing")
             .arg(missing.type, missing.name);
     }
+    return {};
+}
+
+QString serverSchemaDifference(const QStringList& tables, const QList<SchemaObject>& triggers,
+                               const QList<SchemaObject>& functions,
+                               const QList<SchemaObject>& others, int version) {
+    auto refused = [](const QString& type, const QString& name) {
+        return QStringLiteral("the database holds a %1 that Brassmark did not make (%2); "
+                              "nothing was changed")
+            .arg(type, name);
+    };
+    if (!others.isEmpty())
+        return refused(others.first().type, others.first().name);
+
+    // The program's triggers: those its statements make, and one that counts the changes of
+    // each of its tables. Each runs one of the program's two functions, as the program wrote
+    // them.
+    const QStringList ourTables = schemaTables(version);
+    QStringList ourTriggers;
+    static const QRegularExpression createTrigger(QStringLiteral("^CREATE TRIGGER \"?(\\w+)"));
+    const Dialect& server = Dialect::postgresql();
+    QStringList statements = schemaStatements(server, version) + server.countChanges(ourTables);
+    for (const QString& sql : statements)
+        if (const QRegularExpressionMatch match = createTrigger.match(sql); match.hasMatch())
+            ourTriggers << match.captured(1).toLower();
+    static const QRegularExpression runs(QStringLiteral("EXECUTE (?:FUNCTION|PROCEDURE) "
+                                                        "(?:\\w+\\.)?(brassmark_refuse|"
+                                                        "brassmark_count_change)\\("));
+    for (const SchemaObject& trigger : triggers)
+        if (!ourTriggers.contains(trigger.name.toLower()) || !runs.match(trigger.sql).hasMatch())
+            return refused(QStringLiteral("trigger"), trigger.name);
+
+    static const QRegularExpression body(QStringLiteral("FUNCTION (\\w+)\\(\\).*\\$\\$(.*)\\$\\$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    std::map<QString, QString> ourBodies;
+    for (const QString& sql : statements)
+        if (const QRegularExpressionMatch match = body.match(sql); match.hasMatch())
+            ourBodies[match.captured(1)] = match.captured(2).simplified();
+    for (const SchemaObject& function : functions) {
+        const auto ours = ourBodies.find(function.name);
+        if (ours == ourBodies.end() || ours->second != function.sql.simplified())
+            return QStringLiteral("the database's function %1 is not as Brassmark made it; "
+                                  "nothing was changed")
+                .arg(function.name);
+    }
+
+    for (const QString& table : ourTables)
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            return QStringLiteral("the database is damaged: its table %1 is missing").arg(table);
     return {};
 }
 

@@ -33,9 +33,17 @@ struct SchemaObject {
 };
 QString schemaDifference(const QList<SchemaObject>& fileObjects, int version);
 
+// The same for a database on a server, whose catalogue says things otherwise: `tables` are the
+// tables of the database's schema, `triggers` its triggers (name and definition), `functions`
+// the bodies of the program's trigger functions found there (name and body), `others` the
+// views and rules it holds (type and name), none of which the program makes.
+QString serverSchemaDifference(const QStringList& tables, const QList<SchemaObject>& triggers,
+                               const QList<SchemaObject>& functions,
+                               const QList<SchemaObject>& others, int version);
+
 // The names of the program's tables, in the order schemaStatements() makes them. Read from its
 // CREATE TABLE statements, so that a table added there is never left out of the work done on
 // every table (a copy of the whole database). The mark of a server database is not among them.
-QStringList schemaTables();
+QStringList schemaTables(int version = kSchemaVersion);
 
 } // namespace brassmark

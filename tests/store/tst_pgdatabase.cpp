@@ -353,6 +353,33 @@ private Q_SLOTS:
             << QStringLiteral("UPDATE BrassmarkStore SET SchemaVersion = %1")
                    .arg(kSchemaVersion + 1)
             << "it was written by a newer version of Brassmark";
+        // What would change what the program's statements do, as in a file.
+        QTest::newRow("foreign trigger")
+            << true
+            << "CREATE FUNCTION hide() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NULL; "
+               "END $$; CREATE TRIGGER hide_lost BEFORE INSERT ON keyledger FOR EACH ROW "
+               "EXECUTE FUNCTION hide()"
+            << "the database holds a trigger that Brassmark did not make (hide_lost); nothing "
+               "was changed";
+        QTest::newRow("our trigger running another function")
+            << true
+            << "CREATE FUNCTION hide() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NULL; "
+               "END $$; DROP TRIGGER keyledger_nodelete ON keyledger; CREATE TRIGGER "
+               "keyledger_nodelete BEFORE DELETE ON keyledger FOR EACH ROW EXECUTE FUNCTION hide()"
+            << "holds a trigger that Brassmark did not make (keyledger_nodelete)";
+        QTest::newRow("our function rewritten")
+            << true
+            << "CREATE OR REPLACE FUNCTION brassmark_refuse() RETURNS trigger LANGUAGE plpgsql "
+               "AS $$ BEGIN RETURN OLD; END $$"
+            << "the database's function brassmark_refuse is not as Brassmark made it";
+        QTest::newRow("view") << true << "CREATE VIEW everyone AS SELECT * FROM programusers"
+                              << "holds a view that Brassmark did not make (everyone)";
+        QTest::newRow("rule") << true
+                              << "CREATE RULE keep_ledger AS ON DELETE TO keyledger DO INSTEAD "
+                                 "NOTHING"
+                              << "holds a rule that Brassmark did not make (keep_ledger)";
+        QTest::newRow("table gone") << true << "DROP TABLE keyusers"
+                                    << "the database is damaged: its table KeyUsers is missing";
     }
     void openRefusesWhatIsNotOurs() {
         QString address;
