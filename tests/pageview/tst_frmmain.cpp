@@ -641,6 +641,37 @@ private Q_SLOTS:
             QVERIFY2(rowsShown(name) >= onLaptop[QLatin1String(name)] + 8, name);
     }
 
+    // The description says how many characters it may still take, rather than stopping at its
+    // limit without a word.
+    void descriptionCountsWhatIsLeft() {
+        open(system());
+        type(QStringLiteral("A1"));
+        auto* description = find<QPlainTextEdit>("txtDescription");
+        auto* left = find("txtDescriptionLeft");
+        description->setPlainText(QStringLiteral("Boiler room"));
+        QCOMPARE(left->text(), QStringLiteral("49 characters left"));
+        description->setPlainText(QString(59, u'x'));
+        QCOMPARE(left->text(), QStringLiteral("1 character left"));
+        description->setPlainText(QString(70, u'x'));
+        QCOMPARE(description->toPlainText().size(), 60);
+        QCOMPARE(left->text(), QStringLiteral("No characters left"));
+    }
+
+    // A report printed from the window is confirmed at its foot: the file written, with a
+    // button that opens it, or the printer it went to.
+    void printoutIsConfirmed() {
+        open(system());
+        printer_.file = QStringLiteral("/home/lee/keylist.pdf");
+        find<QAction>("mnuPrintKeys")->trigger();
+        QCOMPARE(printer_.reportNames.last(), QStringLiteral("Key List Chart"));
+        QCOMPARE(find("lblStatus")->text(), QStringLiteral("Saved keylist.pdf"));
+        QVERIFY(find<QPushButton>("cmdOpenFile")->isVisible());
+        printer_.file.clear();
+        QTest::mouseClick(find<QPushButton>("cmdPrintPage"), Qt::LeftButton);
+        QCOMPARE(find("lblStatus")->text(), QStringLiteral("Page Print sent to the printer"));
+        QVERIFY(!find<QPushButton>("cmdOpenFile")->isVisible());
+    }
+
     // Labelling a run of keys from the keyboard: Enter stores the Key ID and goes on to the next
     // key, Shift+Enter back to the previous one, past a page's end to the next or previous page;
     // the focus stays in the Key ID box, ready for the next label.

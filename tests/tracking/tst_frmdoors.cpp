@@ -246,6 +246,13 @@ private Q_SLOTS:
         QCOMPARE(window_->windowTitle(), QStringLiteral("Brassmark - Doors"));
         QCOMPARE(location()->maxLength(), 50);
         QCOMPARE(description()->maxLength(), 60);
+        // The description says what is left of its 60 characters as it is typed.
+        auto* left = find<QLabel>("txtDoorDescriptionLeft");
+        QCOMPARE(left->text(), QStringLiteral("60 characters left"));
+        QTest::keyClicks(description(), QString(65, u'x'));
+        QCOMPARE(description()->text().size(), 60);
+        QCOMPARE(left->text(), QStringLiteral("No characters left"));
+        description()->clear();
         QVERIFY(labelBox()->isEditable());
         const QSize size = window_->frameGeometry().size();
         QVERIFY2(size.width() <= 1366 && size.height() <= 768 - 60,

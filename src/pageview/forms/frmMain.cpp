@@ -283,7 +283,18 @@ void frmMain::buildWindow() {
     addField(QStringLiteral("Key ID"), txtKeyID_);
     addField(QStringLiteral("Key Cuts"), lblCuts_);
     addField(QStringLiteral("Department"), cmbDepartment_);
-    addField(QStringLiteral("Description of Use"), txtDescription_);
+    {
+        // The caption, and beside it how many characters the description may still take.
+        QLabel* label = caption(QStringLiteral("Description of Use"));
+        label->setBuddy(txtDescription_);
+        txtDescription_->setAccessibleName(label->text());
+        auto* head = new QHBoxLayout;
+        head->addWidget(label);
+        head->addStretch(1);
+        head->addWidget(newCharactersLeft(txtDescription_, kDescriptionLength));
+        left->addLayout(head);
+        left->addWidget(txtDescription_);
+    }
     left->addSpacing(8);
 
     // The page

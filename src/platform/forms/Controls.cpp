@@ -129,6 +129,35 @@ void setValueCaption(QLabel& label, const QString& caption) {
     label.setProperty(kValueCaption, caption);
 }
 
+QString charactersLeftText(int left) {
+    if (left <= 0)
+        return QStringLiteral("No characters left");
+    return left == 1 ? QStringLiteral("1 character left")
+                     : QStringLiteral("%1 characters left").arg(left);
+}
+
+QLabel* newCharactersLeft(QWidget* box, int limit) {
+    auto* left = new QLabel(box->parentWidget());
+    left->setObjectName(box->objectName() + QStringLiteral("Left"));
+    left->setTextFormat(Qt::PlainText);
+    left->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    left->setForegroundRole(QPalette::PlaceholderText);
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        const auto show = [left, line] {
+            left->setText(charactersLeftText(line->maxLength() - int(line->text().size())));
+        };
+        QObject::connect(line, &QLineEdit::textChanged, left, show);
+        show();
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
+        const auto show = [left, text, limit] {
+            left->setText(charactersLeftText(limit - int(text->toPlainText().size())));
+        };
+        QObject::connect(text, &QPlainTextEdit::textChanged, left, show);
+        show();
+    }
+    return left;
+}
+
 QPushButton* newButton(const char* objectName, const QString& caption,
                        const QString& accessibleName, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);

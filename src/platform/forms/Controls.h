@@ -27,6 +27,15 @@ QLineEdit* newValueField(const char* objectName, const QString& caption, QWidget
 // screen readers are told the caption as its name and the label's text as its value.
 void setValueCaption(QLabel& label, const QString& caption);
 
+// A line under a text box of limited length saying how many characters are left to type
+// ("12 characters left"), kept up to date as the box is typed in, so that the box never stops
+// taking characters without a word. Named after the box ("txtDescription" gives
+// "txtDescriptionLeft"). `box` is a QLineEdit (its maximum length is the limit) or a
+// QPlainTextEdit held to `limit` characters.
+QLabel* newCharactersLeft(QWidget* box, int limit = 0);
+// The words of that line for a number of characters left.
+QString charactersLeftText(int left);
+
 // A push button named `objectName`, heard by screen readers as `accessibleName` (by default its
 // caption without the '&'). Enter in a box or a list never presses it behind the user's back.
 QPushButton* newButton(const char* objectName, const QString& caption,

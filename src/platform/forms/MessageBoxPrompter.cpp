@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace brassmark {
@@ -21,11 +22,25 @@ private:
     QList<Open>& open_;
 };
 
+void keepTitleWhole(QMessageBox& box) {
+    // A short message makes a narrow box, and the window manager cuts its title (the company's
+    // name) to fit: the box is made wide enough for the title, its buttons and its icon.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                       QFontMetrics(titleFont).height() * 6; // the title bar's icon and buttons
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 PromptAnswer MessageBoxPrompter::ask(const QString& text, PromptButtons buttons, PromptIcon icon,
                                      const QString& title) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? state_.applicationTitle : title);
     box.setText(text);
+    keepTitleWhole(box);
     switch (icon) {
     case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;

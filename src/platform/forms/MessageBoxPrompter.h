@@ -11,6 +11,9 @@ class QDialog;
 
 namespace brassmark {
 
+// Widens a message box so that the window manager shows its title whole.
+void keepTitleWhole(QMessageBox& box);
+
 // The prompter of the running program: a modal message box over the active window, captioned
 // with the application title.
 class MessageBoxPrompter final : public Prompter {

@@ -129,9 +129,15 @@ void frmDoors::buildControls() {
     door->addWidget(caption("lblDoorLabel", QStringLiteral("Door Label"), cmbDoorLabel_), 0, 0);
     door->addWidget(caption("lblDoorLocation", QStringLiteral("Door Location"), txtDoorLocation_),
                     0, 1);
-    door->addWidget(
-        caption("lblDoorDescription", QStringLiteral("Door Description"), txtDoorDescription_), 0,
-        2);
+    {
+        // The caption, and beside it how many characters the description may still take.
+        auto* head = new QHBoxLayout;
+        head->addWidget(
+            caption("lblDoorDescription", QStringLiteral("Door Description"), txtDoorDescription_));
+        head->addStretch(1);
+        head->addWidget(newCharactersLeft(txtDoorDescription_));
+        door->addLayout(head, 0, 2);
+    }
     door->addWidget(cmbDoorLabel_, 1, 0);
     door->addWidget(txtDoorLocation_, 1, 1);
     door->addWidget(txtDoorDescription_, 1, 2);
