@@ -23,6 +23,9 @@ public:
     // when `write` throws or is cancelled, nothing reaches the printer.
     virtual bool printReport(const QString& documentName, const QString& today,
                              const std::function<void(ReportWriter&)>& write) = 0;
+    // The file the last printout was written to (a PDF file, when the machine has no printer);
+    // empty when it went to a printer.
+    virtual QString lastFile() const { return {}; }
 };
 
 // A printer that prints nothing and says so.

@@ -4,9 +4,11 @@
 
 namespace brassmark {
 
-// Yes and No: the program asks them before deleting, and No is the default button, so that
-// Enter alone never deletes.
-enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNo: the program asks them before deleting, and No is the default button, so that Enter
+// alone never deletes. YesNoToRecord: Yes and No with Yes the default, for a question that
+// confirms a record the user has just asked for (a unit's return, loss, theft, find or
+// destruction); with nobody there to answer it is still answered No.
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoToRecord };
 enum class PromptIcon { None, Information, Warning, Critical, Question };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
 

@@ -22,6 +22,7 @@ class TestMessageBoxPrompter : public QObject {
         QString title;
         QString text;
         QString defaultButton;
+        int width = 0;
     };
     // Asks, looks at the box once it is open, and answers by Enter as a hurried user would.
     Seen askAndPressEnter(PromptButtons buttons, PromptAnswer* answer) {
@@ -32,6 +33,7 @@ class TestMessageBoxPrompter : public QObject {
             seen.title = box->windowTitle();
             seen.text = box->text();
             seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            seen.width = box->width();
             QTest::keyClick(box, Qt::Key_Return);
         });
         MessageBoxPrompter boxes(state_);
@@ -53,12 +55,26 @@ private Q_SLOTS:
         QCOMPARE(answer, PromptAnswer::No);
     }
 
+    // A question that records what the user has just asked for (a unit's return, its loss) has
+    // Yes as its default, and a short message keeps a long title whole.
+    void recordingQuestionDefaultsToYesAndTitlesShowWhole() {
+        state_.setCompanyName(QStringLiteral("Acme Locksmiths and Safe Engineers of Northfield"));
+        PromptAnswer answer = PromptAnswer::No;
+        const Seen seen = askAndPressEnter(PromptButtons::YesNoToRecord, &answer);
+        QVERIFY(seen.defaultButton.contains(QStringLiteral("Yes")));
+        QCOMPARE(answer, PromptAnswer::Yes);
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        QVERIFY2(seen.width > title.horizontalAdvance(seen.title),
+                 qPrintable(QString::number(seen.width)));
+    }
+
     // With nobody there to answer, every open question, a question asked from within another
     // one's handler too, gets the answer that changes nothing.
     void openQuestionsAnsweredSafely_data() {
         QTest::addColumn<PromptButtons>("buttons");
         QTest::addColumn<PromptAnswer>("safe");
         QTest::newRow("Yes or No") << PromptButtons::YesNo << PromptAnswer::No;
+        QTest::newRow("Yes or No to record") << PromptButtons::YesNoToRecord << PromptAnswer::No;
         QTest::newRow("OK or Cancel") << PromptButtons::OkCancel << PromptAnswer::Cancel;
         QTest::newRow("Yes, No or Cancel") << PromptButtons::YesNoCancel << PromptAnswer::Cancel;
         QTest::newRow("a message") << PromptButtons::Ok << PromptAnswer::Ok;

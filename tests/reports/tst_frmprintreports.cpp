@@ -182,7 +182,33 @@ private Q_SLOTS:
         find(&window, "cmdAddAll")->click();
         find(&window, "cmdPrint")->click();
         QVERIFY(printer_.reports.empty());
+        QCOMPARE(find<QLabel>(&window, "lblStatus")->text(), QString());
         printer_.accepts = true;
+    }
+
+    // Each printout is confirmed in the window: the printer it went to, or the file written
+    // with a button that opens it.
+    void printoutIsConfirmed_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("confirmed");
+        QTest::newRow("printer") << QString() << "Doors by Key sent to the printer";
+        QTest::newRow("file") << "/home/lee/doors by key.pdf"
+                              << "Saved doors by key.pdf";
+    }
+    void printoutIsConfirmed() {
+        QFETCH(QString, file);
+        QFETCH(QString, confirmed);
+        printer_.file = file;
+        frmDoorsList window(db(), state_, services());
+        window.show();
+        find(&window, "cmdAddAll")->click();
+        find(&window, "cmdPrint")->click();
+        printer_.file.clear();
+        QCOMPARE(find<QLabel>(&window, "lblStatus")->text(), confirmed);
+        auto* open = find<QPushButton>(&window, "cmdOpenFile");
+        QCOMPARE(open->isVisible(), !file.isEmpty());
+        if (!file.isEmpty())
+            QCOMPARE(open->accessibleName(), QStringLiteral("Open doors by key.pdf"));
     }
 };
 

@@ -59,7 +59,9 @@ public:
     QStringList reportNames;                                // their document names
     QStringList reportDates;                                // the `today` each was opened with
     bool accepts = true;
+    QString file; // what lastFile() answers: the printouts "go" to this file when it is set
 
+    QString lastFile() const override { return file; }
     bool printImage(const QImage& image, const QString& documentName) override {
         if (!accepts)
             return false;

@@ -27,7 +27,9 @@ public:
         asked.append({text, buttons, icon, title});
         if (script.isEmpty()) {
             ++unexpected;
-            return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+            return buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoToRecord
+                       ? PromptAnswer::No
+                       : PromptAnswer::Cancel;
         }
         return script.takeFirst();
     }

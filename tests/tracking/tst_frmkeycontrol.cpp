@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -243,7 +244,8 @@ private Q_SLOTS:
         prompter_.script = {PromptAnswer::Yes};
         press("cmdLost");
         QCOMPARE(prompter_.texts(), texts({"Record unit 7 of key B2 as lost?"}));
-        QCOMPARE(prompter_.asked.first().buttons, PromptButtons::YesNo);
+        QCOMPARE(prompter_.asked.first().buttons, PromptButtons::YesNoToRecord);
+        QCOMPARE(find<QLabel>("lblStatus")->text(), QStringLiteral("Loss of B2-7 recorded"));
         QCOMPARE(rows("lstLedger").first(),
                  QStringLiteral("2026-12-12 12:04|Boss|B2|7|Ray Bo - SALES|SALES|lost|left on "
                                 "the bus"));

@@ -331,7 +331,7 @@ private Q_SLOTS:
         QCOMPARE(prompter_.texts(), QStringList{QStringLiteral(
                                         "Unit 12 is held by Lee Al. Record its return and issue "
                                         "it to Patel Raj?")});
-        QCOMPARE(prompter_.asked.first().buttons, PromptButtons::YesNo);
+        QCOMPARE(prompter_.asked.first().buttons, PromptButtons::YesNoToRecord);
         QCOMPARE(entries("lstKeyUsers"), QStringList{yes ? QStringLiteral("12 - Patel Raj - ")
                                                          : QStringLiteral("12 - Lee Al - SALES")});
         QCOMPARE(ledger().mid(events.size()),
@@ -345,13 +345,18 @@ private Q_SLOTS:
     void removeAsksWhy_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("event"); // empty: nothing removed
-        QTest::newRow("came back") << int(PromptAnswer::Yes) << "returned 12 Lee Al - SALES";
-        QTest::newRow("a mistake") << int(PromptAnswer::No) << "corrected 12 Lee Al - SALES";
-        QTest::newRow("cancel") << int(PromptAnswer::Cancel) << "";
+        QTest::addColumn<QString>("confirmed");
+        QTest::newRow("came back") << int(PromptAnswer::Yes) << "returned 12 Lee Al - SALES"
+                                   << "Return of A-1-12 recorded";
+        QTest::newRow("a mistake") << int(PromptAnswer::No) << "corrected 12 Lee Al - SALES"
+                                   << "Lee Al - SALES removed from unit 12";
+        QTest::newRow("cancel") << int(PromptAnswer::Cancel) << ""
+                                << "";
     }
     void removeAsksWhy() {
         QFETCH(int, answer);
         QFETCH(QString, event);
+        QFETCH(QString, confirmed);
         userOnUnit();
         const QStringList events = ledger();
         open();
@@ -363,6 +368,7 @@ private Q_SLOTS:
         QCOMPARE(prompter_.asked.first().buttons, PromptButtons::YesNoCancel);
         QCOMPARE(entries("lstKeyUsers").size(), event.isEmpty() ? 1 : 0);
         QCOMPARE(ledger().mid(events.size()), event.isEmpty() ? QStringList() : QStringList{event});
+        QCOMPARE(find<QLabel>("lblStatus")->text(), confirmed);
     }
 
     // The Key Users list tells a unit with two holders (a file from before the one-holder

@@ -8,6 +8,7 @@
 #include "platform/ListOrder.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
+#include "platform/forms/StatusLine.h"
 #include "reports/KeyListChart.h"
 #include "reports/PagePrint.h"
 #include "reports/PrintReport.h"
@@ -407,6 +408,8 @@ void frmMain::buildWindow() {
     layout->addWidget(leftBox);
     layout->addLayout(right, 1);
     setCentralWidget(central);
+    status_ = new StatusLine;
+    statusBar()->addWidget(status_, 1);
 
     connect(page_, &PageView::cellClicked, this, [this](int cell) { selectKey(cell); });
     connect(cmdHelp, &QPushButton::clicked, this,
@@ -579,8 +582,7 @@ void frmMain::goToNextUnlabelledKey() {
     const std::optional<OpenKeySystem::Place> next =
         open_->nextUnlabelledKey({state_.currentPage, state_.currentCell});
     if (!next) {
-        statusBar()->showMessage(
-            QStringLiteral("Every other key recommended for use has a Key ID."));
+        status_->showDone(QStringLiteral("Every other key recommended for use has a Key ID."));
         txtKeyID_->setFocus();
         return;
     }
@@ -640,8 +642,9 @@ void frmMain::printPage() {
                               lblSystem_->text(),     lblAddress_->text(),
                               lblBrand_->text(),      lblNumofPins_->text().toInt(),
                               state_.applicationTitle};
-    printReport(services_.printer, services_.clock, QStringLiteral("Page Print"),
-                [&page](ReportWriter& out) { brassmark::printPage(out, page); });
+    if (printReport(services_.printer, services_.clock, QStringLiteral("Page Print"),
+                    [&page](ReportWriter& out) { brassmark::printPage(out, page); }))
+        status_->showPrinted(services_.printer, QStringLiteral("Page Print"));
 }
 
 void frmMain::printKeyList() {
@@ -651,9 +654,10 @@ void frmMain::printKeyList() {
     BusyCursor busy;
     try {
         const KeyListData data = readKeyList(db_, state_.currentSystem);
-        printReport(
-            services_.printer, services_.clock, QStringLiteral("Key List Chart"),
-            [&](ReportWriter& out) { writeKeyListChart(out, state_.applicationTitle, data); });
+        if (printReport(
+                services_.printer, services_.clock, QStringLiteral("Key List Chart"),
+                [&](ReportWriter& out) { writeKeyListChart(out, state_.applicationTitle, data); }))
+            status_->showPrinted(services_.printer, QStringLiteral("Key List Chart"));
     } catch (const Error& error) {
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
     }

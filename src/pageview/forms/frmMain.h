@@ -23,6 +23,7 @@ class QScrollBar;
 namespace brassmark {
 
 class PageView;
+class StatusLine;
 
 // The main window of the open key system: its header, one page of keys, the selected key's
 // label, department and description, and the menus to every other window. Moves to other
@@ -161,7 +162,8 @@ private:
     QLineEdit* lblCurrentPage_ = nullptr;
     QLineEdit* lblMaxPage_ = nullptr;
     QScrollBar* scrlPage_ = nullptr;
-    int wheelTurned_ = 0; // eighths of a degree not yet turned into a page
+    StatusLine* status_ = nullptr; // what was printed, and where
+    int wheelTurned_ = 0;          // eighths of a degree not yet turned into a page
 };
 
 } // namespace brassmark

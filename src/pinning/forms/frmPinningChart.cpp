@@ -7,6 +7,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/Logo.h"
+#include "platform/forms/StatusLine.h"
 #include "store/Errors.h"
 
 #include <QFrame>
@@ -219,8 +220,12 @@ void PinningChartWindow::buildControls() {
         button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"), QStringLiteral("Print"), this);
     cmdOK_ = button(QStringLiteral("cmdOK"), QStringLiteral("&OK"), QStringLiteral("OK"), this);
     cmdOK_->setDefault(true);
+    status_ = new StatusLine(this);
+    QSizePolicy kept = status_->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    status_->setSizePolicy(kept);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->addWidget(status_, 1);
     buttons->addWidget(cmdHelp_);
     buttons->addWidget(cmdPrint_);
     buttons->addWidget(cmdOK_);
@@ -301,12 +306,16 @@ void PinningChartWindow::print() {
     const std::array<QPushButton*, 3> buttons{cmdHelp_, cmdPrint_, cmdOK_};
     for (QPushButton* b : buttons)
         b->hide();
+    status_->hide();
     const QImage image = grab().toImage();
     for (QPushButton* b : buttons)
         b->show();
+    status_->show();
     const QString key = lblKeyID_->text();
-    services_.printer.printImage(
-        image, key.isEmpty() ? windowTitle() : windowTitle() + QStringLiteral(" - ") + key);
+    const QString document =
+        key.isEmpty() ? windowTitle() : windowTitle() + QStringLiteral(" - ") + key;
+    if (services_.printer.printImage(image, document))
+        status_->showPrinted(services_.printer, document);
 }
 
 frmPinningChart::frmPinningChart(const PinningChartContents& contents, AppState& state,

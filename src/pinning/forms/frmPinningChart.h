@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace brassmark {
 
+class StatusLine;
+
 // What one chart shows: the header texts as the main window shows them and the pinning of the
 // key, one column per pin.
 struct PinningChartContents {
@@ -74,6 +76,7 @@ private:
     QPushButton* cmdHelp_ = nullptr;
     QPushButton* cmdPrint_ = nullptr;
     QPushButton* cmdOK_ = nullptr;
+    StatusLine* status_ = nullptr; // where the chart was printed
 };
 
 // The chart of a standard or angled-cut system: top and bottom pins.

@@ -63,6 +63,11 @@ PromptAnswer MessageBoxPrompter::ask(const QString& text, PromptButtons buttons,
         box.setDefaultButton(QMessageBox::No);
         safe = QMessageBox::No;
         break;
+    case PromptButtons::YesNoToRecord:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        safe = QMessageBox::No;
+        break;
     case PromptButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;

@@ -233,12 +233,18 @@ bool paintImageOnPage(QPrinter& printer, const QImage& image) {
 }
 
 bool QtProgramPrinter::printImage(const QImage& image, const QString& documentName) {
+    lastFile_.clear();
     const std::unique_ptr<QPrinter> printer = openProgramPrinter(prompter_, documentName);
-    return printer && paintImageOnPage(*printer, image);
+    if (!printer || !paintImageOnPage(*printer, image))
+        return false;
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        lastFile_ = printer->outputFileName();
+    return true;
 }
 
 bool QtProgramPrinter::printReport(const QString& documentName, const QString& today,
                                    const std::function<void(ReportWriter&)>& write) {
+    lastFile_.clear();
     std::unique_ptr<QPrinter> printer = openProgramPrinter(prompter_, documentName);
     if (!printer)
         return false;
@@ -271,6 +277,8 @@ bool QtProgramPrinter::printReport(const QString& documentName, const QString& t
                               .arg(QDir::toNativeSeparators(path),
                                    opened ? QStringLiteral("written") : QStringLiteral("opened")),
                           PromptButtons::Ok, PromptIcon::Warning);
+        if (whole)
+            lastFile_ = path;
         return whole;
     }
     const QString target = printer->printerName();

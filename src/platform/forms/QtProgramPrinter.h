@@ -26,9 +26,11 @@ public:
 
     // How long a report is written before its progress is shown, in milliseconds.
     static constexpr int kProgressAfterMs = 400;
+    QString lastFile() const override { return lastFile_; }
 
 private:
     Prompter& prompter_;
+    QString lastFile_;
 };
 
 // The settings keys of Printer Setup's choice: the printer's name, the paper (a page size key

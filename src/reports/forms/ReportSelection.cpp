@@ -3,6 +3,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
+#include "platform/forms/StatusLine.h"
 #include "platform/forms/WindowPlacement.h"
 #include "store/ChangeWatcher.h"
 #include "store/Errors.h"
@@ -118,6 +119,8 @@ ReportSelection::ReportSelection(const ReportSelectionSetup& setup, HelpViewer& 
     layout->addLayout(lists);
     layout->addLayout(buttons);
     layout->addWidget(note_);
+    status_ = new StatusLine(this);
+    layout->addWidget(status_);
 
     setTabOrder(candidateList_, cmdAddAll_);
     setTabOrder(cmdAddAll_, cmdAddTo_);

@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace brassmark {
 
+class StatusLine;
+
 // The report selection window the key issue, pinning, doors and keys-by-user reports share: the
 // candidates on the left, the print list on the right (both sorted without regard to case), and
 // the buttons "Add A&ll >>", "&Add To >", "< &Remove", "&Help", "&Print" and "&Done".
@@ -71,6 +73,8 @@ public:
     QStringList printList() const;
     QListWidget* candidateList() const { return candidateList_; }
     QListWidget* printListWidget() const { return printList_; }
+    // The line under the buttons that says where the last printout went.
+    StatusLine* statusLine() const { return status_; }
 
     void addSelected();
     void addAll();
@@ -105,6 +109,7 @@ private:
     QPushButton* cmdPrint_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;
     QLabel* note_ = nullptr;
+    StatusLine* status_ = nullptr;
 };
 
 } // namespace brassmark

@@ -1,5 +1,6 @@
 #include "reports/forms/frmDoorsList.h"
 
+#include "platform/forms/StatusLine.h"
 #include "reports/DoorsByKey.h"
 #include "reports/PrintReport.h"
 
@@ -32,10 +33,12 @@ frmDoorsList::frmDoorsList(const Database& db, const AppState& state, Services s
 }
 
 void frmDoorsList::print(const QStringList& printList) {
-    brassmark::printReport(
+    const bool printed = brassmark::printReport(
         services_.printer, services_.clock, QStringLiteral("Doors by Key"), [&](ReportWriter& out) {
             writeDoorsByKeyReport(db_, system_, state_.applicationTitle, printList, out);
         });
+    if (printed)
+        statusLine()->showPrinted(services_.printer, QStringLiteral("Doors by Key"));
 }
 
 } // namespace brassmark

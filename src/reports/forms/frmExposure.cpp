@@ -3,6 +3,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
+#include "platform/forms/StatusLine.h"
 #include "reports/ExposureReport.h"
 #include "reports/PrintReport.h"
 #include "reports/forms/PrinterReportWriter.h"
@@ -50,6 +51,8 @@ frmExposure::frmExposure(Exposure exposure, QString title, bool withPinning, Ser
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(txtReport_, 1);
     layout->addLayout(buttons);
+    status_ = new StatusLine(this);
+    layout->addWidget(status_);
     resize(860, 640);
 
     setTabOrder(txtReport_, cmdPrint_);
@@ -65,9 +68,11 @@ QString frmExposure::reportText() const { return txtReport_->toPlainText(); }
 
 void frmExposure::print() {
     const BusyCursor busy;
-    printReport(
-        services_.printer, services_.clock, QStringLiteral("Lost Key Exposure"),
-        [this](ReportWriter& out) { writeExposureReport(out, exposure_, title_, withPinning_); });
+    if (printReport(services_.printer, services_.clock, QStringLiteral("Lost Key Exposure"),
+                    [this](ReportWriter& out) {
+                        writeExposureReport(out, exposure_, title_, withPinning_);
+                    }))
+        status_->showPrinted(services_.printer, QStringLiteral("Lost Key Exposure"));
 }
 
 } // namespace brassmark

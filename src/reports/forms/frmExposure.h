@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace brassmark {
 
+class StatusLine;
+
 // The lost key report on screen: what the lost key opens, the other copies out, and the rekey
 // with its pinning, as it prints (column for column), with Print to put it on paper.
 class frmExposure : public QDialog {
@@ -34,6 +36,7 @@ private:
     QPushButton* cmdPrint_ = nullptr;
     QPushButton* cmdHelp_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
+    StatusLine* status_ = nullptr;
 };
 
 } // namespace brassmark

@@ -1,5 +1,6 @@
 #include "reports/forms/frmKeysbyUsers.h"
 
+#include "platform/forms/StatusLine.h"
 #include "reports/KeysByUser.h"
 #include "reports/PrintReport.h"
 
@@ -28,10 +29,12 @@ frmKeysbyUsers::frmKeysbyUsers(const Database& db, const AppState& state, Servic
 }
 
 void frmKeysbyUsers::print(const QStringList& printList) {
-    brassmark::printReport(
+    const bool printed = brassmark::printReport(
         services_.printer, services_.clock, QStringLiteral("Keys by User"), [&](ReportWriter& out) {
             writeKeysByUserReport(db_, system_, state_.applicationTitle, printList, out);
         });
+    if (printed)
+        statusLine()->showPrinted(services_.printer, QStringLiteral("Keys by User"));
 }
 
 } // namespace brassmark

@@ -1,5 +1,6 @@
 #include "reports/forms/frmPrintKeyPages.h"
 
+#include "platform/forms/StatusLine.h"
 #include "reports/KeyIssueChart.h"
 #include "reports/PrintReport.h"
 #include "store/Errors.h"
@@ -39,10 +40,12 @@ void frmPrintKeyPages::print(const QStringList& keys) {
     try {
         // The records are read before the printer is asked, so a failed read prints nothing.
         const KeyIssueData data = readKeyIssueData(db_, state_.currentSystem);
-        brassmark::printReport(services_.printer, services_.clock,
-                               QStringLiteral("Key Issue Chart"), [&](ReportWriter& out) {
-                                   writeKeyIssueCharts(out, state_.applicationTitle, data, keys);
-                               });
+        if (brassmark::printReport(services_.printer, services_.clock,
+                                   QStringLiteral("Key Issue Chart"), [&](ReportWriter& out) {
+                                       writeKeyIssueCharts(out, state_.applicationTitle, data,
+                                                           keys);
+                                   }))
+            statusLine()->showPrinted(services_.printer, QStringLiteral("Key Issue Chart"));
     } catch (const Error& error) {
         services_.prompter.ask(error.message(), PromptButtons::Ok, PromptIcon::Critical);
     }

@@ -1,5 +1,6 @@
 #include "reports/forms/frmPrintPinning.h"
 
+#include "platform/forms/StatusLine.h"
 #include "reports/PinningReport.h"
 #include "reports/PrintReport.h"
 
@@ -48,11 +49,12 @@ frmPrintPinning::frmPrintPinning(const Database& db, const AppState& state, Serv
 frmPrintPinning::~frmPrintPinning() { printListWidget()->model()->disconnect(this); }
 
 void frmPrintPinning::print(const QStringList&) {
-    brassmark::printReport(services_.printer, services_.clock, QStringLiteral("Pinning Charts"),
-                           [this](ReportWriter& out) {
-                               writePinningReport(db_, system_, state_.applicationTitle, kept_,
-                                                  out);
-                           });
+    if (brassmark::printReport(services_.printer, services_.clock, QStringLiteral("Pinning Charts"),
+                               [this](ReportWriter& out) {
+                                   writePinningReport(db_, system_, state_.applicationTitle, kept_,
+                                                      out);
+                               }))
+        statusLine()->showPrinted(services_.printer, QStringLiteral("Pinning Charts"));
 }
 
 } // namespace brassmark

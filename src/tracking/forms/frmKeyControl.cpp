@@ -4,6 +4,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
+#include "platform/forms/StatusLine.h"
 #include "platform/forms/WindowPlacement.h"
 #include "reports/forms/frmExposure.h"
 #include "store/ChangeWatcher.h"
@@ -108,15 +109,22 @@ struct EventButton {
     UnitEvent event;
     const char* name;
     const char* caption;
-    const char* accessible;
+    const char* noun; // "Record Return", and "Return of A1-7 recorded" once it is
 };
 constexpr EventButton kEventButtons[] = {
-    {UnitEvent::Returned, "cmdReturned", "&Returned", "Record Return"},
-    {UnitEvent::Lost, "cmdLost", "&Lost", "Record Loss"},
-    {UnitEvent::Stolen, "cmdStolen", "&Stolen", "Record Theft"},
-    {UnitEvent::Found, "cmdFound", "&Found", "Record Find"},
-    {UnitEvent::Destroyed, "cmdDestroyed", "D&estroyed", "Record Destruction"},
+    {UnitEvent::Returned, "cmdReturned", "&Returned", "Return"},
+    {UnitEvent::Lost, "cmdLost", "&Lost", "Loss"},
+    {UnitEvent::Stolen, "cmdStolen", "&Stolen", "Theft"},
+    {UnitEvent::Found, "cmdFound", "&Found", "Find"},
+    {UnitEvent::Destroyed, "cmdDestroyed", "D&estroyed", "Destruction"},
 };
+
+QString eventNoun(UnitEvent event) {
+    for (const EventButton& b : kEventButtons)
+        if (b.event == event)
+            return QLatin1String(b.noun);
+    return {};
+}
 
 } // namespace
 
@@ -219,8 +227,8 @@ void frmKeyControl::buildControls() {
     txtNote_ = lineEdit("txtNote", QStringLiteral("Note"), 200);
 
     for (const EventButton& b : kEventButtons)
-        cmdRecord_[b.event] =
-            newButton(b.name, QLatin1String(b.caption), QLatin1String(b.accessible), this);
+        cmdRecord_[b.event] = newButton(b.name, QLatin1String(b.caption),
+                                        QStringLiteral("Record ") + QLatin1String(b.noun), this);
     cmdExposure_ = newButton("cmdExposure", QStringLiteral("E&xposure"),
                              QStringLiteral("Lost Key Exposure"), this);
     cmdHelp_ = newButton("cmdHelp", QStringLiteral("&Help"), QStringLiteral("Help"), this);
@@ -261,6 +269,8 @@ void frmKeyControl::buildControls() {
     layout->addWidget(lstOut_, 2);
     layout->addLayout(recordRow);
     layout->addLayout(closing);
+    status_ = new StatusLine(this);
+    layout->addWidget(status_);
     resize(980, 640);
 
     QWidget* order[] = {txtKey_,
@@ -378,7 +388,7 @@ void frmKeyControl::record(UnitEvent event) {
     }
     if (services_.prompter.ask(
             QStringLiteral("Record unit %1 of key %2 as %3?").arg(unit, key, unitEventName(event)),
-            PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
+            PromptButtons::YesNoToRecord, PromptIcon::Question) != PromptAnswer::Yes)
         return;
     try {
         recordUnitEvent(db_, state_.currentSystem, key, unit, event, state_.permissions,
@@ -391,6 +401,7 @@ void frmKeyControl::record(UnitEvent event) {
         return;
     }
     recorded_ = true;
+    status_->showDone(QStringLiteral("%1 of %2-%3 recorded").arg(eventNoun(event), key, unit));
     txtNote_->clear();
     fillLedger();
     fillUnitsOut();

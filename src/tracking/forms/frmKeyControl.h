@@ -17,6 +17,8 @@ class QTreeWidget;
 
 namespace brassmark {
 
+class StatusLine;
+
 // Key control for the open key system: the key ledger, newest first, filtered by key, unit,
 // holder or department; the units out now with their holders and since when; and the
 // recording of a unit's return, loss, theft, find or destruction; and what a lost key exposes. The
@@ -64,6 +66,7 @@ private:
     QPushButton* cmdExposure_ = nullptr;
     QPushButton* cmdHelp_ = nullptr;
     QPushButton* cmdDone_ = nullptr;
+    StatusLine* status_ = nullptr;
 };
 
 } // namespace brassmark

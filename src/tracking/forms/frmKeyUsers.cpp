@@ -3,6 +3,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
+#include "platform/forms/StatusLine.h"
 #include "platform/forms/WindowPlacement.h"
 #include "reports/KeyReceipt.h"
 #include "reports/PrintReport.h"
@@ -178,6 +179,8 @@ void frmKeyUsers::buildControls() {
     layout->addLayout(keys, 3);
     layout->addLayout(lists, 2);
     layout->addLayout(closing);
+    status_ = new StatusLine(this);
+    layout->addWidget(status_);
     resize(920, 640);
 
     // The keyboard follows the work: name a user, add; choose a key, issue; assign.
@@ -354,10 +357,13 @@ void frmKeyUsers::addUser() {
 void frmKeyUsers::issueUnit() {
     if (!allows(state_.permissions, Action::EditKeyUsers))
         return;
+    const QString unit = txtUnitID_->text().trimmed();
     const bool done = attempt([this] {
         brassmark::issueUnit(db_, state_.currentSystem, selectedKey_, txtUnitID_->text(), stamp());
         fillUnits();
     });
+    if (done)
+        status_->showDone(QStringLiteral("Unit %1 of key %2 issued").arg(unit, shownKey()));
     if (!done && selectedKey_.isEmpty())
         return; // the key comes first
     // Ready for the next unit ID.
@@ -385,8 +391,9 @@ void frmKeyUsers::assignUser() {
         return;
     if (held) {
         QString question;
+        // The question records the unit's return: Yes is its default.
         if (!attempt([&] { question = reassignQuestion(db_, system, *held, user); }) ||
-            !confirm(question))
+            !confirm(question, PromptButtons::YesNoToRecord))
             return;
         if (!attempt([&] {
                 assigned = brassmark::assignUser(db_, system, selectedKey_, unit, user, stamp(),
@@ -396,6 +403,10 @@ void frmKeyUsers::assignUser() {
     }
     if (!assigned)
         return;
+    status_->showDone(
+        held ? QStringLiteral("Return of %1-%2 recorded; unit %2 assigned to %3")
+                   .arg(shownKey(), unit, user)
+             : QStringLiteral("Unit %1 of key %2 assigned to %3").arg(unit, shownKey(), user));
     attempt([&] {
         fillAssignments();
         // The new assignment stays chosen, ready for its receipt.
@@ -419,8 +430,9 @@ void frmKeyUsers::printReceipt() {
             throw ReceiptRefused(QStringLiteral("\"%1\" is no longer stored.").arg(assignment));
         const KeyReceipt receipt =
             readKeyReceipt(db_, state_.currentSystem, selectedKey_, held->unitId, held->holder);
-        printReport(services_.printer, services_.clock, QStringLiteral("Key Receipt"),
-                    [&](ReportWriter& out) { writeKeyReceipt(out, receipt); });
+        if (printReport(services_.printer, services_.clock, QStringLiteral("Key Receipt"),
+                        [&](ReportWriter& out) { writeKeyReceipt(out, receipt); }))
+            status_->showPrinted(services_.printer, QStringLiteral("Key Receipt"));
     });
 }
 
@@ -435,9 +447,9 @@ void frmKeyUsers::removeUser() {
     // A copy that came back is a return; an assignment made by mistake is corrected, so that
     // the ledger never shows a return of a copy that never left.
     QString question;
+    std::optional<UnitHolder> held;
     if (!attempt([&] {
-            const std::optional<UnitHolder> held =
-                unitHolderOfEntry(db_, state_.currentSystem, selectedKey_, assignment);
+            held = unitHolderOfEntry(db_, state_.currentSystem, selectedKey_, assignment);
             if (held)
                 question = assignmentEndQuestion(db_, state_.currentSystem, *held);
             else
@@ -449,13 +461,16 @@ void frmKeyUsers::removeUser() {
         services_.prompter.ask(question, PromptButtons::YesNoCancel, PromptIcon::Question);
     if (answer != PromptAnswer::Yes && answer != PromptAnswer::No)
         return;
-    attempt([&] {
+    const bool returned = answer == PromptAnswer::Yes;
+    const bool done = attempt([&] {
         removeAssignment(db_, state_.currentSystem, selectedKey_, assignment,
-                         answer == PromptAnswer::Yes ? AssignmentEnd::Returned
-                                                     : AssignmentEnd::Mistake,
-                         stamp());
+                         returned ? AssignmentEnd::Returned : AssignmentEnd::Mistake, stamp());
         fillAssignments();
     });
+    if (done)
+        status_->showDone(
+            returned ? QStringLiteral("Return of %1-%2 recorded").arg(shownKey(), held->unitId)
+                     : QStringLiteral("%1 removed from unit %2").arg(held->holder, held->unitId));
 }
 
 void frmKeyUsers::deleteUser() {
@@ -471,11 +486,12 @@ void frmKeyUsers::deleteUser() {
         return;
     if (!confirm(deleteUserQuestion(user, held)))
         return;
-    attempt([&] {
-        deleteKeyUser(db_, state_.currentSystem, user, stamp());
-        fillUsers();
-        fillAssignments();
-    });
+    if (attempt([&] {
+            deleteKeyUser(db_, state_.currentSystem, user, stamp());
+            fillUsers();
+            fillAssignments();
+        }))
+        status_->showDone(QStringLiteral("%1 deleted").arg(user.trimmed()));
 }
 
 void frmKeyUsers::deleteUnit() {
@@ -489,11 +505,12 @@ void frmKeyUsers::deleteUnit() {
     }
     if (!confirm(deleteUnitQuestion(unit)))
         return;
-    attempt([&] {
-        brassmark::deleteUnit(db_, state_.currentSystem, selectedKey_, unit, stamp());
-        fillUnits();
-        fillAssignments();
-    });
+    if (attempt([&] {
+            brassmark::deleteUnit(db_, state_.currentSystem, selectedKey_, unit, stamp());
+            fillUnits();
+            fillAssignments();
+        }))
+        status_->showDone(QStringLiteral("Unit %1 of key %2 deleted").arg(unit, shownKey()));
 }
 
 void frmKeyUsers::showHistory() {
@@ -506,6 +523,8 @@ void frmKeyUsers::showHistory() {
     });
     control->open();
 }
+
+QString frmKeyUsers::shownKey() const { return selectedKey_.trimmed(); }
 
 LedgerStamp frmKeyUsers::stamp() const { return {state_.accountName, services_.clock, {}}; }
 
@@ -525,9 +544,8 @@ void frmKeyUsers::tell(const QString& text, PromptIcon icon) {
     services_.prompter.ask(text, PromptButtons::Ok, icon);
 }
 
-bool frmKeyUsers::confirm(const QString& question) {
-    return services_.prompter.ask(question, PromptButtons::YesNo, PromptIcon::Question) ==
-           PromptAnswer::Yes;
+bool frmKeyUsers::confirm(const QString& question, PromptButtons buttons) {
+    return services_.prompter.ask(question, buttons, PromptIcon::Question) == PromptAnswer::Yes;
 }
 
 // The entry the user has chosen: a list's current row counts only while it is selected.

@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace brassmark {
 
+class StatusLine;
+
 // Key users and the units issued to them, for the open key system: add users with their
 // department, issue numbered units of a key, assign users to units and remove them, delete
 // users and units. Every change is stored at once.
@@ -55,10 +57,13 @@ private:
 
     // The logged-on account and the clock, for the ledger events of a change.
     LedgerStamp stamp() const;
+    // The chosen key's label as the user reads it.
+    QString shownKey() const;
     // Runs a change; a refusal or a database error is told, and false returned.
     template <typename Change> bool attempt(Change&& change);
     void tell(const QString& text, PromptIcon icon = PromptIcon::Information);
-    bool confirm(const QString& question);
+    // Asks Yes or No; deletions keep No as the default.
+    bool confirm(const QString& question, PromptButtons buttons = PromptButtons::YesNo);
     static QString current(const QListWidget* list);
 
     const Database& db_;
@@ -85,6 +90,7 @@ private:
     QPushButton* cmdHistory_ = nullptr;
     QPushButton* cmdHelp_ = nullptr;
     QPushButton* cmdDone_ = nullptr;
+    StatusLine* status_ = nullptr; // what was just recorded or printed
 };
 
 } // namespace brassmark
