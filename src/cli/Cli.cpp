@@ -5,6 +5,7 @@
 #include "create/GenerateSystem.h"
 #include "create/RandomMaster.h"
 #include "pageview/LabelText.h"
+#include "pageview/OpenSystem.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -84,9 +85,7 @@ QString initCommandFor(const QString& path, bool given) {
 
 bool acceptWarnings(const Context& context, const QStringList& warnings, bool yes) {
     for (const QString& warning : warnings) {
-        QString shown = warning;
-        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        context.err << shown << "\n" << Qt::flush;
+        warn(context, warning);
         if (yes)
             continue;
         if (!onTerminal())
@@ -174,7 +173,8 @@ int commandCreate(const Context& context) {
     if (outcome.failure)
         throw Refusal{outcome.failure->message};
     if (!acceptWarnings(context, outcome.warnings, parser.isSet(yes)))
-        throw Refusal{QStringLiteral("Nothing was created: confirm the warning with --yes.")};
+        throw Refusal{QStringLiteral("Nothing was created: give --yes to create the system "
+                                     "despite the warning.")};
 
     const int system = generateSystem(db, entries);
     context.out << system << "\n";
@@ -204,8 +204,15 @@ int commandSystems(const Context& context) {
         requireRight(account, Action::DeleteSystem);
         requireSystem(db, doomed);
         if (!parser.isSet(yes))
-            throw Refusal{QStringLiteral("Nothing was deleted: confirm with --yes.")};
+            throw Refusal{QStringLiteral("Nothing was deleted: give --yes to delete key system %1.")
+                              .arg(doomed)};
+        QString name;
+        for (const KeySystemEntry& entry : listKeySystems(db))
+            if (entry.systemId == doomed)
+                name = entry.name;
         deleteKeySystem(db, doomed, {account.userName, systemClock(), {}});
+        context.out << "Deleted key system " << doomed << " \"" << name
+                    << "\" with all its keys, doors, key users and issued units.\n";
         return Ok;
     }
     RecordSet systems = RecordSet::table(db, QStringLiteral("KeySystem"));
@@ -234,6 +241,9 @@ int commandPatterns(const Context& context) {
     const Account account = context.logOn(db);
     requireRight(account, Action::ReadCuts);
     requireSystem(db, system);
+    // The cuts alone, as export keys writes them: the first N characters of the stored text.
+    const std::optional<OpenSystemHeader> header = loadOpenSystemHeader(db, system);
+    const int pins = header ? header->pins : 0;
 
     QSqlQuery rows = db.exec(QStringLiteral("SELECT PageNumber, Position, Cuts, Master, Label, "
                                             "Department, Description FROM Patterns "
@@ -242,7 +252,7 @@ int commandPatterns(const Context& context) {
     context.out << "PageNumber,Position,Cuts,Master,Label,Department,Description\n";
     while (rows.next()) {
         context.out << rows.value(0).toInt() << ',' << rows.value(1).toInt() << ','
-                    << csvField(unscrambleText(rows.value(2).toByteArray())) << ','
+                    << csvField(unscrambleText(rows.value(2).toByteArray()).left(pins)) << ','
                     << (rows.value(3).toBool() ? "True" : "False") << ','
                     << csvField(withoutTrailingBlanks(rows.value(4).toString())) << ','
                     << csvField(withoutTrailingBlanks(rows.value(5).toString())) << ','
@@ -306,6 +316,15 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     if (parser.isSet(help) || rest.isEmpty()) {
         (rest.isEmpty() && !parser.isSet(help) ? err : out) << kSummary;
         return parser.isSet(help) ? Ok : Usage;
+    }
+
+    // A settings file named but missing would quietly leave the installation's defaults unset.
+    if (qEnvironmentVariableIsSet("BRASSMARK_CONFIG")) {
+        const QString settings = qEnvironmentVariable("BRASSMARK_CONFIG");
+        if (!QFileInfo(settings).isFile())
+            err << "warning: BRASSMARK_CONFIG names " << settings
+                << ", which is not a file; the installation's settings are not read.\n"
+                << Qt::flush;
     }
 
     const QString command = rest.first();

@@ -10,6 +10,13 @@
 
 namespace brassmark::cli {
 
+void warn(const Context& context, const QString& text) {
+    QString statement = text;
+    statement.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    context.err << "warning: " << statement.section(QLatin1Char('\n'), 0, 0).trimmed() << "\n"
+                << Qt::flush;
+}
+
 bool onTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 QString readLine() {
@@ -64,7 +71,13 @@ bool parseCommand(QCommandLineParser& parser, const Context& context, const QStr
     if (!parser.parse(context.arguments))
         throw Refusal{parser.errorText(), Usage};
     if (parser.isSet(help)) {
-        context.out << parser.helpText();
+        // The usage line names the program and the command, not the path it was started by.
+        QString text = parser.helpText();
+        const qsizetype options = text.indexOf(QLatin1String(" [options]"));
+        if (text.startsWith(QLatin1String("Usage: ")) && options > 0 &&
+            options < text.indexOf(QLatin1Char('\n')))
+            text.replace(0, options, QStringLiteral("Usage: ") + context.arguments.first());
+        context.out << text;
         return false;
     }
     const QStringList given = parser.positionalArguments();

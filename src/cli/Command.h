@@ -33,6 +33,10 @@ struct Context {
     Account logOn(const Database& db) const;
 };
 
+// Prints a warning on standard error as "warning: <statement>": the first line of the text,
+// without the words a window's message adds about its buttons.
+void warn(const Context& context, const QString& text);
+
 bool onTerminal();
 QString readLine();
 // Asks on the terminal with echo off (the answer is not shown) and returns the line typed.

@@ -54,11 +54,11 @@ int commandInit(const Context& context) {
                                                           : installationSettingsPath())))
         return Ok;
     if (parser.isSet(password))
-        context.err << "Warning: other users of this machine can read a password given on the "
-                       "command line (in the list of processes, and in your shell's history). "
-                       "Use BRASSMARK_ADMIN_PASSWORD or the prompt instead, or change the "
-                       "password after the first log-on.\n"
-                    << Qt::flush;
+        warn(context, QStringLiteral("other users of this machine can read a password given on "
+                                     "the command line (in the list of processes, and in your "
+                                     "shell's history). Use BRASSMARK_ADMIN_PASSWORD or the "
+                                     "prompt instead, or change the password after the first "
+                                     "log-on."));
 
     if (Location::isServerAddress(context.databasePath)) {
         // A server database that is ours already is left alone, as an existing file is (an
@@ -105,12 +105,11 @@ int commandInit(const Context& context) {
     context.out << "Created " << context.databasePath << "\n";
     // Anyone who has the installation knows its default: the first log-on must change it.
     if (!fallback.isEmpty() && adminPassword == fallback)
-        context.err << "The Administrator password is the installation's default "
-                       "(init/defaultAdminPassword in "
-                    << installationSettingsPath()
-                    << "); change it at the first log-on (Edit > Permissions, or brassmark-cli "
-                       "accounts set Administrator --password).\n"
-                    << Qt::flush;
+        warn(context, QStringLiteral("the Administrator password is the installation's default "
+                                     "(init/defaultAdminPassword in %1); change it at the first "
+                                     "log-on (Edit > Permissions, or brassmark-cli accounts set "
+                                     "Administrator --password).")
+                          .arg(installationSettingsPath()));
     return Ok;
 }
 

@@ -103,7 +103,7 @@ int commandPinning(const Context& context) {
     if (decision.verdict == PinningVerdict::Refuse)
         throw Refusal{decision.message};
     if (decision.verdict == PinningVerdict::Warn)
-        context.err << decision.message << "\n" << Qt::flush;
+        warn(context, decision.message);
     const std::vector<PinColumn> columns =
         computePinning(cuts, header->masterKey, icCore ? header->specialCuts : QString(),
                        header->pins, GetPinSizes(db, header->lockBrand));

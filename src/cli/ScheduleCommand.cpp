@@ -11,6 +11,22 @@ namespace {
 
 const char* const kWhat = "keys, doors, users or units";
 
+// The columns of each schedule (the header row) with an example line, in the order a new
+// system's schedules are imported: doors and units name keys, units name key users.
+const char* const kColumns =
+    "The files (UTF-8, the header row first), each with an example line:\n"
+    "  keys   PageNumber,Position,Label,Department,Description,Cuts\n"
+    "         1,0,OFFICE-1,SALES,Front office,\n"
+    "  users  Lastname,Firstname,Department\n"
+    "         Lee,Al,SALES\n"
+    "  doors  DoorLabel,DoorLocation,DoorDescription,KeyLabel\n"
+    "         D101,First floor,Store room,OFFICE-1\n"
+    "  units  KeyID,UnitID,Holder\n"
+    "         OFFICE-1,7,Lee Al - SALES\n"
+    "The Cuts column of keys may be left out (and is, for accounts that may not read cuts).\n"
+    "A unit's Holder is the key user as the key users window lists them, \"Lastname\n"
+    "Firstname - Department\", or empty for a unit nobody holds.";
+
 Schedule scheduleArgument(const QCommandLineParser& parser) {
     const QString name = parser.positionalArguments().first();
     const std::optional<Schedule> schedule = scheduleNamed(name);
@@ -30,9 +46,8 @@ int commandExport(const Context& context) {
     parser.addPositionalArgument(QStringLiteral("what"), QString::fromLatin1(kWhat));
     if (!parseCommand(parser, context,
                       QStringLiteral("Writes the labelled keys, the doors, the key users or the "
-                                     "issued units of a system as CSV (UTF-8, a header row).\n"
-                                     "The keys' Cuts column is written only for accounts that "
-                                     "may read cuts."),
+                                     "issued units of a system as CSV.\n") +
+                          QLatin1String(kColumns),
                       1))
         return Ok;
     const Schedule schedule = scheduleArgument(parser);
@@ -57,7 +72,8 @@ int commandImport(const Context& context) {
                       QStringLiteral("Reads keys, doors, key users or issued units of a system "
                                      "from a CSV file with the columns export writes. Every row "
                                      "follows the rules of the window that edits it; one bad "
-                                     "row refuses the whole file, and nothing is stored."),
+                                     "row refuses the whole file, and nothing is stored.\n") +
+                          QLatin1String(kColumns),
                       2))
         return Ok;
     const Schedule schedule = scheduleArgument(parser);

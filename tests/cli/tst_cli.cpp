@@ -145,7 +145,7 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("create"), QStringLiteral("--name"),
                            QStringLiteral("Depot")}
             << QStringLiteral("pw") << 1
-            << "You should have a 9 or 8 in the left side of your Master Key";
+            << "Nothing was created: give --yes to create the system despite the warning.";
         QTest::newRow("ic control key short")
             << create + QStringList{QStringLiteral("--type"), QStringLiteral("ic"),
                                     QStringLiteral("--control-key"), QStringLiteral("20315")}
@@ -187,6 +187,21 @@ private Q_SLOTS:
         QCOMPARE(databaseDigest(database_), before); // nothing stored
     }
 
+    // A settings file named by BRASSMARK_CONFIG that is not there is said, and the command
+    // goes on.
+    void missingSettingsFileIsReported() {
+        const QString missing = dir_.filePath(QStringLiteral("nowhere.conf"));
+        const Result result = test::runCli(
+            {QStringLiteral("--database"), database_, QStringLiteral("--user"),
+             QStringLiteral("Administrator"), QStringLiteral("systems")},
+            QStringLiteral("pw"), dir_.path(), {QStringLiteral("BRASSMARK_CONFIG=") + missing});
+        QCOMPARE(result.code, 0);
+        QVERIFY2(result.err.startsWith(QStringLiteral("warning: BRASSMARK_CONFIG names %1, which "
+                                                      "is not a file")
+                                           .arg(missing)),
+                 qPrintable(result.err));
+    }
+
     // A file that is not there is named and not made (in either run).
     void missingDatabaseNamesTheFile() {
         const QString missing = dir_.filePath(QStringLiteral("nowhere/KeySystem.mdb"));
@@ -209,7 +224,9 @@ private Q_SLOTS:
         QCOMPARE(created.code, 0);
         const int system = created.out.trimmed().toInt();
         QVERIFY(system >= 1);
-        QVERIFY(created.err.contains(QStringLiteral("left side")));
+        // The warning once, in a terminal's words: not the window's buttons.
+        QCOMPARE(created.err, QStringLiteral("warning: You should have a 9 or 8 in the left side "
+                                             "of your Master Key\n"));
 
         const Result systems = admin({QStringLiteral("systems")});
         QCOMPARE(systems.code, 0);
@@ -223,9 +240,10 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 6741 + 1);
         QCOMPARE(lines[0],
                  QStringLiteral("PageNumber,Position,Cuts,Master,Label,Department,Description"));
-        QCOMPARE(lines[1], QStringLiteral("1,4,010101  %1,True,,,").arg(system));
-        QCOMPARE(lines[5], QStringLiteral("1,3,010109* %1,False,,,").arg(system));
-        QCOMPARE(lines.last(), QStringLiteral("64,107,654321   %1,True,,,").arg(system));
+        // The cuts alone, as export keys writes them.
+        QCOMPARE(lines[1], QStringLiteral("1,4,010101,True,,,"));
+        QCOMPARE(lines[5], QStringLiteral("1,3,010109,False,,,"));
+        QCOMPARE(lines.last(), QStringLiteral("64,107,654321,True,,,"));
     }
 
     // Name and address of 50 characters are taken; the number boxes are stored as the plain
@@ -265,7 +283,7 @@ private Q_SLOTS:
         const Result patterns =
             admin({QStringLiteral("patterns"), QStringLiteral("--system"), system});
         QVERIFY2(patterns.out.trimmed().endsWith(
-                     QStringLiteral(",190,ABCDE %1,False,\u00e9ZZZZZZ\u00e9,,").arg(system)),
+                     QStringLiteral(",190,ABCDE,False,\u00e9ZZZZZZ\u00e9,,")),
                  qPrintable(patterns.out.right(200)));
     }
 

@@ -275,8 +275,8 @@ private Q_SLOTS:
         QVERIFY(logsOn(path, password));
         QVERIFY(!logsOn(path, QStringLiteral("brassmark")));
         // Everyone with the installation knows its default: init says it was used.
-        QVERIFY2(made.err.contains(QStringLiteral("The Administrator password is the "
-                                                  "installation's default")),
+        QVERIFY2(made.err.startsWith(QStringLiteral("warning: the Administrator password is the "
+                                                    "installation's default")),
                  qPrintable(made.err));
         QVERIFY(!made.err.contains(password));
     }

@@ -137,8 +137,8 @@ private Q_SLOTS:
     void masterLevelKeyWarns() {
         const Result result = pinning(core_, QStringLiteral("654321"));
         QCOMPARE(result.code, 0);
-        QCOMPARE(result.err, QStringLiteral(" This Key is a Master Level Key! You should not key "
-                                            "a cylinder to this Pattern!\n"));
+        QCOMPARE(result.err, QStringLiteral("warning: This Key is a Master Level Key! You should "
+                                            "not key a cylinder to this Pattern!\n"));
         QCOMPARE(result.out, QStringLiteral("Driver Pins B D A C 8 B\n"
                                             "Control Pins 6 5 9 8 D B\n"
                                             "Top Pins 0 0 0 0 0 0\n"

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,15 +177,59 @@ private Q_SLOTS:
         QCOMPARE(departments({}).out, QString());
     }
 
+    // The example line import --help gives of each schedule imports as it stands, in the order
+    // the help gives them, into a system of its own (deleted again).
+    void helpExamplesImport() {
+        const Result help = admin({QStringLiteral("import"), QStringLiteral("--help")});
+        QCOMPARE(help.code, 0);
+        const Result created =
+            admin({QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Examples"),
+                   QStringLiteral("--pins"), QStringLiteral("5"), QStringLiteral("--master"),
+                   QStringLiteral("54321"), QStringLiteral("--yes")});
+        QCOMPARE(created.code, 0);
+        const QString system = created.out.trimmed();
+        const QStringList lines = help.out.split(u'\n');
+        QStringList imported;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            static const QRegularExpression header(
+                QStringLiteral("^  (keys|users|doors|units) +(\\S+)$"));
+            const QRegularExpressionMatch match = header.match(lines[i]);
+            if (!match.hasMatch())
+                continue;
+            const QString what = match.captured(1);
+            const QString file =
+                writeFile(what + QStringLiteral("-example.csv"),
+                          (match.captured(2) + u'\n' + lines[i + 1].trimmed() + u'\n').toUtf8());
+            const Result result =
+                admin({QStringLiteral("import"), what, QStringLiteral("--system"), system, file});
+            QVERIFY2(result.code == 0 && result.out.contains(QStringLiteral(": 1 added")),
+                     qPrintable(what + u'\n' + result.out + result.err));
+            imported << what;
+        }
+        QCOMPARE(imported, (QStringList{QStringLiteral("keys"), QStringLiteral("users"),
+                                        QStringLiteral("doors"), QStringLiteral("units")}));
+        QVERIFY2(help.out.contains(QStringLiteral("Holder is the key user")), qPrintable(help.out));
+        QCOMPARE(admin({QStringLiteral("systems"), QStringLiteral("delete"), system,
+                        QStringLiteral("--yes")})
+                     .code,
+                 0);
+    }
+
     // Deleting a key system needs CreateSystem and --yes; the last test, as it takes the system.
     void systemIsDeletedOnlyWhenConfirmed() {
         const QStringList remove{QStringLiteral("systems"), QStringLiteral("delete"),
                                  QStringLiteral("1")};
-        QCOMPARE(admin(remove).code, 1);
+        const Result unconfirmed = admin(remove);
+        QCOMPARE(unconfirmed.code, 1);
+        QVERIFY2(unconfirmed.err.contains(QStringLiteral("give --yes")),
+                 qPrintable(unconfirmed.err));
         QCOMPARE(cli(QStringLiteral("Clerk"), remove + QStringList{QStringLiteral("--yes")}).code,
                  1);
         QVERIFY(admin({QStringLiteral("systems")}).out.startsWith(QStringLiteral("1\tDepot\t")));
-        QCOMPARE(admin(remove + QStringList{QStringLiteral("--yes")}).code, 0);
+        const Result deleted = admin(remove + QStringList{QStringLiteral("--yes")});
+        QCOMPARE(deleted.code, 0);
+        QCOMPARE(deleted.out, QStringLiteral("Deleted key system 1 \"Depot\" with all its keys, "
+                                             "doors, key users and issued units.\n"));
         QCOMPARE(admin({QStringLiteral("systems")}).out, QString());
         QCOMPARE(admin(remove + QStringList{QStringLiteral("--yes")}).code, 1); // no such system
     }
