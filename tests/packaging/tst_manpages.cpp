@@ -109,6 +109,41 @@ QStringList cliCommands() {
     return commands;
 }
 
+// The first example block (.nf to .fi) of a page's EXAMPLES, as the lines a user types.
+QString firstManExample(const QString& name) {
+    QFile file(QStringLiteral(BRASSMARK_MAN_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype examples = text.indexOf(QLatin1String("\n.SH EXAMPLES"));
+    const qsizetype start = text.indexOf(QLatin1String("\n.nf\n"), examples);
+    const qsizetype end = text.indexOf(QLatin1String("\n.fi\n"), start);
+    if (examples < 0 || start < 0 || end < 0)
+        return {};
+    QString script;
+    for (const QString& line : text.mid(start + 5, end - start - 5).split(u'\n'))
+        if (line != QLatin1String(".RS") && line != QLatin1String(".RE"))
+            script += plain(line) + u'\n';
+    return script;
+}
+
+QString readme() {
+    QFile file(QStringLiteral(BRASSMARK_MAN_DIR "/../README.md"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The indented block that follows the README's line `lead`, as the lines a user types.
+QString readmeExample(const QString& lead) {
+    const QStringList lines = readme().split(u'\n');
+    qsizetype i = lines.indexOf(lead);
+    if (i < 0)
+        return {};
+    QString script;
+    for (i += 2; i < lines.size() && lines[i].startsWith(QLatin1String("    ")); ++i)
+        script += lines[i].mid(4) + u'\n';
+    return script;
+}
+
 } // namespace
 
 // The manual pages name every command, option, environment variable and exit code the
@@ -137,6 +172,9 @@ private Q_SLOTS:
         const QString text = page.subsections.value(command);
         const QString help = cliHelp({command});
         QVERIFY2(!help.isEmpty(), "the command's --help failed");
+        // Its usage line names the program and the command, not the path it was run by.
+        QVERIFY2(help.startsWith(QStringLiteral("Usage: brassmark-cli %1 [options]").arg(command)),
+                 qPrintable(help.section(u'\n', 0, 0)));
         const QStringList options = listedOptions(help);
         QVERIFY(options.contains(QStringLiteral("--help")));
         for (const QString& option : options)
@@ -191,6 +229,48 @@ private Q_SLOTS:
         for (const QString& option : options)
             QVERIFY2(mentions(page.sections.value(QStringLiteral("OPTIONS")), option),
                      qPrintable(option));
+    }
+
+    // The README's table of the companion's commands has a row for every command.
+    void readmeListsEveryCommand() {
+        static const QRegularExpression row(QStringLiteral("^\\| `([a-z][\\w-]*)"),
+                                            QRegularExpression::MultilineOption);
+        QSet<QString> listed;
+        for (const QRegularExpressionMatch& match : row.globalMatch(readme()))
+            listed << match.captured(1);
+        for (const QString& command : cliCommands())
+            QVERIFY2(listed.contains(command), qPrintable(command));
+        QVERIFY(readme().contains(QStringLiteral("| `systems delete N --yes` |")));
+    }
+
+    // The examples of the companion's manual page and of the README run as written, with the
+    // programs of this build first in the PATH, in a fresh home: no step fails, none warns.
+    void examplesRunAsWritten_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("brassmark-cli(1)") << firstManExample(QStringLiteral("brassmark-cli.1"));
+        QTest::newRow("README") << readmeExample(
+            QStringLiteral("For example, a new database and a six-pin system, then its keys:"));
+    }
+    void examplesRunAsWritten() {
+        QFETCH(QString, script);
+        QVERIFY2(script.contains(QLatin1String("brassmark-cli")), qPrintable(script));
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"BRASSMARK_PASSWORD", "BRASSMARK_ADMIN_PASSWORD", "BRASSMARK_CONFIG"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("PATH"),
+                   QFileInfo(qEnvironmentVariable("BRASSMARK_CLI")).absolutePath() + u':' +
+                       env.value(QStringLiteral("PATH")));
+        const test::CliResult run =
+            test::runProgram(QStringLiteral("bash"),
+                             {QStringLiteral("-e"), QStringLiteral("-o"),
+                              QStringLiteral("pipefail"), QStringLiteral("-c"), script},
+                             env);
+        QVERIFY2(run.code == 0, qPrintable(script + run.err));
+        QVERIFY2(!run.err.contains(QLatin1String("warning")), qPrintable(run.err));
     }
 
     // The application's help and version need no display, nor does --help-all, which lists
