@@ -44,25 +44,35 @@ OpenKeySystem::OpenKeySystem(const Database& db, OpenSystemHeader header, DataVe
 
 void OpenKeySystem::loadRows() {
     const int system = header_.systemId;
-    QSqlQuery rows = db_.exec(
+    RowReader rows(
+        db_,
         QStringLiteral("SELECT rowid, PageNumber, Position, Cuts, Label, Department, Description "
                        "FROM Patterns WHERE SystemNumber = ? ORDER BY Label, rowid"),
-        {system});
+        {system}, QStringLiteral("cannot read the key system"));
     std::vector<Pattern> patterns;
     patterns.reserve(30000);
-    while (rows.next())
-        patterns.push_back({rows.value(0).toLongLong(), rows.value(1).toInt(),
-                            rows.value(2).toInt(), unscrambleText(rows.value(3).toByteArray()),
-                            rows.value(4).toString(), rows.value(5).toString(),
-                            rows.value(6).toString()});
+    // Keys without a label hold the same blanks: rows that repeat the texts of the row before
+    // share them.
+    Pattern last{};
+    while (rows.next()) {
+        last = {rows.number(0),
+                int(rows.number(1)),
+                int(rows.number(2)),
+                unscrambleText(rows.bytes(3)),
+                rows.text(4, last.label),
+                rows.text(5, last.department),
+                rows.text(6, last.description)};
+        patterns.push_back(last);
+    }
 
-    QSqlQuery registered = db_.exec(QStringLiteral("SELECT rowid, KeyID, Cuts FROM AllKeys WHERE "
-                                                   "SystemNumber = ? ORDER BY rowid"),
-                                    {system});
+    RowReader registered(db_,
+                         QStringLiteral("SELECT rowid, KeyID, Cuts FROM AllKeys WHERE "
+                                        "SystemNumber = ? ORDER BY rowid"),
+                         {system}, QStringLiteral("cannot read the register of labels"));
     std::vector<LabelRecord> labels;
     while (registered.next())
-        labels.push_back({registered.value(0).toLongLong(), registered.value(1).toString(),
-                          unscrambleText(registered.value(2).toByteArray())});
+        labels.push_back(
+            {registered.number(0), registered.text(1), unscrambleText(registered.bytes(2))});
 
     readDepartments();
     // Taken over whole once everything is read: a failed read leaves the rows held before.
@@ -138,6 +148,7 @@ void OpenKeySystem::reloadDepartments() {
 void OpenKeySystem::index() {
     pageRows_.clear();
     cutsRows_.clear();
+    cutsRows_.reserve(qsizetype(patterns_.size()));
     const int n = pins();
     for (int i = 0; i < int(patterns_.size()); ++i) {
         const Pattern& p = patterns_[size_t(i)];

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -159,9 +160,10 @@ private:
     const Database& db_;
     DataVersion seen_; // the file as it was when the rows were read
     OpenSystemHeader header_;
-    std::vector<Pattern> patterns_;             // ordered by label, as read at load
-    QHash<int, std::vector<int>> pageRows_;     // page -> rows of cells 0..108
-    QHash<QString, std::vector<int>> cutsRows_; // first N cuts -> rows (special rows left out)
+    std::vector<Pattern> patterns_;         // ordered by label, as read at load
+    QHash<int, std::vector<int>> pageRows_; // page -> rows of cells 0..108
+    // first N cuts -> rows (special rows left out); most keys are stored once
+    QHash<QString, QVarLengthArray<int, 2>> cutsRows_;
     std::vector<LabelRecord> labels_;           // the register of labels, stored order
     QHash<QString, std::size_t> labelIndex_;    // 12-column label -> its first record in labels_
     std::vector<DepartmentRecord> departments_; // stored order

@@ -48,10 +48,27 @@ QString RowReader::text(int column) const {
                 : QString();
 }
 
+QString RowReader::text(int column, const QString& earlier) const {
+    if (!statement_)
+        return query_.value(column).toString();
+    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(statement_, column));
+    if (!data)
+        return QString();
+    const QStringView text(data, sqlite3_column_bytes16(statement_, column) / 2);
+    return !earlier.isNull() && text == earlier ? earlier : text.toString();
+}
+
 qint64 RowReader::number(int column) const {
     if (!statement_)
         return query_.value(column).toLongLong();
     return sqlite3_column_int64(statement_, column);
+}
+
+QByteArray RowReader::bytes(int column) const {
+    if (!statement_)
+        return query_.value(column).toByteArray();
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+    return data ? QByteArray(data, sqlite3_column_bytes(statement_, column)) : QByteArray();
 }
 
 void RowReader::fail() {

@@ -26,7 +26,13 @@ public:
     bool next();
     // A column's text; a null reads as empty.
     QString text(int column) const;
+    // The same, given the column's text of an earlier row: when this row holds that text too,
+    // it is shared rather than copied, so that many rows of one text (the blanks of unlabelled
+    // keys) take one string's memory.
+    QString text(int column, const QString& earlier) const;
     qint64 number(int column) const;
+    // A column's bytes (a blob); a null reads as empty.
+    QByteArray bytes(int column) const;
 
 private:
     [[noreturn]] void fail();

@@ -39,22 +39,40 @@ DoorRecord doorOf(const QSqlQuery& row) {
 
 // ---- Keys
 
-std::vector<KeyableKey> keyableKeys(const Database& db, int system) {
-    // SQL leaves out masters and rows that cannot hold a label; hasLabel and the cell positions
-    // decide.
+namespace {
+
+// The keyable keys, in page and position order or, for a lookup, in no order and without their
+// descriptions.
+enum class KeyableRead { Listed, LabelsOnly };
+
+template <typename Take>
+void forEachKeyableKey(const Database& db, int system, KeyableRead read, Take take) {
+    // SQL leaves out masters, rows that cannot hold a label and keys without one; hasLabel and
+    // the cell positions decide.
+    const bool listed = read == KeyableRead::Listed;
     RowReader rows(
         db,
-        QStringLiteral("SELECT Label, Description, Position FROM Patterns WHERE SystemNumber = ? "
-                       "AND Master = 0 AND Position >= 0 AND Position < ? AND Label <> '' "
-                       "ORDER BY PageNumber, Position, rowid"),
+        QStringLiteral("SELECT Label, Position%1 FROM Patterns WHERE SystemNumber = ? "
+                       "AND Master = 0 AND Position >= 0 AND Position < ? AND Label "
+                       "<> '' AND substr(Label, 1, 1) <> ' '%2")
+            .arg(listed ? QStringLiteral(", Description") : QString(),
+                 listed ? QStringLiteral(" ORDER BY PageNumber, Position, rowid") : QString()),
         {system, kCellCount}, QStringLiteral("cannot read the keys"));
-    std::vector<KeyableKey> keys;
     while (rows.next()) {
         QString label = rows.text(0);
-        if (!hasLabel(label) || !isCellPosition(int(rows.number(2))))
+        if (!hasLabel(label) || !isCellPosition(int(rows.number(1))))
             continue;
-        keys.push_back({std::move(label), rows.text(1)});
+        take(std::move(label), listed ? rows.text(2) : QString());
     }
+}
+
+} // namespace
+
+std::vector<KeyableKey> keyableKeys(const Database& db, int system) {
+    std::vector<KeyableKey> keys;
+    forEachKeyableKey(db, system, KeyableRead::Listed, [&](QString label, QString description) {
+        keys.push_back({std::move(label), std::move(description)});
+    });
     return keys;
 }
 
@@ -77,8 +95,9 @@ QStringList keyableKeyEntries(const Database& db, int system) {
 
 QSet<QString> keyableKeyLabels(const Database& db, int system) {
     QSet<QString> labels;
-    for (const KeyableKey& key : keyableKeys(db, system))
-        labels.insert(paddedLabel(key.label));
+    forEachKeyableKey(
+        db, system, KeyableRead::LabelsOnly,
+        [&](const QString& label, const QString&) { labels.insert(paddedLabel(label)); });
     return labels;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ListOrder.h"
 #include "platform/Prompt.h"
 #include "store/BulkInsert.h"
+#include "store/RowReader.h"
 #include "store/TextRules.h"
 #include "tracking/Departments.h"
 
@@ -76,13 +77,14 @@ struct StoredUser {
 
 std::vector<StoredUser> storedUsers(const Database& db, int system) {
     std::vector<StoredUser> users;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, Lastname, Firstname, Department FROM "
-                                         "KeyUsers WHERE SystemNumber = ? ORDER BY rowid"),
-                          {system});
+    RowReader q(db,
+                QStringLiteral("SELECT rowid, Lastname, Firstname, Department FROM KeyUsers "
+                               "WHERE SystemNumber = ? ORDER BY rowid"),
+                {system}, QStringLiteral("cannot read the key users"));
     while (q.next()) {
-        KeyUserName name{q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+        KeyUserName name{q.text(1), q.text(2), q.text(3)};
         QString entry = userEntry(name.lastname, name.firstname, name.department);
-        users.push_back({q.value(0).toLongLong(), std::move(name), std::move(entry)});
+        users.push_back({q.number(0), std::move(name), std::move(entry)});
     }
     return users;
 }
@@ -117,18 +119,42 @@ QString keyEntry(const QString& label, const QString& description) {
 
 QString keyOfEntry(const QString& entry) { return entry.left(kLabelWidth); }
 
+namespace {
+
+// Every labelled key of the system (masters included), in no order: its label as stored, and
+// its description when `withDescription`.
+template <typename Take>
+void forEachLabelledKey(const Database& db, int system, bool withDescription, Take take) {
+    // SQL leaves out the keys without a label; hasLabel decides.
+    RowReader q(db,
+                QStringLiteral("SELECT Label, Position%1 FROM Patterns WHERE SystemNumber = ? AND "
+                               "Label <> '' AND substr(Label, 1, 1) <> ' '")
+                    .arg(withDescription ? QStringLiteral(", Description") : QString()),
+                {system}, QStringLiteral("cannot read the keys"));
+    while (q.next()) {
+        const QString label = q.text(0);
+        // The angle and control-key rows carry a label of their own but are no keys.
+        if (hasLabel(label) && isCellPosition(int(q.number(1))))
+            take(label, withDescription ? q.text(2) : QString());
+    }
+}
+
+} // namespace
+
 QStringList keyEntries(const Database& db, int system) {
     QStringList entries;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Label, Description, Position FROM Patterns "
-                                         "WHERE SystemNumber = ?"),
-                          {system});
-    while (q.next()) {
-        const QString label = q.value(0).toString();
-        // The angle and control-key rows carry a label of their own but are no keys.
-        if (hasLabel(label) && isCellPosition(q.value(2).toInt()))
-            entries << keyEntry(label, q.value(1).toString());
-    }
+    forEachLabelledKey(db, system, true, [&](const QString& label, const QString& description) {
+        entries << keyEntry(label, description);
+    });
     return sorted(entries);
+}
+
+QSet<QString> keyLabels(const Database& db, int system) {
+    QSet<QString> labels;
+    forEachLabelledKey(db, system, false, [&](const QString& label, const QString&) {
+        labels.insert(paddedLabel(label));
+    });
+    return labels;
 }
 
 QString userEntry(const QString& lastname, const QString& firstname, const QString& department) {
@@ -136,10 +162,14 @@ QString userEntry(const QString& lastname, const QString& firstname, const QStri
 }
 
 QStringList userEntries(const Database& db, int system) {
+    return sorted(storedUserEntries(db, system));
+}
+
+QStringList storedUserEntries(const Database& db, int system) {
     QStringList entries;
-    for (const StoredUser& user : storedUsers(db, system))
-        entries << user.entry;
-    return sorted(entries);
+    for (StoredUser& user : storedUsers(db, system))
+        entries << std::move(user.entry);
+    return entries;
 }
 
 namespace {
@@ -326,8 +356,7 @@ struct UnitBook::Batch {
     std::unique_ptr<BulkInsert> holders;
     std::unique_ptr<BulkInsert> ledger;
     std::optional<QString> systemName;
-    std::optional<QHash<QString, QString>> departments; // as assignments name users
-    QString whenText;                                   // the time of the batch's events, as stored
+    QString whenText; // the time of the batch's events, as stored
 };
 
 UnitBook::UnitBook(const Database& db, int system) : db_(db), system_(system) {}
@@ -384,16 +413,8 @@ void UnitBook::record(const QString& key, const QString& unitId, const QString& 
     }
     QString department;
     if (const QString named = holder.left(kAssignedUserLength); !named.isEmpty()) {
-        if (!batch.departments) {
-            // Every user as userNamedBy finds them: the first whose entry, as assignments cut
-            // it, is the text.
-            batch.departments.emplace();
-            for (const StoredUser& user : storedUsers(db_, system_))
-                if (const QString text = assignmentName(user.name);
-                    !text.isEmpty() && !batch.departments->contains(text))
-                    batch.departments->insert(text, withoutTrailingBlanks(user.name.department));
-        }
-        department = batch.departments->value(named);
+        readUsers();
+        department = users_->departments.value(named);
     }
     // The events of a batch are stored together, at one commit: they carry the time of the
     // first (asking the clock for every event costs more than writing it).
@@ -411,6 +432,25 @@ void UnitBook::record(const QString& key, const QString& unitId, const QString& 
     ledger.addString(unitEventName(event));
     ledger.addString(ledgerNote(detail, by.note));
     ledger.endRow();
+}
+
+bool UnitBook::namesUser(const QString& holder) {
+    readUsers();
+    return users_->named.contains(holder.left(kAssignedUserLength));
+}
+
+void UnitBook::readUsers() {
+    if (users_)
+        return;
+    users_.emplace();
+    for (const StoredUser& user : storedUsers(db_, system_)) {
+        users_->named.insert(user.entry.left(kAssignedUserLength));
+        // Every user as userNamedBy finds them: the first whose entry, as assignments cut it, is
+        // the text.
+        if (const QString text = assignmentName(user.name);
+            !text.isEmpty() && !users_->departments.contains(text))
+            users_->departments.insert(text, withoutTrailingBlanks(user.name.department));
+    }
 }
 
 QString UnitBook::unitKey(const QString& key, const QString& unitId) {

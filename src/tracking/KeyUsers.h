@@ -33,12 +33,17 @@ QStringList keyEntries(const Database& db, int system);
 QString keyEntry(const QString& label, const QString& description);
 // The key an entry of the key list names: its first 12 columns, whatever the description holds.
 QString keyOfEntry(const QString& entry);
+// The keys the key list names, as keyOfEntry gives them (padded to 12), in no order: for checking
+// many labels at once (an import).
+QSet<QString> keyLabels(const Database& db, int system);
 
 // A key user's entry, as the user list shows it and assignments name the user by:
 // Lastname + " " + Firstname + " - " + Department.
 QString userEntry(const QString& lastname, const QString& firstname, const QString& department);
 // Every key user of the system, sorted.
 QStringList userEntries(const Database& db, int system);
+// The same in stored order, for looking them up rather than listing them.
+QStringList storedUserEntries(const Database& db, int system);
 
 struct NewKeyUser {
     QString lastname;
@@ -171,6 +176,8 @@ public:
     IssueOutcome issue(const QString& key, const QString& unitId, const LedgerStamp& by);
     bool assign(const QString& key, const QString& unitId, const QString& user,
                 const LedgerStamp& by, const QStringList& returnedBy = {});
+    // Whether some key user's entry, cut as assignments cut it, is the holder's text so cut.
+    bool namesUser(const QString& holder);
     void finish();
 
 private:
@@ -178,6 +185,7 @@ private:
     static QString unitKey(const QString& key, const QString& unitId);
     void readUnits();
     void readAssignments();
+    void readUsers(); // the system's key users, read once
     // Every row written so far is stored, so that statements may read and write beside them.
     void flush();
     bool stores() const;
@@ -194,6 +202,11 @@ private:
     bool assignmentsRead_ = false;
     QSet<QString> units_;                 // unitKey of every unit
     QHash<QString, QStringList> holders_; // unitKey -> its holders as the assignments name them
+    struct Users {
+        QSet<QString> named;                 // every entry as assignments cut it
+        QHash<QString, QString> departments; // text an assignment names -> that user's department
+    };
+    std::optional<Users> users_;
     qint64 largestUnit_ = 0;              // the largest unit number stored
     qint64 largestAssignment_ = 0;
 };

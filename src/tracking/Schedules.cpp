@@ -380,7 +380,7 @@ ImportSummary importUsers(const Database& db, int system, ScheduleRows& rows,
     ImportSummary summary;
     ImportRun run(db, dryRun);
     TextSet known;
-    for (const QString& entry : userEntries(db, system))
+    for (const QString& entry : storedUserEntries(db, system))
         known.insert(entry);
     KeyUserBook book(db, system, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
     CsvRow row;
@@ -432,12 +432,7 @@ ImportSummary importUnits(const Database& db, int system, ScheduleRows& rows,
                           const Permissions& permissions, bool dryRun, const LedgerStamp& by) {
     requireRight(permissions, Action::ImportUnits);
     ImportRun run(db, dryRun);
-    QSet<QString> keys;
-    for (const QString& entry : keyEntries(db, system))
-        keys.insert(keyOfEntry(entry));
-    QSet<QString> users;
-    for (const QString& entry : userEntries(db, system))
-        users.insert(entry.left(kAssignedUserLength));
+    const QSet<QString> keys = keyLabels(db, system);
     const QString imported = QStringLiteral("imported");
     const LedgerStamp stamp{by.account, by.clock, ledgerNote(imported, by.note)};
     ImportSummary summary;
@@ -450,7 +445,7 @@ ImportSummary importUnits(const Database& db, int system, ScheduleRows& rows,
         if (!hasLabel(key) || !keys.contains(paddedLabel(key)))
             throw ImportRefusal(row.line,
                                 QStringLiteral("the system has no key labelled \"%1\"").arg(key));
-        if (!holder.isEmpty() && !users.contains(holder.left(kAssignedUserLength)))
+        if (!holder.isEmpty() && !book.namesUser(holder))
             throw ImportRefusal(row.line, QStringLiteral("there is no key user \"%1\"; import "
                                                          "the key users first")
                                               .arg(holder));
