@@ -30,19 +30,19 @@ StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {
             [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(file_)); });
 }
 
-void StatusLine::showDone(const QString& text) { show(text, {}); }
+void StatusLine::showDone(const QString& text) { showLine(text, {}); }
 
 void StatusLine::showPrinted(const ProgramPrinter& printer, const QString& documentName) {
     const QString file = printer.lastFile();
     if (file.isEmpty())
-        show(QStringLiteral("%1 sent to the printer").arg(documentName), {});
+        showLine(QStringLiteral("%1 sent to the printer").arg(documentName), {});
     else
-        show(QStringLiteral("Saved %1").arg(QFileInfo(file).fileName()), file);
+        showLine(QStringLiteral("Saved %1").arg(QFileInfo(file).fileName()), file);
 }
 
 QString StatusLine::text() const { return lblStatus_->text(); }
 
-void StatusLine::show(const QString& text, const QString& file) {
+void StatusLine::showLine(const QString& text, const QString& file) {
     file_ = file;
     lblStatus_->setText(text);
     lblStatus_->setToolTip(file);

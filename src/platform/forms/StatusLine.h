@@ -27,7 +27,7 @@ public:
     const QString& file() const { return file_; }
 
 private:
-    void show(const QString& text, const QString& file);
+    void showLine(const QString& text, const QString& file);
     QLabel* lblStatus_ = nullptr;
     QPushButton* cmdOpenFile_ = nullptr;
     QString file_;
