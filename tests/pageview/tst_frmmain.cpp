@@ -648,6 +648,8 @@ private Q_SLOTS:
         type(QStringLiteral("A1"));
         auto* description = find<QPlainTextEdit>("txtDescription");
         auto* left = find("txtDescriptionLeft");
+        QCOMPARE(description->toPlainText(), QString(60, u' ')); // as stored: padded
+        QCOMPARE(left->text(), QStringLiteral("60 characters left"));
         description->setPlainText(QStringLiteral("Boiler room"));
         QCOMPARE(left->text(), QStringLiteral("49 characters left"));
         description->setPlainText(QString(59, u'x'));

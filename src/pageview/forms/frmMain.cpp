@@ -284,18 +284,9 @@ void frmMain::buildWindow() {
     addField(QStringLiteral("Key ID"), txtKeyID_);
     addField(QStringLiteral("Key Cuts"), lblCuts_);
     addField(QStringLiteral("Department"), cmbDepartment_);
-    {
-        // The caption, and beside it how many characters the description may still take.
-        QLabel* label = caption(QStringLiteral("Description of Use"));
-        label->setBuddy(txtDescription_);
-        txtDescription_->setAccessibleName(label->text());
-        auto* head = new QHBoxLayout;
-        head->addWidget(label);
-        head->addStretch(1);
-        head->addWidget(newCharactersLeft(txtDescription_, kDescriptionLength));
-        left->addLayout(head);
-        left->addWidget(txtDescription_);
-    }
+    addField(QStringLiteral("Description of Use"), txtDescription_);
+    // Under the box: how many characters the description may still take.
+    left->addWidget(newCharactersLeft(txtDescription_, kDescriptionLength));
     left->addSpacing(8);
 
     // The page
@@ -721,7 +712,8 @@ bool frmMain::loadSystem() {
     if (const QScreen* screen = this->screen()) {
         const QRect free = screen->availableGeometry();
         // Most of the screen: the page view's cells grow to be easy to read and to hit.
-        const QSize wanted = sizeHint().expandedTo(free.size() * 0.92);
+        // The frame and the title bar are not counted in the size given: room is left for them.
+        const QSize wanted = minimumSizeHint().expandedTo(free.size() * 0.92);
         resize(qMin(free.width(), wanted.width()), qMin(free.height(), wanted.height()));
         move(free.center() - rect().center());
     }

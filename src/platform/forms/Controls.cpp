@@ -149,8 +149,13 @@ QLabel* newCharactersLeft(QWidget* box, int limit) {
         QObject::connect(line, &QLineEdit::textChanged, left, show);
         show();
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
+        // Blanks at the end are the padding of a stored text, not characters typed.
         const auto show = [left, text, limit] {
-            left->setText(charactersLeftText(limit - int(text->toPlainText().size())));
+            const QString typed = text->toPlainText();
+            qsizetype end = typed.size();
+            while (end > 0 && typed.at(end - 1) == u' ')
+                --end;
+            left->setText(charactersLeftText(limit - int(end)));
         };
         QObject::connect(text, &QPlainTextEdit::textChanged, left, show);
         show();

@@ -31,7 +31,8 @@ void setValueCaption(QLabel& label, const QString& caption);
 // ("12 characters left"), kept up to date as the box is typed in, so that the box never stops
 // taking characters without a word. Named after the box ("txtDescription" gives
 // "txtDescriptionLeft"). `box` is a QLineEdit (its maximum length is the limit) or a
-// QPlainTextEdit held to `limit` characters.
+// QPlainTextEdit held to `limit` characters (its blanks at the end, a stored text's padding, are
+// not counted).
 QLabel* newCharactersLeft(QWidget* box, int limit = 0);
 // The words of that line for a number of characters left.
 QString charactersLeftText(int left);
