@@ -377,7 +377,7 @@ OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
         };
         if (!sameDetails(cell, shown.label, shown.department, shown.description) &&
             !sameDetails(cell, noLabel ? QString() : key12,
-                         noLabel ? QString() : edits.department.left(34),
+                         noLabel ? QString() : departmentName(edits.department),
                          noLabel ? QString() : edits.description))
             return SaveOutcome::ChangedElsewhere;
     }
@@ -478,13 +478,14 @@ OpenKeySystem::LabelClaim OpenKeySystem::claimLabel(const QString& key12,
 OpenKeySystem::StoredTexts OpenKeySystem::storedTexts(const KeyEdits& edits) {
     if (!hasLabel(edits.keyId))
         return {QString(7, u' '), QString(16, u' '), QString(20, u' ')};
-    return {edits.department.left(34), edits.description, paddedLabel(edits.keyId)};
+    // A department has one spelling, in capitals, however it was typed.
+    return {departmentName(edits.department), edits.description, paddedLabel(edits.keyId)};
 }
 
 void OpenKeySystem::showSaved(CellData& cell, const KeyEdits& edits, bool readPrintPinning) const {
     const bool noLabel = !hasLabel(edits.keyId);
     cell.label = padded(edits.keyId, 20);
-    cell.department = noLabel ? QString(34, u' ') : padded(edits.department, 34);
+    cell.department = noLabel ? QString(34, u' ') : padded(departmentName(edits.department), 34);
     cell.description = noLabel ? QString(60, u' ') : padded(edits.description, 60);
     const QString shownLabel =
         edits.keyId.size() > 1 ? labelPart(edits.keyId, int(edits.keyId.size()) - 1) : edits.keyId;

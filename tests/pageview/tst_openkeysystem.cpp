@@ -245,10 +245,11 @@ private Q_SLOTS:
                                             "WHERE Position = 0 AND PageNumber = 1"));
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toString(), QStringLiteral("A1          "));
-        QCOMPARE(row.value(1).toString(), QStringLiteral("office"));
+        // A department has one spelling, in capitals, on the key as in the list.
+        QCOMPARE(row.value(1).toString(), QStringLiteral("OFFICE"));
         QCOMPARE(row.value(2).toString(), QStringLiteral("Front"));
         QCOMPARE(open_->departments(), QStringList{QStringLiteral("OFFICE")});
-        QCOMPARE(open_->cell(0).department, QStringLiteral("office").leftJustified(34));
+        QCOMPARE(open_->cell(0).department, QStringLiteral("OFFICE").leftJustified(34));
 
         // the same label again for the same key refreshes its row
         QCOMPARE(save(0, QStringLiteral("A1"), QStringLiteral("OFFICE")),
