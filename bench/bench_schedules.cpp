@@ -4,8 +4,9 @@
 // to N doors (a system holds at most 9,999) are imported through the path the command line
 // takes (the file checked, then imported as a stream), and the same rows are written to a twin
 // file with one plain prepared statement per table in one transaction; both times and their
-// ratio are printed. Then a file of a million key users is imported, with the peak of resident
-// memory during it. Last, exporting every key and importing 5,000 keyed doors.
+// ratio are printed, on the clock and in processor time. Then a file of a million key users is
+// imported, with the peak of resident memory during it. Last, exporting every key and importing
+// 5,000 keyed doors.
 //
 // bench_schedules [N] (20,000 by default). Prints the figures; exits 1 when a target is missed.
 #include "create/GenerateSystem.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#include <time.h>
 #include <vector>
 
 using namespace brassmark;
@@ -67,6 +69,30 @@ void resetPeakMemory() {
         refs.write("5");
 }
 
+// The processor time this thread has taken, in ms: beside the time on the clock, it tells what
+// the work itself costs while other programs share the processors.
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Time on the clock and processor time of one piece of work.
+struct Took {
+    double ms = 0;
+    double cpu = 0;
+};
+
+class Stopwatch {
+public:
+    Stopwatch() : cpu_(cpuMs()) { timer_.start(); }
+    Took took() const { return {msSince(timer_), cpuMs() - cpu_}; }
+
+private:
+    QElapsedTimer timer_;
+    double cpu_;
+};
+
 // A value of a plain row: an integer, a text or a blob (null is a null text).
 struct Value {
     enum class Kind { Integer, Text, Blob } kind = Kind::Text;
@@ -93,10 +119,9 @@ void check(sqlite3* handle, int rc) {
 
 // The rows made beforehand, written with one prepared statement per table on the raw handle in
 // one BEGIN IMMEDIATE transaction, committed: the least a store of these rows can cost.
-double plainWrite(const Database& db, const std::vector<PlainRows>& tables) {
+Took plainWrite(const Database& db, const std::vector<PlainRows>& tables) {
     sqlite3* handle = db.handle();
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     check(handle, sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
     for (const PlainRows& table : tables) {
         sqlite3_stmt* statement = nullptr;
@@ -122,7 +147,7 @@ double plainWrite(const Database& db, const std::vector<PlainRows>& tables) {
         sqlite3_finalize(statement);
     }
     check(handle, sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr));
-    return msSince(timer);
+    return stopwatch.took();
 }
 
 QString writeCsv(const QTemporaryDir& dir, const QString& name, const QStringList& header,
@@ -139,9 +164,10 @@ QString writeCsv(const QTemporaryDir& dir, const QString& name, const QStringLis
 }
 
 struct Imported {
-    double checkMs = 0;  // the file read and checked, before the database
-    double importMs = 0; // under the write lock
-    double totalMs() const { return checkMs + importMs; }
+    Took check;  // the file read and checked, before the database
+    Took import; // under the write lock
+    double totalMs() const { return check.ms + import.ms; }
+    double totalCpu() const { return check.cpu + import.cpu; }
     ImportSummary summary;
 };
 
@@ -152,15 +178,14 @@ Imported importFile(const Database& db, int system, Schedule schedule, const QSt
     if (!file.open(QIODevice::ReadOnly))
         std::exit(2);
     Imported result;
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch checking;
     checkScheduleFile(schedule, file);
     file.seek(0);
-    result.checkMs = msSince(timer);
-    timer.restart();
+    result.check = checking.took();
+    const Stopwatch importing;
     result.summary = importSchedule(db, system, schedule, file, Permissions::all(), dryRun,
                                     {QStringLiteral("bench"), systemClock(), {}});
-    result.importMs = msSince(timer);
+    result.import = importing.took();
     return result;
 }
 
@@ -170,15 +195,16 @@ struct Side {
     int rows = 0;
     Imported imported;
     double dryRunMs = 0;
-    double plainMs = 0;
-    double ratio() const { return imported.totalMs() / plainMs; }
+    Took plain;
+    double ratio() const { return imported.totalMs() / plain.ms; }
+    double cpuRatio() const { return imported.totalCpu() / plain.cpu; }
 };
 
 void printSide(const Side& side) {
-    std::printf("%-26s %9d %10.1f %10.1f %10.1f %10.1f %10.1f %7.2f  %s\n", qPrintable(side.what),
-                side.rows, side.imported.totalMs(), side.imported.importMs, side.dryRunMs,
-                side.plainMs, side.imported.totalMs() / side.rows * 1000.0, side.ratio(),
-                side.ratio() <= kMostRatio ? "OK" : "SLOW");
+    std::printf("%-22s %6d %9.1f %9.1f %9.1f %9.1f %7.1f %6.2f %6.2f  %s\n", qPrintable(side.what),
+                side.rows, side.imported.totalMs(), side.imported.import.ms, side.dryRunMs,
+                side.plain.ms, side.imported.totalMs() / side.rows * 1000.0, side.ratio(),
+                side.cpuRatio(), side.ratio() <= kMostRatio ? "OK" : "SLOW");
 }
 
 QString userEntryOf(int u) {
@@ -271,7 +297,7 @@ int main(int argc, char* argv[]) {
                                        text(paddedLabel(keyLabel(k))),
                                        blob(scrambleText(key.cuts))});
         }
-        side.plainMs = plainWrite(plain, {labels, registered});
+        side.plain = plainWrite(plain, {labels, registered});
         std::printf("imported %d key labels\n", side.imported.summary.added);
         sides.push_back(side);
     }
@@ -304,7 +330,7 @@ int main(int argc, char* argv[]) {
                                   text(QStringLiteral("Last%1").arg(u)),
                                   text(QStringLiteral("DEPT%1").arg(u % kDepartments)),
                                   integer(system)});
-        side.plainMs = plainWrite(plain, {users});
+        side.plain = plainWrite(plain, {users});
         std::printf("imported %d key users\n", side.imported.summary.added);
         sides.push_back(side);
     }
@@ -351,7 +377,7 @@ int main(int argc, char* argv[]) {
                                    text(QStringLiteral("issued")),
                                    text(QStringLiteral("imported"))});
         }
-        side.plainMs = plainWrite(plain, {units, holders, ledger});
+        side.plain = plainWrite(plain, {units, holders, ledger});
         std::printf("imported %d issued units\n", side.imported.summary.added);
         sides.push_back(side);
     }
@@ -380,13 +406,15 @@ int main(int argc, char* argv[]) {
                                  text(doorLabel(d)), text(QStringLiteral("Level 2")),
                                  text(QStringLiteral("Office, north")),
                                  text(paddedLabel(changeKeys[d % changeKeys.size()]))});
-        side.plainMs = plainWrite(plain, {rows});
+        side.plain = plainWrite(plain, {rows});
         std::printf("imported %d keyed doors\n", side.imported.summary.added);
         sides.push_back(side);
     }
 
-    std::printf("\n%-26s %9s %10s %10s %10s %10s %10s %7s\n", "import", "rows", "import ms",
-                "locked ms", "dry run ms", "plain ms", "us/row", "ratio");
+    // ratio: the import's time on the clock over the plain insert's; cpu: the same for their
+    // processor time, which other programs sharing the processors disturb less.
+    std::printf("\n%-22s %6s %9s %9s %9s %9s %7s %6s %6s\n", "import", "rows", "import ms",
+                "locked ms", "dry ms", "plain ms", "us/row", "ratio", "cpu");
     for (const Side& side : sides) {
         printSide(side);
         met = side.ratio() <= kMostRatio && met;
@@ -416,11 +444,11 @@ int main(int argc, char* argv[]) {
                                   text(QStringLiteral("Surname%1").arg(u)),
                                   text(QStringLiteral("DEPT%1").arg(u % kDepartments)),
                                   integer(system)});
-        const double plainMs = plainWrite(plain, {users});
+        const Took plainTook = plainWrite(plain, {users});
         std::printf("\n%d key users (a %.1f MB file): imported %d in %.0f ms (%.0f ms under "
-                    "the lock), plain %.0f ms, ratio %.2f\n",
-                    kBigUsers, bytes / 1e6, big.summary.added, big.totalMs(), big.importMs, plainMs,
-                    big.totalMs() / plainMs);
+                    "the lock), plain %.0f ms, ratio %.2f (cpu %.2f)\n",
+                    kBigUsers, bytes / 1e6, big.summary.added, big.totalMs(), big.import.ms,
+                    plainTook.ms, big.totalMs() / plainTook.ms, big.totalCpu() / plainTook.cpu);
         std::printf("resident memory: %.1f MB before, peak %.1f MB during the import (+%.1f MB)\n",
                     before / 1024.0, peak / 1024.0, (peak - before) / 1024.0);
     }
