@@ -25,7 +25,8 @@ const char* const kColumns =
     "         OFFICE-1,7,Lee Al - SALES\n"
     "The Cuts column of keys may be left out (and is, for accounts that may not read cuts).\n"
     "A unit's Holder is the key user as the key users window lists them, \"Lastname\n"
-    "Firstname - Department\", or empty for a unit nobody holds.";
+    "Firstname - Department\", or \"Lastname Firstname\" alone when that names one key user\n"
+    "(without regard to case); empty for a unit nobody holds.";
 
 Schedule scheduleArgument(const QCommandLineParser& parser) {
     const QString name = parser.positionalArguments().first();

@@ -428,6 +428,35 @@ QString exportUnits(const Database& db, int system) {
     return text;
 }
 
+namespace {
+
+// The key users a holder given as "Lastname Firstname" may name, as the ledger's holder filter
+// takes it (holderMatches): read once, when a file first names a holder so.
+class HoldersByName {
+public:
+    HoldersByName(const Database& db, int system) : db_(db), system_(system) {}
+
+    // The entries of the users the name names, without regard to case.
+    QStringList named(const QString& name) {
+        if (!byName_) {
+            byName_.emplace();
+            const QString separator = QStringLiteral(" - ");
+            for (const QString& entry : storedUserEntries(db_, system_))
+                for (qsizetype at = entry.indexOf(separator); at > 0;
+                     at = entry.indexOf(separator, at + 1))
+                    (*byName_)[entry.left(at).toCaseFolded()] << entry.left(kAssignedUserLength);
+        }
+        return byName_->value(name.trimmed().toCaseFolded());
+    }
+
+private:
+    const Database& db_;
+    int system_;
+    std::optional<QHash<QString, QStringList>> byName_;
+};
+
+} // namespace
+
 ImportSummary importUnits(const Database& db, int system, ScheduleRows& rows,
                           const Permissions& permissions, bool dryRun, const LedgerStamp& by) {
     requireRight(permissions, Action::ImportUnits);
@@ -437,14 +466,27 @@ ImportSummary importUnits(const Database& db, int system, ScheduleRows& rows,
     const LedgerStamp stamp{by.account, by.clock, ledgerNote(imported, by.note)};
     ImportSummary summary;
     UnitBook book(db, system, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
+    HoldersByName byName(db, system);
     CsvRow row;
     while (rows.next(row)) {
         const QStringList& f = row.fields;
         const QString key = f[0].trimmed();
-        const QString holder = f[2];
+        QString holder = f[2];
         if (!hasLabel(key) || !keys.contains(paddedLabel(key)))
             throw ImportRefusal(row.line,
                                 QStringLiteral("the system has no key labelled \"%1\"").arg(key));
+        // A holder may be given by name alone when the name is one key user's.
+        if (!holder.isEmpty() && !book.namesUser(holder)) {
+            const QStringList named = byName.named(holder);
+            if (named.size() > 1)
+                throw ImportRefusal(row.line,
+                                    QStringLiteral("\"%1\" names %2 key users; give the holder "
+                                                   "as \"Lastname Firstname - Department\"")
+                                        .arg(holder)
+                                        .arg(named.size()));
+            if (named.size() == 1)
+                holder = named.first();
+        }
         if (!holder.isEmpty() && !book.namesUser(holder))
             throw ImportRefusal(row.line, QStringLiteral("there is no key user \"%1\"; import "
                                                          "the key users first")

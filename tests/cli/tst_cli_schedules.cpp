@@ -215,6 +215,62 @@ private Q_SLOTS:
                  0);
     }
 
+    // A unit's holder may be given by name alone ("Last First", any capitals) when it names one
+    // key user; it is stored as that user's entry. A name two users share is refused.
+    void holderByName_data() {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("stored"); // empty: refused, saying `refusal`
+        QTest::addColumn<QString>("refusal");
+        const QString kimBo = QStringLiteral("Kim Bo - SALES");
+        QTest::newRow("whole entry") << kimBo << kimBo << QString();
+        QTest::newRow("name alone") << QStringLiteral("Kim Bo") << kimBo << QString();
+        QTest::newRow("other capitals") << QStringLiteral("kim BO") << kimBo << QString();
+        QTest::newRow("two users of that name")
+            << QStringLiteral("Lee Al") << QString()
+            << QStringLiteral("line 2: \"Lee Al\" names 2 key users");
+        QTest::newRow("nobody") << QStringLiteral("Kim") << QString()
+                                << QStringLiteral("line 2: there is no key user \"Kim\"");
+    }
+    void holderByName() {
+        QFETCH(QString, holder);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        const Result created =
+            admin({QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Holders"),
+                   QStringLiteral("--pins"), QStringLiteral("5"), QStringLiteral("--master"),
+                   QStringLiteral("54321"), QStringLiteral("--yes")});
+        QCOMPARE(created.code, 0);
+        const QString system = created.out.trimmed();
+        const auto import = [&](const QString& what, const QByteArray& text) {
+            return admin({QStringLiteral("import"), what, QStringLiteral("--system"), system,
+                          writeFile(what + QStringLiteral("-holders.csv"), text)});
+        };
+        QCOMPARE(import(QStringLiteral("keys"),
+                        "PageNumber,Position,Label,Department,Description\n1,0,H-1,,\n")
+                     .code,
+                 0);
+        QCOMPARE(import(QStringLiteral("users"), "Lastname,Firstname,Department\nLee,Al,SALES\n"
+                                                 "Lee,Al,STORES\nKim,Bo,SALES\n")
+                     .code,
+                 0);
+        const Result units =
+            import(QStringLiteral("units"), "KeyID,UnitID,Holder\nH-1,1," + holder.toUtf8() + '\n');
+        const Result exported = admin({QStringLiteral("export"), QStringLiteral("units"),
+                                       QStringLiteral("--system"), system});
+        QCOMPARE(admin({QStringLiteral("systems"), QStringLiteral("delete"), system,
+                        QStringLiteral("--yes")})
+                     .code,
+                 0);
+        if (stored.isEmpty()) {
+            QCOMPARE(units.code, 1);
+            QVERIFY2(units.err.contains(refusal), qPrintable(units.err));
+            QVERIFY(!exported.out.contains(QStringLiteral("H-1")));
+            return;
+        }
+        QVERIFY2(units.code == 0, qPrintable(units.err));
+        QCOMPARE(exported.out, QStringLiteral("KeyID,UnitID,Holder\r\nH-1,1,%1\r\n").arg(stored));
+    }
+
     // Deleting a key system needs CreateSystem and --yes; the last test, as it takes the system.
     void systemIsDeletedOnlyWhenConfirmed() {
         const QStringList remove{QStringLiteral("systems"), QStringLiteral("delete"),
