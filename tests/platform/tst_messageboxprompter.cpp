@@ -58,14 +58,19 @@ private Q_SLOTS:
     // A question that records what the user has just asked for (a unit's return, its loss) has
     // Yes as its default, and a short message keeps a long title whole.
     void recordingQuestionDefaultsToYesAndTitlesShowWhole() {
-        state_.setCompanyName(QStringLiteral("Acme Locksmiths and Safe Engineers of Northfield"));
+        state_.setCompanyName(QStringLiteral(
+            "Acme Locksmiths, Safe Engineers and Security Consultants of Northfield"));
         PromptAnswer answer = PromptAnswer::No;
         const Seen seen = askAndPressEnter(PromptButtons::YesNoToRecord, &answer);
         QVERIFY(seen.defaultButton.contains(QStringLiteral("Yes")));
         QCOMPARE(answer, PromptAnswer::Yes);
+        // Beside the title the window manager draws the box's icon and its buttons (about four
+        // letters high each): the box leaves room for them, where Qt alone leaves 50 pixels.
         const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
-        QVERIFY2(seen.width > title.horizontalAdvance(seen.title),
-                 qPrintable(QString::number(seen.width)));
+        QVERIFY2(seen.width >= title.horizontalAdvance(seen.title) + 4 * title.height(),
+                 qPrintable(QStringLiteral("%1 for a title of %2")
+                                .arg(seen.width)
+                                .arg(title.horizontalAdvance(seen.title))));
     }
 
     // With nobody there to answer, every open question, a question asked from within another

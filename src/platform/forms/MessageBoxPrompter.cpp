@@ -40,7 +40,6 @@ PromptAnswer MessageBoxPrompter::ask(const QString& text, PromptButtons buttons,
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? state_.applicationTitle : title);
     box.setText(text);
-    keepTitleWhole(box);
     switch (icon) {
     case PromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -72,6 +71,8 @@ PromptAnswer MessageBoxPrompter::ask(const QString& text, PromptButtons buttons,
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    // Last: the icon and the buttons lay the box out anew.
+    keepTitleWhole(box);
     const Opened opened(open_, box, safe);
     switch (box.exec()) {
     case QMessageBox::Ok: return PromptAnswer::Ok;
