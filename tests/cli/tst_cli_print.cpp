@@ -183,7 +183,8 @@ private Q_SLOTS:
         QVERIFY2(printed.code == 0, qPrintable(printed.err));
         QCOMPARE(printed.out.count(QLatin1Char('\f')), 2);
         QVERIFY(printed.out.contains(QStringLiteral("Page View for Page 1")));
-        QVERIFY(printed.out.contains(QStringLiteral("A1       010103")));
+        // A short label stands against its own key.
+        QVERIFY(printed.out.contains(QStringLiteral("      A1 010103")));
         const Result beyond =
             print({QStringLiteral("page"), QStringLiteral("--page"), QStringLiteral("99"),
                    QStringLiteral("--text"), QStringLiteral("-")});
