@@ -28,9 +28,12 @@ void keepTitleWhole(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
-    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
-    const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
-                       QFontMetrics(titleFont).height() * 6; // the title bar's icon and buttons
+    // Window managers draw titles in bold, most a little larger than the program's text.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const int wanted = title.horizontalAdvance(box.windowTitle()) * 11 / 10 +
+                       title.height() * 6; // the title bar's icon and buttons
     grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
