@@ -481,6 +481,7 @@ private Q_SLOTS:
         QList<QRect> buttonAreas;
         QRect digitArea;
         bool buttonsBack = false;
+        QString confirmed;
         whileOpen_ = [&](QDialog& chart) {
             windowSize = chart.size();
             for (const char* name : {"cmdHelp", "cmdPrint", "cmdOK"}) {
@@ -492,15 +493,18 @@ private Q_SLOTS:
             QTest::mouseClick(chart.findChild<QPushButton*>(QStringLiteral("cmdPrint")),
                               Qt::LeftButton);
             buttonsBack = chart.findChild<QPushButton*>(QStringLiteral("cmdOK"))->isVisible();
+            confirmed = chart.findChild<QLabel*>(QStringLiteral("lblStatus"))->text();
         };
         QVERIFY(pin(header(SystemType::IcCore), request(QStringLiteral("270543 "))));
         QVERIFY(buttonsBack);
         if (!runReports) {
             QVERIFY(printer_.jobs.isEmpty());
+            QCOMPARE(confirmed, QString());
             return;
         }
         QCOMPARE(printer_.jobs.size(), 1);
         const RecordingPrinter::Job& job = printer_.jobs[0];
+        QCOMPARE(confirmed, job.documentName + QStringLiteral(" sent to the printer"));
         QCOMPARE(job.image.size() / job.image.devicePixelRatio(), windowSize);
         QVERIFY(job.documentName.contains(QStringLiteral("A1")));
         const QTransform toImage =
