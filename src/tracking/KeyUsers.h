@@ -207,7 +207,7 @@ private:
         QHash<QString, QString> departments; // text an assignment names -> that user's department
     };
     std::optional<Users> users_;
-    qint64 largestUnit_ = 0;              // the largest unit number stored
+    qint64 largestUnit_ = 0; // the largest unit number stored
     qint64 largestAssignment_ = 0;
 };
 

@@ -122,8 +122,8 @@ void frmLogon::logOn() {
     std::optional<Account> account;
     try {
         BusyCursor busy; // hashing a password takes a moment
-        account = brassmark::logOn(db_, txtUserName_->text(), txtPassword_->text(),
-                                   services_.clock);
+        account =
+            brassmark::logOn(db_, txtUserName_->text(), txtPassword_->text(), services_.clock);
     } catch (const LogOnTooSoon& tooSoon) {
         // Nothing was checked, so the attempt does not count against this run.
         txtPassword_->clear();
