@@ -548,6 +548,10 @@ void fillNewDatabase(const Database& db, const std::function<void(const Database
     for (const QString& sql : schemaStatements(db.dialect()))
         db.exec(sql);
     QStringList tables = db.connection().tables(QSql::Tables);
+    // A failed log-on is no change the other workstations need to read again.
+    tables.removeIf([](const QString& table) {
+        return table.compare(QLatin1String("LogonFailures"), Qt::CaseInsensitive) == 0;
+    });
     for (const QString& sql : db.dialect().markAsOurs(kApplicationId, kSchemaVersion))
         db.exec(sql);
     for (const QString& sql : db.dialect().countChanges(tables))
