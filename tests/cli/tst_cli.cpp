@@ -177,7 +177,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, message);
         const QByteArray before = databaseDigest(database_);
-        const QByteArray rowsBefore = test::fingerprint(openTheDatabase(database_));
+        const QByteArray records = test::recordsDigest(database_);
         const Result result =
             cli(QStringList{QStringLiteral("--database"), database_, QStringLiteral("--user"),
                             QStringLiteral("Administrator")} +
@@ -190,10 +190,10 @@ private Q_SLOTS:
             return;
         }
         // A failed log-on is counted, and that is all it stores.
+        QCOMPARE(test::recordsDigest(database_), records);
         const Database db = openTheDatabase(database_);
         QCOMPARE(test::count(db, QStringLiteral("SELECT Failures FROM LogonFailures")), 1);
         db.exec(QStringLiteral("DELETE FROM LogonFailures"));
-        QCOMPARE(test::fingerprint(db), rowsBefore);
     }
 
     // A settings file named by BRASSMARK_CONFIG that is not there is said, and the command

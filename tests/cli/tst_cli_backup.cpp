@@ -151,9 +151,12 @@ private Q_SLOTS:
             clerk.permissions.runReports = true;
             saveProgramUser(db, clerk);
         }
-        const QByteArray before = fileDigest(database_);
+        // A wrong password is counted, and that is all that changes.
+        const QByteArray records = test::recordsDigest(database_);
         const Result wrong = restore(copy, QStringLiteral("Administrator"), QStringLiteral("nope"));
         QCOMPARE(wrong.code, 1);
+        QCOMPARE(test::recordsDigest(database_), records);
+        const QByteArray before = fileDigest(database_);
         const Result clerk = restore(copy, QStringLiteral("Clerk"), QStringLiteral("desk"));
         QCOMPARE(clerk.code, 1);
         QVERIFY2(clerk.err.contains(rightRefusal(Action::RestoreBackup)), qPrintable(clerk.err));

@@ -203,11 +203,16 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, message);
         const QByteArray before = databaseDigest(database_);
+        const QByteArray records = test::recordsDigest(database_);
         const Result result = cli(user, arguments, password);
         QCOMPARE(result.code, code);
         QVERIFY2(result.err.contains(message), qPrintable(result.err));
         QVERIFY(result.out.isEmpty());
-        QCOMPARE(databaseDigest(database_), before);
+        // A failed log-on is counted, and that is all it stores.
+        if (password == QStringLiteral("PW"))
+            QCOMPARE(test::recordsDigest(database_), records);
+        else
+            QCOMPARE(databaseDigest(database_), before);
     }
 
     void listedInTheUsage() {

@@ -46,4 +46,8 @@ QByteArray databaseDigest(const QString& database) {
                                                : fileDigest(database);
 }
 
+QByteArray recordsDigest(const QString& database) {
+    return fingerprint(openTheDatabase(database), {QStringLiteral("LogonFailures")});
+}
+
 } // namespace brassmark::test

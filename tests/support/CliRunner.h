@@ -33,5 +33,8 @@ QByteArray fileDigest(const QString& path);
 // What a database holds, a file or a server's, to show that a command left it as it was: a
 // file's fileDigest() (not a byte changed), a server database's fingerprint() (not a row).
 QByteArray databaseDigest(const QString& database);
+// The records of the database, file or server, without the count of failed log-ons: what a
+// refused command must leave as it was even when its log-on failed (and was counted).
+QByteArray recordsDigest(const QString& database);
 
 } // namespace brassmark::test

@@ -117,9 +117,11 @@ QStringList storedTables(const Database& db) {
     return names;
 }
 
-QByteArray fingerprint(const Database& db) {
+QByteArray fingerprint(const Database& db, const QStringList& leftOut) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QStringList names = storedTables(db);
+    names.removeIf(
+        [&](const QString& name) { return leftOut.contains(name, Qt::CaseInsensitive); });
     if (db.connection()
             .tables(QSql::Tables)
             .contains(db.dialect().markTable(), Qt::CaseInsensitive))

@@ -44,7 +44,8 @@ QStringList storedTables(const Database& db);
 
 // Every row of every table in stored order, hashed: two files with the same fingerprint hold
 // the same records ("nothing was changed", "whole or not at all").
-QByteArray fingerprint(const Database& db);
+// Tables named in `leftOut` are not part of it.
+QByteArray fingerprint(const Database& db, const QStringList& leftOut = {});
 
 // Turns a database of this version, a file or a server's, back into what schema version 1 left:
 // no key ledger, version 1 in its mark.

@@ -114,7 +114,8 @@ private Q_SLOTS:
     // While an account's wait after failed log-ons lasts, an attempt is told how long is left,
     // checks nothing and does not count towards ending the program.
     void attemptDuringTheWaitSaysHowLong() {
-        temp_->db().exec(QStringLiteral("INSERT INTO LogonFailures VALUES (?, ?, ?)"),
+        temp_->db().exec(QStringLiteral("INSERT INTO LogonFailures (NameDigest, Failures, "
+                                        "LastFailure) VALUES (?, ?, ?)"),
                          {logOnFailureKey(QStringLiteral("Administrator")), kFreeLogOnFailures + 2,
                           clock_.now().toUTC().toString(Qt::ISODate)});
         frmLogon logon(temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
