@@ -63,6 +63,7 @@ public:
     BulkInsert& operator=(const BulkInsert&) = delete;
 
     void addInteger(qint64 value);
+    // Bound where they are: the bytes of addText and addBlob must stay until endRow().
     void addText(QByteArrayView utf8);
     // A text as QtSql binds it: a null text is stored as null.
     void addString(const QString& text);

@@ -188,7 +188,8 @@ private Q_SLOTS:
                 insert.addInteger(1);
                 insert.addInteger(1);
                 insert.addInteger(row);
-                insert.addBlob(bytesOf(row));
+                const QByteArray cuts = bytesOf(row); // bound where it is, until endRow()
+                insert.addBlob(cuts);
                 insert.addInteger(0);
                 for (int column = 0; column < 3; ++column)
                     insert.addString(text(row, column));
