@@ -40,22 +40,47 @@ bool RowReader::next() {
     return false;
 }
 
+namespace {
+
+// A text as SQLite holds it in the file, UTF-8, without a conversion of SQLite's own.
+QUtf8StringView utf8Text(sqlite3_stmt* statement, int column) {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return data ? QUtf8StringView(data, sqlite3_column_bytes(statement, column))
+                : QUtf8StringView();
+}
+
+// Whether UTF-8 text is the text: compared as it is while it is ASCII, decoded otherwise.
+bool sameText(QUtf8StringView utf8, const QString& text) {
+    const char* const data = utf8.data();
+    const qsizetype size = utf8.size();
+    if (size < text.size())
+        return false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte >= 0x80)
+            return QString::fromUtf8(utf8) == text;
+        if (i >= text.size() || text[i].unicode() != byte)
+            return false;
+    }
+    return size == text.size();
+}
+
+} // namespace
+
 QString RowReader::text(int column) const {
     if (!statement_)
         return query_.value(column).toString();
-    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(statement_, column));
-    return data ? QString::fromUtf16(data, sqlite3_column_bytes16(statement_, column) / 2)
-                : QString();
+    const QUtf8StringView utf8 = utf8Text(statement_, column);
+    return utf8.data() ? QString::fromUtf8(utf8) : QString();
 }
 
 QString RowReader::text(int column, const QString& earlier) const {
     if (!statement_)
         return query_.value(column).toString();
-    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(statement_, column));
-    if (!data)
+    const QUtf8StringView utf8 = utf8Text(statement_, column);
+    if (!utf8.data())
         return QString();
-    const QStringView text(data, sqlite3_column_bytes16(statement_, column) / 2);
-    return !earlier.isNull() && text == earlier ? earlier : text.toString();
+    return !earlier.isNull() && sameText(utf8, earlier) ? earlier : QString::fromUtf8(utf8);
 }
 
 qint64 RowReader::number(int column) const {
