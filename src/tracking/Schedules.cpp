@@ -1,12 +1,12 @@
 #include "tracking/Schedules.h"
 
 #include "pageview/LabelText.h"
-#include "pageview/OpenKeySystem.h"
 #include "store/ReadTransaction.h"
 #include "store/Scramble.h"
 #include "store/TextRules.h"
 #include "tracking/Departments.h"
 #include "tracking/Doors.h"
+#include "tracking/KeyLabelImport.h"
 #include "tracking/KeyUsers.h"
 #include "users/Rights.h"
 
@@ -152,13 +152,12 @@ ImportSummary importKeys(const Database& db, int system, ScheduleRows& rows,
     // The keys are read inside the import's transaction: what they are judged on is what the
     // import writes to.
     ImportRun run(db, dryRun);
-    const std::unique_ptr<OpenKeySystem> open = OpenKeySystem::load(db, system);
-    if (!open)
+    std::optional<KeyLabelImport> keys =
+        KeyLabelImport::read(db, system, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
+    if (!keys)
         throw Error(QStringLiteral("There is no key system %1.").arg(system));
-    KeyLabelBatch batch(*open, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
 
     ImportSummary summary;
-    int shownPage = 0;
     CsvRow row;
     while (rows.next(row)) {
         const QStringList& f = row.fields;
@@ -181,25 +180,19 @@ ImportSummary importKeys(const Database& db, int system, ScheduleRows& rows,
             page = readNumber(f[0], row.line, QStringLiteral("PageNumber"));
             position = readNumber(f[1], row.line, QStringLiteral("Position"));
         } else {
-            const std::optional<OpenKeySystem::Place> place = open->placeOfCuts(cuts);
+            const std::optional<KeyLabelImport::Place> place = keys->placeOfCuts(cuts);
             if (!place)
                 throw ImportRefusal(
                     row.line, QStringLiteral("no key of the system has the cuts %1").arg(cuts));
             page = place->page;
             position = place->position;
         }
-        if (page != shownPage) {
-            open->clearCells();
-            open->fillPage(page, permissions.readPrintPinning);
-            shownPage = page;
-        }
-        const bool onPage = position >= 0 && position < kCellCount;
-        if (!onPage || open->cell(position).isEmpty())
+        const std::optional<KeyLabelImport::Shown> cell = keys->cell(page, position);
+        if (!cell)
             throw ImportRefusal(
                 row.line,
                 QStringLiteral("there is no key at page %1, position %2").arg(page).arg(position));
-        const CellData& cell = open->cell(position);
-        if (!cuts.isEmpty() && cell.cuts.left(open->pins()) != cuts.left(open->pins()))
+        if (!cuts.isEmpty() && cell->cuts.left(keys->pins()) != cuts.left(keys->pins()))
             throw ImportRefusal(row.line,
                                 QStringLiteral("the key at page %1, position %2 does not have the "
                                                "cuts %3")
@@ -209,20 +202,20 @@ ImportSummary importKeys(const Database& db, int system, ScheduleRows& rows,
 
         const QString department = departmentName(f[3].trimmed());
         const QString description = withoutTrailingBlanks(f[4]);
-        if (sameLabel(cell.label, label) && withoutTrailingBlanks(cell.department) == department &&
-            withoutTrailingBlanks(cell.description) == description) {
+        if (sameLabel(cell->label, label) &&
+            withoutTrailingBlanks(cell->department) == department &&
+            withoutTrailingBlanks(cell->description) == description) {
             ++summary.unchanged;
             continue;
         }
-        const bool relabelled = !hasLabel(cell.label);
-        const OpenKeySystem::SaveOutcome outcome = batch.save(
-            position, page, {label, department, description}, permissions.readPrintPinning);
-        if (outcome == OpenKeySystem::SaveOutcome::LabelTaken)
+        const bool relabelled = !hasLabel(cell->label);
+        if (keys->save(page, position, label, department, description) ==
+            KeyLabelImport::Outcome::LabelTaken)
             throw ImportRefusal(
                 row.line, QStringLiteral("the label \"%1\" belongs to another key").arg(label));
         ++(relabelled ? summary.added : summary.updated);
     }
-    batch.finish();
+    keys->finish();
     run.finish();
     return summary;
 }

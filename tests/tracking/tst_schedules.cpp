@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 using namespace brassmark;
@@ -189,6 +190,76 @@ private Q_SLOTS:
             QCOMPARE(refusal.message(), QStringLiteral("line 3: ") + reason);
         }
         QCOMPARE(exportSchedule(db(), system_, Schedule::Keys, Permissions::all()), before);
+    }
+
+    // Each row labels the key its cell shows in the page view (the level masters above a page
+    // found by their cuts, wherever they are stored) as the page view's save labels it: a twin
+    // labelled through the page view, cell by cell, ends the same. An empty cell is refused.
+    void keysAreTakenWhereThePageViewShowsThem_data() {
+        QTest::addColumn<bool>("lastPage");
+        QTest::newRow("first page") << false;
+        QTest::newRow("last page") << true;
+    }
+    void keysAreTakenWhereThePageViewShowsThem() {
+        QFETCH(bool, lastPage);
+        TempDatabase twin;
+        CreateEntries entries;
+        entries.systemName = QStringLiteral("Depot");
+        entries.numberOfPins = QStringLiteral("6");
+        entries.masterKey = QStringLiteral("654321");
+        QCOMPARE(generateSystem(twin.db(), entries), system_);
+        const std::unique_ptr<OpenKeySystem> view = OpenKeySystem::load(twin.db(), system_);
+        const int page = lastPage ? view->header().maxPage : 1;
+        view->fillPage(page, true);
+        QList<QStringList> rows;
+        int empty = -1;
+        // Every cell twice, the second time with other texts: a save sees the saves before it.
+        for (int round = 0; round < 2; ++round) {
+            for (int cell = 0; cell < kCellCount; ++cell) {
+                if (view->cell(cell).isEmpty()) {
+                    empty = cell;
+                    continue;
+                }
+                const QStringList row{QString::number(page),
+                                      QString::number(cell),
+                                      QStringLiteral("P%1C%2").arg(page).arg(cell),
+                                      QStringLiteral("Dept %1").arg((cell + round) % 3),
+                                      QStringLiteral("Cell %1 round %2").arg(cell).arg(round),
+                                      QString()};
+                rows << row;
+                QCOMPARE(view->saveKeyInfo(cell, page, {row[2], row[3], row[4]}, true),
+                         OpenKeySystem::SaveOutcome::Saved);
+            }
+        }
+        QVERIFY(empty >= 0);
+        const ImportSummary summary = importKeys(rows);
+        QCOMPARE(summary.added + summary.updated + summary.unchanged, int(rows.size()));
+        QVERIFY(summary.added > 0);
+        QVERIFY(summary.updated > 0);
+        QCOMPARE(exportSchedule(db(), system_, Schedule::Keys, Permissions::all()),
+                 exportSchedule(twin.db(), system_, Schedule::Keys, Permissions::all()));
+        for (const char* sql : {"SELECT PageNumber, Position, KeyID, Cuts FROM AllKeys ORDER BY "
+                                "rowid",
+                                "SELECT Department FROM Department ORDER BY rowid"}) {
+            QSqlQuery mine = db().exec(QString::fromLatin1(sql));
+            QSqlQuery theirs = twin.db().exec(QString::fromLatin1(sql));
+            while (theirs.next()) {
+                QVERIFY(mine.next());
+                for (int column = 0; column < theirs.record().count(); ++column)
+                    QCOMPARE(mine.value(column), theirs.value(column));
+            }
+            QVERIFY(!mine.next());
+        }
+        try {
+            importKeys({{QString::number(page), QString::number(empty), QStringLiteral("E"),
+                         QString(), QString(), QString()}});
+            QFAIL("an empty cell was labelled");
+        } catch (const ImportRefusal& refusal) {
+            QCOMPARE(refusal.message(), QStringLiteral("line 2: there is no key at page %1, "
+                                                       "position %2")
+                                            .arg(page)
+                                            .arg(empty));
+        }
     }
 
     void dryRunStoresNothing() {
