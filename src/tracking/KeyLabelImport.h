@@ -3,6 +3,7 @@
 #include "pageview/OpenSystem.h"
 #include "store/BulkInsert.h"
 #include "store/Database.h"
+#include "tracking/TextViewIndex.h"
 
 #include <QHash>
 #include <QSet>
@@ -13,30 +14,6 @@
 #include <vector>
 
 namespace brassmark {
-
-// Texts held elsewhere, each found by its view: a table of open places with a hash cheaper than
-// QHash's for the short texts of keys (cuts, labels, departments). A text must stay where it is
-// while the index holds it.
-class TextViewIndex {
-public:
-    // The value of the text, or -1.
-    int value(QStringView text) const;
-    // The value of the text, inserted as -1 when it is new.
-    int& operator[](QStringView text);
-    void reserve(std::size_t count);
-
-private:
-    struct Entry {
-        QStringView text;
-        int value = -1;
-        bool used = false;
-    };
-    static std::size_t hash(QStringView text);
-    std::size_t place(QStringView text, std::size_t hash) const;
-
-    std::vector<Entry> entries_; // a power of two of them, at most half used
-    std::size_t used_ = 0;
-};
 
 // The labels, departments and descriptions of many keys of one system given in a row, as an
 // import of the key schedule gives them: the keys are found as the page view shows them (a page

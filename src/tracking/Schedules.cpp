@@ -1,17 +1,22 @@
 #include "tracking/Schedules.h"
 
+#include "create/SystemLayout.h"
 #include "pageview/LabelText.h"
 #include "store/ReadTransaction.h"
+#include "store/RowReader.h"
 #include "store/Scramble.h"
 #include "store/TextRules.h"
 #include "tracking/Departments.h"
 #include "tracking/Doors.h"
 #include "tracking/KeyLabelImport.h"
 #include "tracking/KeyUsers.h"
+#include "tracking/TextViewIndex.h"
 #include "users/Rights.h"
 
 #include <QSqlQuery>
+#include <QStringEncoder>
 #include <cstring>
+#include <deque>
 #include <memory>
 
 namespace brassmark {
@@ -222,6 +227,36 @@ ImportSummary importKeys(const Database& db, int system, ScheduleRows& rows,
 
 // ---- doors
 
+// The labels of the keys of the system, read once for the labels a file names: every labelled
+// key, masters included (the key list's), or only those a door may be keyed to (a change key).
+// SQL leaves out keys without a label; hasLabel and the cell positions decide, as they do for
+// the lists.
+enum class KeysNamed { Labelled, Keyable };
+
+LabelSet labelsOfKeys(const Database& db, int system, KeysNamed keys) {
+    const bool keyable = keys == KeysNamed::Keyable;
+    RowReader rows(db,
+                   QStringLiteral("SELECT Label, Position FROM Patterns WHERE SystemNumber = ? "
+                                  "AND Label <> '' AND substr(Label, 1, 1) <> ' '%1")
+                       .arg(keyable ? QStringLiteral(" AND Master = 0 AND Position >= 0 AND "
+                                                     "Position < %1")
+                                          .arg(kCellCount)
+                                    : QString()),
+                   {system}, QStringLiteral("cannot read the keys"));
+    LabelSet labels;
+    labels.reserve(30000);
+    while (rows.next()) {
+        const QString label = rows.text(0);
+        if (hasLabel(label) && isCellPosition(int(rows.number(1))))
+            labels.insert(label);
+    }
+    return labels;
+}
+
+LabelSet keyableLabels(const Database& db, int system) {
+    return labelsOfKeys(db, system, KeysNamed::Keyable);
+}
+
 QString exportDoors(const Database& db, int system) {
     QString text = csvLine(scheduleHeader(Schedule::Doors, {}));
     for (const DoorRecord& door : listedDoors(db, system))
@@ -235,13 +270,16 @@ ImportSummary importDoors(const Database& db, int system, ScheduleRows& rows,
                           const Permissions& permissions, bool dryRun) {
     requireRight(permissions, Action::ImportDoors);
     ImportRun run(db, dryRun);
-    const QSet<QString> keyable = keyableKeyLabels(db, system);
+    const LabelSet keyable = keyableLabels(db, system);
     // What each door holds now, to tell changed rows from unchanged ones: the first door of
-    // each label (labels are matched whole).
-    QHash<QString, DoorRecord> doors;
-    for (const DoorRecord& door : doorRecords(db, system))
-        if (!doors.contains(door.label))
-            doors.insert(door.label, door);
+    // each label (labels are matched whole), found by its label as the record holds it.
+    std::deque<DoorRecord> doors;
+    TextViewIndex doorIndex;
+    for (DoorRecord& door : doorRecords(db, system))
+        if (doorIndex.value(door.label) < 0) {
+            doors.push_back(std::move(door));
+            doorIndex[doors.back().label] = int(doors.size() - 1);
+        }
     ImportSummary summary;
     DoorBook book(db, system, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
     int counter = 0;
@@ -250,12 +288,13 @@ ImportSummary importDoors(const Database& db, int system, ScheduleRows& rows,
         const QStringList& f = row.fields;
         const QString& label = f[0];
         const QString key = f[3].trimmed();
-        if (!key.isEmpty() && !keyable.contains(paddedLabel(key)))
+        if (!key.isEmpty() && !keyable.contains(key))
             throw ImportRefusal(row.line, QStringLiteral("\"%1\" is not a keyable key of the "
                                                          "system (a change key with that label)")
                                               .arg(key));
-        const auto before = doors.constFind(label);
-        const bool known = before != doors.constEnd();
+        const int at = doorIndex.value(label);
+        const DoorRecord* before = at >= 0 ? &doors[size_t(at)] : nullptr;
+        const bool known = before != nullptr;
         const bool keyChanges = known ? !sameLabel(before->cutsLabel, key) : !key.isEmpty();
         if (keyChanges)
             requireRight(permissions, Action::KeyDoorsByImport);
@@ -269,8 +308,10 @@ ImportSummary importDoors(const Database& db, int system, ScheduleRows& rows,
         } catch (const DoorError& error) {
             throw ImportRefusal(row.line, error.message());
         }
-        DoorRecord& now = doors[label];
-        now.label = label;
+        if (!known)
+            doorIndex[doors.emplace_back(DoorRecord{0, label, {}, {}, {}}).label] =
+                int(doors.size() - 1);
+        DoorRecord& now = known ? doors[size_t(at)] : doors.back();
         now.location = f[1];
         now.description = f[2];
         if (!saved.added && !keyChanges) {
@@ -299,10 +340,24 @@ ImportSummary importDoors(const Database& db, int system, ScheduleRows& rows,
 // one after another in one block, found through a table of their places and hashes.
 class TextSet {
 public:
-    // Adds the text; false when it is there already.
-    bool insert(QStringView text) {
-        const QByteArray utf8 = text.toUtf8();
-        const quint32 hash = quint32(qHash(QByteArrayView(utf8)));
+    // Adds the text made of the parts one after another; false when it is there already.
+    bool insert(std::initializer_list<QStringView> parts) {
+        // Made in one buffer that the next text reuses: a text met again costs no memory.
+        qsizetype most = 0;
+        for (const QStringView part : parts)
+            most += encoder_.requiredSpace(part.size());
+        utf8_.resize(most);
+        char* end = utf8_.data();
+        for (const QStringView part : parts)
+            end = encoder_.appendToBuffer(end, part);
+        const QByteArrayView utf8(utf8_.constData(), end - utf8_.constData());
+        // FNV-1a: cheaper than QHash's for short texts, and as good for a table of places.
+        quint64 h = 14695981039346656037ull;
+        for (const char c : utf8) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        const auto hash = quint32(h ^ (h >> 32));
         if (slots_.empty() || (count_ + 1) * 10 > slots_.size() * 7)
             grow();
         Slot& slot = slots_[place(utf8, hash)];
@@ -354,6 +409,8 @@ private:
     QByteArray texts_;
     std::vector<Slot> slots_; // a power of two of them, at most 70% taken
     std::size_t count_ = 0;
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    QByteArray utf8_;
 };
 
 QString exportUsers(const Database& db, int system) {
@@ -374,14 +431,15 @@ ImportSummary importUsers(const Database& db, int system, ScheduleRows& rows,
     ImportRun run(db, dryRun);
     TextSet known;
     for (const QString& entry : storedUserEntries(db, system))
-        known.insert(entry);
+        known.insert({entry});
     KeyUserBook book(db, system, dryRun ? BatchWrites::DryRun : BatchWrites::Stored);
     CsvRow row;
     while (rows.next(row)) {
         const QStringList& f = row.fields;
         // A user already recorded (the same names and department) is not added twice, so that
         // a schedule can be imported again.
-        if (!known.insert(userEntry(f[0], f[1], departmentName(f[2])))) {
+        // The entry, as userEntry makes it: "Lastname Firstname - Department".
+        if (!known.insert({f[0], u" ", f[1], u" - ", departmentName(f[2])})) {
             ++summary.unchanged;
             continue;
         }
@@ -454,7 +512,7 @@ ImportSummary importUnits(const Database& db, int system, ScheduleRows& rows,
                           const Permissions& permissions, bool dryRun, const LedgerStamp& by) {
     requireRight(permissions, Action::ImportUnits);
     ImportRun run(db, dryRun);
-    const QSet<QString> keys = keyLabels(db, system);
+    const LabelSet keys = labelsOfKeys(db, system, KeysNamed::Labelled);
     const QString imported = QStringLiteral("imported");
     const LedgerStamp stamp{by.account, by.clock, ledgerNote(imported, by.note)};
     ImportSummary summary;
@@ -465,11 +523,12 @@ ImportSummary importUnits(const Database& db, int system, ScheduleRows& rows,
         const QStringList& f = row.fields;
         const QString key = f[0].trimmed();
         QString holder = f[2];
-        if (!hasLabel(key) || !keys.contains(paddedLabel(key)))
+        if (!hasLabel(key) || !keys.contains(key))
             throw ImportRefusal(row.line,
                                 QStringLiteral("the system has no key labelled \"%1\"").arg(key));
         // A holder may be given by name alone when the name is one key user's.
-        if (!holder.isEmpty() && !book.namesUser(holder)) {
+        const bool namesUser = !holder.isEmpty() && book.namesUser(holder);
+        if (!holder.isEmpty() && !namesUser) {
             const QStringList named = byName.named(holder);
             if (named.size() > 1)
                 throw ImportRefusal(row.line,
@@ -480,7 +539,7 @@ ImportSummary importUnits(const Database& db, int system, ScheduleRows& rows,
             if (named.size() == 1)
                 holder = named.first();
         }
-        if (!holder.isEmpty() && !book.namesUser(holder))
+        if (!holder.isEmpty() && !namesUser && !book.namesUser(holder))
             throw ImportRefusal(row.line, QStringLiteral("there is no key user \"%1\"; import "
                                                          "the key users first")
                                               .arg(holder));
