@@ -1,5 +1,6 @@
 #include "store/Database.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -307,5 +308,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCli)
+BRASSMARK_TEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"

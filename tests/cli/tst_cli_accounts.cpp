@@ -1,5 +1,6 @@
 #include "store/Database.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "users/ProgramUsers.h"
 #include "users/Rights.h"
@@ -197,5 +198,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliAccounts)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliAccounts)
 #include "tst_cli_accounts.moc"

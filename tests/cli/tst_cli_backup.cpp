@@ -1,6 +1,7 @@
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "users/ProgramUsers.h"
 #include "users/Rights.h"
@@ -241,5 +242,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliBackup)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliBackup)
 #include "tst_cli_backup.moc"

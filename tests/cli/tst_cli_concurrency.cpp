@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "support/CliRunner.h"
 #include "support/PgCluster.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -265,5 +266,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliConcurrency)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliConcurrency)
 #include "tst_cli_concurrency.moc"

@@ -7,6 +7,7 @@
 #include "support/KeyUserRows.h"
 #include "support/LedgerStamps.h"
 #include "support/PgCluster.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyLedger.h"
 #include "users/Accounts.h"
@@ -483,5 +484,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliCopy)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliCopy)
 #include "tst_cli_copy.moc"

@@ -4,6 +4,7 @@
 #include "create/GenerateSystem.h"
 #include "store/Database.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -158,5 +159,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliDiskFaults)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliDiskFaults)
 #include "tst_cli_diskfaults.moc"

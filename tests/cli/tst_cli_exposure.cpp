@@ -2,6 +2,7 @@
 #include "reports/ReportWriter.h"
 #include "store/Database.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/Exposure.h"
 
@@ -189,5 +190,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliExposure)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliExposure)
 #include "tst_cli_exposure.moc"

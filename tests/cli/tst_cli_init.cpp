@@ -1,5 +1,6 @@
 #include "store/Database.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -356,5 +357,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliInit)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliInit)
 #include "tst_cli_init.moc"

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "support/CliRunner.h"
 #include "support/LedgerStamps.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -211,5 +212,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliLedger)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliLedger)
 #include "tst_cli_ledger.moc"

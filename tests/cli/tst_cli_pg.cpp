@@ -2,6 +2,7 @@
 #include "support/CliRunner.h"
 #include "support/PgCluster.h"
 #include "support/ProgramRun.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliPg)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliPg)
 #include "tst_cli_pg.moc"

@@ -2,6 +2,7 @@
 #include "store/Database.h"
 #include "store/Scramble.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>
@@ -264,5 +265,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliPinning)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliPinning)
 #include "tst_cli_pinning.moc"

@@ -1,6 +1,7 @@
 #include "pinning/PinSizes.h"
 #include "store/Database.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "users/Accounts.h"
 
@@ -222,5 +223,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliPinSizes)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliPinSizes)
 #include "tst_cli_pinsizes.moc"

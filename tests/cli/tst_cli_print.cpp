@@ -6,6 +6,7 @@
 #include "reports/ReportWriter.h"
 #include "store/Database.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -367,5 +368,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliPrint)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliPrint)
 #include "tst_cli_print.moc"

@@ -1,5 +1,6 @@
 #include "store/Database.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -291,5 +292,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliSchedules)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliSchedules)
 #include "tst_cli_schedules.moc"

@@ -8,6 +8,7 @@
 #include "store/Schema.h"
 #include "support/CliRunner.h"
 #include "support/PgCluster.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "users/ProgramUsers.h"
 
@@ -293,5 +294,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliUpgrade)
+BRASSMARK_TEST_GUILESS_MAIN(TestCliUpgrade)
 #include "tst_cli_upgrade.moc"

@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "store/Errors.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -245,5 +246,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCrashSafety)
+BRASSMARK_TEST_GUILESS_MAIN(TestCrashSafety)
 #include "tst_crashsafety.moc"

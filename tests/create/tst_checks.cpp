@@ -1,4 +1,5 @@
 #include "create/Checks.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 #include <limits>
@@ -304,5 +305,5 @@ void tst_checks::createChecks() {
     QCOMPARE(outcome.warnings, warnings);
 }
 
-QTEST_GUILESS_MAIN(tst_checks)
+BRASSMARK_TEST_GUILESS_MAIN(tst_checks)
 #include "tst_checks.moc"

@@ -3,6 +3,7 @@
 #include "store/Scramble.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -447,5 +448,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCreateWindow)
+BRASSMARK_TEST_MAIN(TestCreateWindow)
 #include "tst_frmcreatefile.moc"

@@ -1,4 +1,5 @@
 #include "create/GenerateSystem.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>
@@ -92,5 +93,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_generatesystem)
+BRASSMARK_TEST_GUILESS_MAIN(tst_generatesystem)
 #include "tst_generatesystem.moc"

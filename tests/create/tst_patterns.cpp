@@ -1,4 +1,5 @@
 #include "create/Patterns.h"
+#include "support/TestMain.h"
 
 #include <QSet>
 #include <QTest>
@@ -438,5 +439,5 @@ void tst_patterns::specialRow() {
     QCOMPARE(row->master, false);
 }
 
-QTEST_GUILESS_MAIN(tst_patterns)
+BRASSMARK_TEST_GUILESS_MAIN(tst_patterns)
 #include "tst_patterns.moc"

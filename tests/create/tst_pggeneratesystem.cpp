@@ -2,6 +2,7 @@
 #include "store/Location.h"
 #include "support/CliRunner.h"
 #include "support/PgCluster.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>
@@ -254,5 +255,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_pggeneratesystem)
+BRASSMARK_TEST_GUILESS_MAIN(tst_pggeneratesystem)
 #include "tst_pggeneratesystem.moc"

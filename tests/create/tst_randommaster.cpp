@@ -1,6 +1,7 @@
 #include "create/Checks.h"
 #include "create/RandomMaster.h"
 #include "support/Fakes.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -153,5 +154,5 @@ void tst_randommaster::tightSafetyFactorEnds() {
     }
 }
 
-QTEST_GUILESS_MAIN(tst_randommaster)
+BRASSMARK_TEST_GUILESS_MAIN(tst_randommaster)
 #include "tst_randommaster.moc"

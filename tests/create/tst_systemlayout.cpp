@@ -1,4 +1,5 @@
 #include "create/SystemLayout.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -81,5 +82,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_systemlayout)
+BRASSMARK_TEST_GUILESS_MAIN(tst_systemlayout)
 #include "tst_systemlayout.moc"

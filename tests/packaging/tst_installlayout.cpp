@@ -1,4 +1,5 @@
 #include "platform/InstallLayout.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -53,5 +54,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_InstallLayout)
+BRASSMARK_TEST_GUILESS_MAIN(tst_InstallLayout)
 #include "tst_installlayout.moc"

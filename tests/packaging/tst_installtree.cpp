@@ -1,4 +1,5 @@
 #include "support/ProgramRun.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_InstallTree)
+BRASSMARK_TEST_GUILESS_MAIN(tst_InstallTree)
 #include "tst_installtree.moc"

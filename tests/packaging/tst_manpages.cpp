@@ -1,4 +1,5 @@
 #include "support/ProgramRun.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QMap>
@@ -333,5 +334,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ManPages)
+BRASSMARK_TEST_GUILESS_MAIN(tst_ManPages)
 #include "tst_manpages.moc"

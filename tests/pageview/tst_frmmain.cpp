@@ -7,6 +7,7 @@
 #include "support/Fakes.h"
 #include "support/LedgerStamps.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "users/Rights.h"
 
@@ -971,5 +972,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+BRASSMARK_TEST_MAIN(TestMainWindow)
 #include "tst_frmmain.moc"

@@ -7,6 +7,7 @@
 #include "pageview/forms/frmMain.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -188,5 +189,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMainWindowDiskFaults)
+BRASSMARK_TEST_MAIN(TestMainWindowDiskFaults)
 #include "tst_frmmain_diskfaults.moc"

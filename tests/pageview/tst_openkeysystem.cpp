@@ -5,6 +5,7 @@
 #include "store/Errors.h"
 #include "store/Scramble.h"
 #include "store/TextRules.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>
@@ -509,5 +510,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOpenKeySystem)
+BRASSMARK_TEST_GUILESS_MAIN(TestOpenKeySystem)
 #include "tst_openkeysystem.moc"

@@ -4,6 +4,7 @@
 #include "store/ChangeWatcher.h"
 #include "store/Errors.h"
 #include "support/LedgerStamps.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/Departments.h"
 
@@ -212,5 +213,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOpenKeySystemChanged)
+BRASSMARK_TEST_GUILESS_MAIN(TestOpenKeySystemChanged)
 #include "tst_openkeysystem_changed.moc"

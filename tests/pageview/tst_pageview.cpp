@@ -1,5 +1,6 @@
 #include "pageview/forms/CellIcons.h"
 #include "pageview/forms/PageView.h"
+#include "support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -702,5 +703,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPageView)
+BRASSMARK_TEST_MAIN(TestPageView)
 #include "tst_pageview.moc"

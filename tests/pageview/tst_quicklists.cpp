@@ -2,6 +2,7 @@
 #include "pageview/OpenKeySystem.h"
 #include "pageview/QuickLists.h"
 #include "support/LedgerStamps.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyLedger.h"
 
@@ -184,5 +185,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQuickLists)
+BRASSMARK_TEST_GUILESS_MAIN(TestQuickLists)
 #include "tst_quicklists.moc"

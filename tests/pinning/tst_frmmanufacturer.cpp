@@ -4,6 +4,7 @@
 #include "support/Fakes.h"
 #include "support/ManufacturerRows.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -652,5 +653,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_frmmanufacturer)
+BRASSMARK_TEST_MAIN(tst_frmmanufacturer)
 #include "tst_frmmanufacturer.moc"

@@ -5,6 +5,7 @@
 #include "platform/forms/QtProgramPrinter.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
@@ -641,5 +642,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPinningChart)
+BRASSMARK_TEST_MAIN(TestPinningChart)
 #include "tst_frmpinningchart.moc"

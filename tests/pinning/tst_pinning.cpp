@@ -1,4 +1,5 @@
 #include "pinning/Pinning.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -351,5 +352,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPinning)
+BRASSMARK_TEST_GUILESS_MAIN(TestPinning)
 #include "tst_pinning.moc"

@@ -1,6 +1,7 @@
 #include "pinning/PinSizes.h"
 #include "store/Errors.h"
 #include "support/ManufacturerRows.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>
@@ -340,5 +341,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_pinsizes)
+BRASSMARK_TEST_GUILESS_MAIN(tst_pinsizes)
 #include "tst_pinsizes.moc"

@@ -1,4 +1,5 @@
 #include "platform/Drafts.h"
+#include "support/TestMain.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -84,5 +85,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDrafts)
+BRASSMARK_TEST_GUILESS_MAIN(TestDrafts)
 #include "tst_drafts.moc"

@@ -17,6 +17,7 @@
 #include "shell/forms/frmOpenFile.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/forms/frmDepartments.h"
 #include "tracking/forms/frmDoors.h"
@@ -316,5 +317,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestEveryWindow)
+BRASSMARK_TEST_MAIN(TestEveryWindow)
 #include "tst_frmeverywindow.moc"

@@ -1,6 +1,7 @@
 #include "platform/AppState.h"
 #include "platform/Prompt.h"
 #include "platform/forms/MessageBoxPrompter.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -112,5 +113,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestMessageBoxPrompter)
+BRASSMARK_TEST_MAIN(TestMessageBoxPrompter)
 #include "tst_messageboxprompter.moc"

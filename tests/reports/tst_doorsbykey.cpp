@@ -1,6 +1,7 @@
 #include "create/GenerateSystem.h"
 #include "reports/DoorsByKey.h"
 #include "support/ReportRows.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -252,5 +253,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDoorsByKey)
+BRASSMARK_TEST_GUILESS_MAIN(TestDoorsByKey)
 #include "tst_doorsbykey.moc"

@@ -4,6 +4,7 @@
 #include "reports/PinningReport.h"
 #include "support/KeyUserRows.h"
 #include "support/ReportRows.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/Exposure.h"
 
@@ -312,5 +313,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExposure)
+BRASSMARK_TEST_GUILESS_MAIN(TestExposure)
 #include "tst_exposure.moc"

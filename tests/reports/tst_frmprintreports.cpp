@@ -9,6 +9,7 @@
 #include "support/KeyUserRows.h"
 #include "support/ReportRows.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -212,5 +213,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPrintReportWindows)
+BRASSMARK_TEST_MAIN(TestPrintReportWindows)
 #include "tst_frmprintreports.moc"

@@ -1,6 +1,7 @@
 #include "reports/KeyIssueChart.h"
 #include "support/KeyUserRows.h"
 #include "support/LedgerStamps.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyLedger.h"
 
@@ -186,5 +187,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_keyissuechart)
+BRASSMARK_TEST_MAIN(tst_keyissuechart)
 #include "tst_keyissuechart.moc"

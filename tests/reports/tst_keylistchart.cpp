@@ -1,5 +1,6 @@
 #include "reports/KeyListChart.h"
 #include "support/KeyUserRows.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -178,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_keylistchart)
+BRASSMARK_TEST_MAIN(tst_keylistchart)
 #include "tst_keylistchart.moc"

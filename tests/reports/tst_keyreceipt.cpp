@@ -2,6 +2,7 @@
 #include "reports/ReportFields.h"
 #include "support/KeyUserRows.h"
 #include "support/ReportRows.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -231,5 +232,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeyReceipt)
+BRASSMARK_TEST_GUILESS_MAIN(TestKeyReceipt)
 #include "tst_keyreceipt.moc"

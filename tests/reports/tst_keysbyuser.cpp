@@ -1,6 +1,7 @@
 #include "reports/KeysByUser.h"
 #include "support/LedgerStamps.h"
 #include "support/ReportRows.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyLedger.h"
 
@@ -235,5 +236,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeysByUser)
+BRASSMARK_TEST_GUILESS_MAIN(TestKeysByUser)
 #include "tst_keysbyuser.moc"

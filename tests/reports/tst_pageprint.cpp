@@ -1,4 +1,5 @@
 #include "reports/PagePrint.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -199,5 +200,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_pageprint)
+BRASSMARK_TEST_MAIN(tst_pageprint)
 #include "tst_pageprint.moc"

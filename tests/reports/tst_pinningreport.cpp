@@ -1,6 +1,7 @@
 #include "reports/PinningReport.h"
 #include "support/ManufacturerRows.h"
 #include "support/ReportRows.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -235,5 +236,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPinningReport)
+BRASSMARK_TEST_GUILESS_MAIN(TestPinningReport)
 #include "tst_pinningreport.moc"

@@ -3,6 +3,7 @@
 #include "reports/forms/PrinterReportWriter.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -660,10 +661,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    TestPrinterReportWriter test;
-    return QTest::qExec(&test, argc, argv);
-}
+BRASSMARK_TEST_MAIN(TestPrinterReportWriter)
 
 #include "tst_printerreportwriter.moc"

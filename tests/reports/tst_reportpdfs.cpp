@@ -4,6 +4,7 @@
 #include "reports/forms/PdfReportWriter.h"
 #include "reports/forms/PrinterReportWriter.h"
 #include "support/KeyUserRows.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -169,5 +170,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_reportpdfs)
+BRASSMARK_TEST_MAIN(tst_reportpdfs)
 #include "tst_reportpdfs.moc"

@@ -4,6 +4,7 @@
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -160,5 +161,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_reportprinting)
+BRASSMARK_TEST_MAIN(tst_reportprinting)
 #include "tst_reportprinting.moc"

@@ -4,6 +4,7 @@
 #include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -302,5 +303,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_reportselection)
+BRASSMARK_TEST_MAIN(tst_reportselection)
 #include "tst_reportselection.moc"

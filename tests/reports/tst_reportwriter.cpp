@@ -1,4 +1,5 @@
 #include "reports/ReportWriter.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 #include <cmath>
@@ -159,5 +160,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReportWriter)
+BRASSMARK_TEST_GUILESS_MAIN(TestReportWriter)
 #include "tst_reportwriter.moc"

@@ -1,4 +1,5 @@
 #include "reports/TrueTypeSubset.h"
+#include "support/TestMain.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -92,10 +93,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    tst_truetypesubset test;
-    return QTest::qExec(&test, argc, argv);
-}
+BRASSMARK_TEST_MAIN(tst_truetypesubset)
 
 #include "tst_truetypesubset.moc"

@@ -4,6 +4,7 @@
 #include "store/Errors.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -384,5 +385,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCompany)
+BRASSMARK_TEST_MAIN(TestCompany)
 #include "tst_company.moc"

@@ -3,6 +3,7 @@
 #include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -442,5 +443,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOpenFile)
+BRASSMARK_TEST_MAIN(TestOpenFile)
 #include "tst_frmopenfile.moc"

@@ -11,6 +11,7 @@
 #include "shell/forms/frmOpenFile.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/forms/frmDepartments.h"
 #include "tracking/forms/frmDoors.h"
@@ -559,5 +560,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHelp)
+BRASSMARK_TEST_MAIN(TestHelp)
 #include "tst_help.moc"

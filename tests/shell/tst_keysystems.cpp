@@ -2,6 +2,7 @@
 #include "shell/KeySystems.h"
 #include "store/Errors.h"
 #include "support/LedgerStamps.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QMap>
@@ -235,5 +236,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeySystems)
+BRASSMARK_TEST_GUILESS_MAIN(TestKeySystems)
 #include "tst_keysystems.moc"

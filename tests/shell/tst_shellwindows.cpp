@@ -6,6 +6,7 @@
 #include "shell/forms/frmLicense.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -309,5 +310,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestShellWindows)
+BRASSMARK_TEST_MAIN(TestShellWindows)
 #include "tst_shellwindows.moc"

@@ -10,6 +10,7 @@
 #include "support/Fakes.h"
 #include "support/PgCluster.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "users/Accounts.h"
 
@@ -577,10 +578,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    TestStartup startup;
-    TestTypicalRoad road;
-    return QTest::qExec(&startup, argc, argv) | QTest::qExec(&road, argc, argv);
-}
+BRASSMARK_TEST_MAIN(TestStartup)
+BRASSMARK_TEST_MAIN(TestTypicalRoad)
 #include "tst_startup.moc"

@@ -5,6 +5,7 @@
 #include "store/Schema.h"
 #include "support/CliRunner.h"
 #include "support/Fakes.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -397,5 +398,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackup)
+BRASSMARK_TEST_GUILESS_MAIN(TestBackup)
 #include "tst_backup.moc"

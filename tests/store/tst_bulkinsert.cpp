@@ -3,6 +3,7 @@
 #include "store/Errors.h"
 #include "store/Location.h"
 #include "support/PgCluster.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QSqlQuery>
@@ -263,5 +264,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_bulkinsert)
+BRASSMARK_TEST_GUILESS_MAIN(tst_bulkinsert)
 #include "tst_bulkinsert.moc"

@@ -1,5 +1,6 @@
 #include "store/Csv.h"
 #include "store/TextRules.h"
+#include "support/TestMain.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -289,5 +290,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCsv)
+BRASSMARK_TEST_GUILESS_MAIN(TestCsv)
 #include "tst_csv.moc"

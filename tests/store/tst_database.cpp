@@ -4,6 +4,7 @@
 #include "store/RecordSet.h"
 #include "store/Scramble.h"
 #include "store/Statements.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -356,5 +357,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabase)
+BRASSMARK_TEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"

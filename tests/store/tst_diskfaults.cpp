@@ -6,6 +6,7 @@
 #include "store/Database.h"
 #include "store/Errors.h"
 #include "support/CliRunner.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -278,5 +279,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDiskFaults)
+BRASSMARK_TEST_GUILESS_MAIN(TestDiskFaults)
 #include "tst_diskfaults.moc"

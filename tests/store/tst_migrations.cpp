@@ -3,6 +3,7 @@
 #include "store/Errors.h"
 #include "store/Migrations.h"
 #include "store/Schema.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -352,5 +353,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMigrations)
+BRASSMARK_TEST_GUILESS_MAIN(TestMigrations)
 #include "tst_migrations.moc"

@@ -8,6 +8,7 @@
 #include "store/RecordSet.h"
 #include "support/LedgerStamps.h"
 #include "support/PgCluster.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyLedger.h"
 
@@ -581,5 +582,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPgDatabase)
+BRASSMARK_TEST_GUILESS_MAIN(TestPgDatabase)
 #include "tst_pgdatabase.moc"

@@ -1,5 +1,6 @@
 #include "store/Errors.h"
 #include "store/Scramble.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -64,5 +65,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScramble)
+BRASSMARK_TEST_GUILESS_MAIN(TestScramble)
 #include "tst_scramble.moc"

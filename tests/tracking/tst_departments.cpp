@@ -1,6 +1,7 @@
 #include "store/Errors.h"
 #include "support/KeyUserRows.h"
 #include "support/LedgerStamps.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/Departments.h"
 #include "tracking/KeyUsers.h"
@@ -361,5 +362,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDepartments)
+BRASSMARK_TEST_GUILESS_MAIN(TestDepartments)
 #include "tst_departments.moc"

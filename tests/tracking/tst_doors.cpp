@@ -1,6 +1,7 @@
 #include "pageview/LabelText.h"
 #include "store/TextRules.h"
 #include "support/DoorFixtures.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/Doors.h"
 
@@ -543,5 +544,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_doors)
+BRASSMARK_TEST_GUILESS_MAIN(tst_doors)
 #include "tst_doors.moc"

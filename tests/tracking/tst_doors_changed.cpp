@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/Doors.h"
 
@@ -128,6 +129,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDoorsChanged)
+BRASSMARK_TEST_GUILESS_MAIN(TestDoorsChanged)
 
 #include "tst_doors_changed.moc"

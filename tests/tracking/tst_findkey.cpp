@@ -2,6 +2,7 @@
 #include "pageview/LabelText.h"
 #include "store/Scramble.h"
 #include "support/LedgerStamps.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/FindKey.h"
 #include "tracking/KeyLedger.h"
@@ -373,5 +374,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFindKey)
+BRASSMARK_TEST_GUILESS_MAIN(TestFindKey)
 #include "tst_findkey.moc"

@@ -6,6 +6,7 @@
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/Departments.h"
 #include "tracking/forms/frmDepartments.h"
@@ -393,5 +394,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFrmDepartments)
+BRASSMARK_TEST_MAIN(TestFrmDepartments)
 #include "tst_frmdepartments.moc"

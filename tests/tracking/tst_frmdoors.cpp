@@ -6,6 +6,7 @@
 #include "support/DoorFixtures.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/Doors.h"
 #include "tracking/forms/frmDoors.h"
@@ -767,5 +768,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_frmdoors)
+BRASSMARK_TEST_MAIN(tst_frmdoors)
 #include "tst_frmdoors.moc"

@@ -7,6 +7,7 @@
 #include "support/Fakes.h"
 #include "support/LedgerStamps.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyLedger.h"
 #include "tracking/forms/frmFindKey.h"
@@ -572,18 +573,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    int status = 0;
-    {
-        TestFindKeyWindow window;
-        status |= QTest::qExec(&window, argc, argv);
-    }
-    {
-        TestFindKeyRoad road;
-        status |= QTest::qExec(&road, argc, argv);
-    }
-    return status;
-}
+BRASSMARK_TEST_MAIN(TestFindKeyWindow)
+BRASSMARK_TEST_MAIN(TestFindKeyRoad)
 
 #include "tst_frmfindkey.moc"

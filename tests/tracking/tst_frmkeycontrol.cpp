@@ -3,6 +3,7 @@
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyLedger.h"
 #include "tracking/KeyUsers.h"
@@ -408,5 +409,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFrmKeyControl)
+BRASSMARK_TEST_MAIN(TestFrmKeyControl)
 #include "tst_frmkeycontrol.moc"

@@ -5,6 +5,7 @@
 #include "support/Fakes.h"
 #include "support/ReportRows.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/forms/frmKeyControl.h"
 
@@ -129,5 +130,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFrmKeyControlExposure)
+BRASSMARK_TEST_MAIN(TestFrmKeyControlExposure)
 #include "tst_frmkeycontrolexposure.moc"

@@ -7,6 +7,7 @@
 #include "support/KeyUserRows.h"
 #include "support/LedgerStamps.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyUsers.h"
 #include "tracking/forms/frmKeyUsers.h"
@@ -690,5 +691,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFrmKeyUsers)
+BRASSMARK_TEST_MAIN(TestFrmKeyUsers)
 #include "tst_frmkeyusers.moc"

@@ -3,6 +3,7 @@
 #include "support/KeyUserRows.h"
 #include "support/LedgerStamps.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyUsers.h"
 #include "tracking/forms/frmKeyUsers.h"
@@ -121,5 +122,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFrmKeyUsersReceipt)
+BRASSMARK_TEST_MAIN(TestFrmKeyUsersReceipt)
 #include "tst_frmkeyusersreceipt.moc"

@@ -4,6 +4,7 @@
 #include "store/KeyLedgerTable.h"
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyLedger.h"
 #include "tracking/KeyUsers.h"
@@ -540,5 +541,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeyLedger)
+BRASSMARK_TEST_GUILESS_MAIN(TestKeyLedger)
 #include "tst_keyledger.moc"

@@ -4,6 +4,7 @@
 #include "store/Migrations.h"
 #include "support/KeyUserRows.h"
 #include "support/LedgerStamps.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyUsers.h"
 #include "tracking/Schedules.h"
@@ -633,5 +634,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeyUsers)
+BRASSMARK_TEST_GUILESS_MAIN(TestKeyUsers)
 #include "tst_keyusers.moc"

@@ -2,6 +2,7 @@
 #include "store/RecordSet.h"
 #include "store/Scramble.h"
 #include "support/Fakes.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "users/Accounts.h"
 
@@ -218,5 +219,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccounts)
+BRASSMARK_TEST_GUILESS_MAIN(TestAccounts)
 #include "tst_accounts.moc"

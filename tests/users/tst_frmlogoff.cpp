@@ -6,6 +6,7 @@
 #include "shell/forms/Shell.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "support/ui/ShellSteps.h"
 #include "tracking/forms/frmDepartments.h"
@@ -523,18 +524,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    int failed = 0;
-    {
-        TestLogoffWindow window;
-        failed |= QTest::qExec(&window, argc, argv);
-    }
-    {
-        TestInactivityLogoff shell;
-        failed |= QTest::qExec(&shell, argc, argv);
-    }
-    return failed;
-}
+BRASSMARK_TEST_MAIN(TestLogoffWindow)
+BRASSMARK_TEST_MAIN(TestInactivityLogoff)
 
 #include "tst_frmlogoff.moc"

@@ -1,6 +1,7 @@
 #include "platform/forms/MessageBoxPrompter.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "users/Accounts.h"
 #include "users/forms/frmLogon.h"
@@ -136,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLogonWindow)
+BRASSMARK_TEST_MAIN(TestLogonWindow)
 #include "tst_frmlogon.moc"

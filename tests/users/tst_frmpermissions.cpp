@@ -5,6 +5,7 @@
 #include "store/ChangeWatcher.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "support/ui/ShellSteps.h"
 #include "users/Accounts.h"
@@ -788,18 +789,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    int failed = 0;
-    {
-        TestPermissionsWindow window;
-        failed |= QTest::qExec(&window, argc, argv);
-    }
-    {
-        TestPermissionsFromMain fromMain;
-        failed |= QTest::qExec(&fromMain, argc, argv);
-    }
-    return failed;
-}
+BRASSMARK_TEST_MAIN(TestPermissionsWindow)
+BRASSMARK_TEST_MAIN(TestPermissionsFromMain)
 
 #include "tst_frmpermissions.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "users/Inactivity.h"
 
 #include <QSettings>
@@ -190,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInactivity)
+BRASSMARK_TEST_GUILESS_MAIN(TestInactivity)
 #include "tst_inactivity.moc"

@@ -1,4 +1,5 @@
 #include "store/PasswordHash.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "users/Accounts.h"
 #include "users/ProgramUsers.h"
@@ -214,5 +215,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProgramUsers)
+BRASSMARK_TEST_GUILESS_MAIN(TestProgramUsers)
 #include "tst_programusers.moc"

@@ -1,4 +1,5 @@
 #include "store/PasswordHash.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "users/Accounts.h"
 #include "users/ProgramUsers.h"
@@ -151,6 +152,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProgramUsersChanged)
+BRASSMARK_TEST_GUILESS_MAIN(TestProgramUsersChanged)
 
 #include "tst_programusers_changed.moc"
