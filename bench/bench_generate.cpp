@@ -48,6 +48,7 @@ double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed())
 
 double timeGenerate(const QString& path) {
     Database db = createTheDatabase(path, QStringLiteral("x"));
+    db.logOnAs(Permissions::all());
     QElapsedTimer timer;
     timer.start();
     generateSystem(db, sevenPins());

@@ -52,7 +52,9 @@ Database newDatabase(PgCluster& cluster) {
     const QString address = cluster.newDatabase();
     if (address.isEmpty())
         giveUp(cluster.lastError());
-    return createTheDatabase(address, QStringLiteral("x"));
+    Database db = createTheDatabase(address, QStringLiteral("x"));
+    db.logOnAs(Permissions::all());
+    return db;
 }
 
 // The pattern rows of system 1 in COPY's text form, in stored order.

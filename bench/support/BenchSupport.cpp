@@ -29,7 +29,10 @@ double medianOf(int rounds, const std::function<void()>& work) {
 
 Database createBenchFile(const QTemporaryDir& dir) {
     setHashLimits(HashLimits::minimum());
-    return createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
+    Database db =
+        createTheDatabase(dir.filePath(QStringLiteral("KeySystem.mdb")), QStringLiteral("x"));
+    db.logOnAs(Permissions::all()); // as the seed account after its log-on
+    return db;
 }
 
 int generateSevenPinSystem(const Database& db) {

@@ -4,6 +4,7 @@
 #include "create/Patterns.h"
 #include "store/BulkInsert.h"
 #include "store/Scramble.h"
+#include "users/Rights.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -62,6 +63,7 @@ QString specialRowLabel() { return QStringLiteral("\u00e9ZZZZZZ\u00e9"); }
 
 int generateSystem(const Database& db, const CreateEntries& entries,
                    const GenerationProgress& progress) {
+    require(db, Action::CreateSystem);
     try {
         WriteTransaction transaction(db);
         const int system = nextSystemNumber(db);

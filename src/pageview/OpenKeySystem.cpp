@@ -9,6 +9,7 @@
 #include "store/Scramble.h"
 #include "store/TextRules.h"
 #include "tracking/Departments.h"
+#include "users/Rights.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -348,6 +349,7 @@ QStringList OpenKeySystem::departments() const {
 OpenKeySystem::SaveOutcome OpenKeySystem::saveKeyInfo(int cellIndex, int page,
                                                       const KeyEdits& edits, bool readPrintPinning,
                                                       QString* addedDepartment) {
+    require(db_, Action::EditKeyInformation);
     CellData& cell = cells_[size_t(cellIndex)];
     if (cell.isEmpty())
         return SaveOutcome::Saved; // an empty cell holds no key to describe

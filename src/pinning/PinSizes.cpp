@@ -2,6 +2,7 @@
 
 #include "store/Errors.h"
 #include "store/RecordSet.h"
+#include "users/Rights.h"
 
 #include <QRegularExpression>
 
@@ -99,6 +100,7 @@ bool brandKnownByPrefix(const Database& db, const QString& brand) {
 QStringList blankPinSizes() { return QStringList(kPinSizeCount, QStringLiteral(" ")); }
 
 void addBrand(const Database& db, const QString& name) {
+    require(db, Action::ChangePinSizes);
     RecordSet rows = RecordSet::table(db, kTable);
     rows.addNew();
     rows.setField(kName, name);
@@ -139,6 +141,7 @@ QString shownPinSize(const QString& stored) {
 }
 
 void savePinSizes(const Database& db, const QString& brand, const QStringList& sizes) {
+    require(db, Action::ChangePinSizes);
     checkPinSizes(sizes);
     WriteTransaction transaction(db);
     storePinSizes(db, brand, sizes);
@@ -147,6 +150,7 @@ void savePinSizes(const Database& db, const QString& brand, const QStringList& s
 
 PinSizesSaveOutcome savePinSizes(const Database& db, const QString& brand, const QStringList& sizes,
                                  const std::optional<QStringList>& shown) {
+    require(db, Action::ChangePinSizes);
     checkPinSizes(sizes);
     WriteTransaction transaction(db);
     // Read under the write lock: what another program stored is final until the commit.
@@ -163,6 +167,7 @@ PinSizesSaveOutcome savePinSizes(const Database& db, const QString& brand, const
 }
 
 void deleteBrand(const Database& db, const QString& brand) {
+    require(db, Action::ChangePinSizes);
     WriteTransaction transaction(db);
     RecordSet rows = RecordSet::table(db, kTable);
     // Deleting makes the next row current, so the search goes on from there.
@@ -172,6 +177,7 @@ void deleteBrand(const Database& db, const QString& brand) {
 }
 
 void deleteBlankBrand(const Database& db, const QString& brand) {
+    require(db, Action::ChangePinSizes);
     WriteTransaction transaction(db);
     RecordSet rows = RecordSet::table(db, kTable);
     for (seekBrand(rows, brand); !rows.atEnd(); seekBrand(rows, brand)) {

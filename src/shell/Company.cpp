@@ -2,6 +2,7 @@
 
 #include "store/RecordSet.h"
 #include "store/Statements.h"
+#include "users/Rights.h"
 
 #include <functional>
 
@@ -13,13 +14,17 @@ const QString kAddress = QStringLiteral("CompanyAddress");
 const QString kSlogan = QStringLiteral("CompanySlogan");
 const QString kMemo = QStringLiteral("CompanyMemo");
 
-// Adds the row or changes the first one, inside the caller's transaction.
+// Adds the row or changes the first one, inside the caller's transaction. The first record is
+// part of the first start, asked for before anyone has logged on; changing a record needs the
+// permission.
 void storeCompanyInfo(const Database& db, const CompanyInfo& info) {
     RecordSet company = RecordSet::select(db, statements::companyInfo());
-    if (company.isEmpty())
+    if (company.isEmpty()) {
         company.addNew();
-    else
+    } else {
+        require(db, Action::EditCompany);
         company.edit();
+    }
     company.setField(kName, info.name);
     company.setField(kAddress, info.address);
     company.setField(kSlogan, info.slogan);

@@ -27,7 +27,9 @@ std::optional<CompanyInfo> readCompanyInfo(const Database& db);
 // first row, so the table never holds a second one. The table itself decides, inside one write
 // transaction, rather than the first-run flag read at start-up: another copy of the program may
 // have saved a record meanwhile. Throws DatabaseError and leaves the table as it was when the
-// file cannot be written.
+// file cannot be written. The first record may be stored before anyone has logged on (the first
+// start asks for it then); changing a record throws RightRefused, storing nothing, unless the
+// account logged on through `db` may change the company details.
 void saveCompanyInfo(const Database& db, const CompanyInfo& info);
 
 // What became of an edit of the record shown to the user (saveCompanyInfo with the record as

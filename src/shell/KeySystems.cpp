@@ -1,6 +1,7 @@
 #include "shell/KeySystems.h"
 
 #include "pageview/LabelText.h"
+#include "users/Rights.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -50,6 +51,7 @@ void recordUnitsDeleted(const Database& db, int system, const LedgerStamp& by) {
 } // namespace
 
 void deleteKeySystem(const Database& db, int systemNumber, const LedgerStamp& by) {
+    require(db, Action::DeleteSystem);
     // The rows that hang off the system, then the system itself; one transaction, so that a
     // failure anywhere leaves the system whole rather than listed with half its rows gone.
     static const char* const kSystemTables[] = {"Doors",      "KeyUnit",    "KeyUsers", "Patterns",

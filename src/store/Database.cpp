@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <utility>
 
 namespace brassmark {
 
@@ -293,8 +294,9 @@ Database::Database(Database&& other) noexcept
     : location_(std::move(other.location_)), shownAs_(std::move(other.shownAs_)),
       connectionName_(std::move(other.connectionName_)), lock_(std::move(other.lock_)),
       serverTransaction_(other.serverTransaction_), busyTimeoutMs_(other.busyTimeoutMs_),
-      reconnects_(other.reconnects_) {
+      reconnects_(other.reconnects_), loggedOn_(std::move(other.loggedOn_)) {
     other.connectionName_.clear();
+    other.loggedOn_.reset();
 }
 
 Database& Database::operator=(Database&& other) noexcept {
@@ -308,6 +310,7 @@ Database& Database::operator=(Database&& other) noexcept {
         serverTransaction_ = other.serverTransaction_;
         busyTimeoutMs_ = other.busyTimeoutMs_;
         reconnects_ = other.reconnects_;
+        loggedOn_ = std::exchange(other.loggedOn_, std::nullopt);
     }
     return *this;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Permissions.h"
 #include "store/Dialect.h"
 #include "store/Files.h"
 #include "store/Location.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 class QSqlError;
 struct sqlite3;
@@ -85,6 +87,14 @@ public:
     // busy database, a fault of the file, or the reason the store gives.
     [[noreturn]] void failStatement(const QSqlError& error) const;
 
+    // The permissions of the account logged on through this connection (logOn() sets them,
+    // logging off clears them). The core's writers ask them before they change anything (see
+    // require() in users/Rights), so that a window and a command cannot disagree. Nothing
+    // before a log-on, when every guarded writer refuses.
+    const std::optional<Permissions>& loggedOn() const { return loggedOn_; }
+    void logOnAs(const Permissions& permissions) const { loggedOn_ = permissions; }
+    void logOff() const { loggedOn_.reset(); }
+
 private:
     friend Database openTheDatabase(const QString&, OpenOptions);
     friend Database createTheDatabaseWith(const QString&,
@@ -101,6 +111,7 @@ private:
     mutable bool serverTransaction_ = false;
     int busyTimeoutMs_ = OpenOptions{}.busyTimeoutMs; // set again at each new connection
     mutable int reconnects_ = 0;
+    mutable std::optional<Permissions> loggedOn_;
     // A server connection that was lost is made again, outside a transaction.
     void reconnectIfLost() const;
     // Throws the lost connection's DatabaseError when the connection to the server is lost.

@@ -4,6 +4,7 @@
 #include "platform/ListOrder.h"
 #include "store/TextRules.h"
 #include "tracking/KeyUsers.h"
+#include "users/Rights.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -143,6 +144,7 @@ QStringList offeredDepartments(const Database& db, int system) {
 
 void renameDepartment(const Database& db, int system, const QString& oldName,
                       const QString& newName) {
+    require(db, Action::ChangeDepartments);
     requireChosen(oldName, DepartmentChange::Rename);
     if (blank(newName))
         throw DepartmentRefused(QStringLiteral("Please type the new name of the department."));
@@ -174,6 +176,7 @@ void renameDepartment(const Database& db, int system, const QString& oldName,
 }
 
 void deleteDepartment(const Database& db, int system, const QString& oldName) {
+    require(db, Action::ChangeDepartments);
     requireChosen(oldName, DepartmentChange::Delete);
     WriteTransaction transaction(db);
     requireListed(db, system, oldName);

@@ -6,6 +6,7 @@
 #include "store/RowReader.h"
 #include "store/Statements.h"
 #include "store/TextRules.h"
+#include "users/Rights.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -259,6 +260,7 @@ SavedDoor saveDoor(const Database& db, int system, const DoorFields& door, int& 
 
 DoorSaveOutcome saveDoor(const Database& db, int system, const DoorFields& door, int& counter,
                          const std::optional<DoorRecord>& shown) {
+    require(db, Action::EditDoors);
     WriteTransaction transaction(db);
     DoorSaveOutcome outcome;
     if (shown && shown->label == door.label) {
@@ -277,13 +279,16 @@ DoorSaveOutcome saveDoor(const Database& db, int system, const DoorFields& door,
 }
 
 bool deleteDoor(const Database& db, int system, const QString& label) {
+    require(db, Action::EditDoors);
     WriteTransaction transaction(db);
     const bool deleted = DoorBook(db, system).remove(label);
     transaction.commit();
     return deleted;
 }
 
-int assignDoors(const Database& db, int system, const QString& door, const QString& key) {
+int assignDoors(const Database& db, int system, const QString& door, const QString& key,
+                Action keying) {
+    require(db, keying);
     WriteTransaction transaction(db);
     const int changed = DoorBook(db, system).assign(door, key);
     transaction.commit();
@@ -298,7 +303,8 @@ QString moveDoorQuestion(const DoorRecord& door, const QString& key) {
              withoutTrailingBlanks(paddedLabel(key)));
 }
 
-int removeDoorAssignment(const Database& db, int system, const QString& door) {
+int removeDoorAssignment(const Database& db, int system, const QString& door, Action keying) {
+    require(db, keying);
     WriteTransaction transaction(db);
     const int changed = DoorBook(db, system).removeAssignment(door);
     transaction.commit();

@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/EditOutcome.h"
 #include "store/Errors.h"
+#include "users/Rights.h"
 
 #include <QHash>
 #include <QList>
@@ -141,6 +142,8 @@ QString doorLabelRefusal(const QString& label);
 // the location and description; without one a new door is added with the next door number and
 // keyed to no key, and `counter` is raised to that number. Throws DoorError (nothing stored) for
 // a label no list could show, a location or description too long, or no door number left.
+// Every writer of doors below throws RightRefused, storing nothing, unless the account logged on
+// through `db` may change doors (see require()).
 SavedDoor saveDoor(const Database& db, int system, const DoorFields& door, int& counter);
 // The same for an edit of a door the user was shown (`shown`, as findDoor read it): when another
 // program has since changed that door's location or description (and not into just what the
@@ -161,12 +164,15 @@ bool deleteDoor(const Database& db, int system, const QString& label);
 // Keys the door with exactly this label (every row of it, in a file that holds the label twice)
 // to the key named by a label (its padded first 12 columns); an empty key keys it to no key (12
 // blanks). Door labels are matched whole: "Building A Room 101" is not "Building A Room 102".
-// Returns the number of door rows changed.
-int assignDoors(const Database& db, int system, const QString& door, const QString& key);
+// Returns the number of door rows changed. `keying` is the action the account must be allowed:
+// EditDoors for a door keyed from the list of doors, KeyDoorsByButton for Add To and Remove.
+int assignDoors(const Database& db, int system, const QString& door, const QString& key,
+                Action keying = Action::EditDoors);
 
 // Removes the assignment of the door with exactly this label (7 blanks). Returns the number of
 // door rows changed.
-int removeDoorAssignment(const Database& db, int system, const QString& door);
+int removeDoorAssignment(const Database& db, int system, const QString& door,
+                         Action keying = Action::EditDoors);
 
 // The question asked before a door keyed to one key is keyed to another, or an empty text when
 // the door is keyed to no key or already to `key`.

@@ -8,6 +8,7 @@
 #include "store/RowReader.h"
 #include "store/TextRules.h"
 #include "tracking/Departments.h"
+#include "users/Rights.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -231,6 +232,7 @@ QString assignmentEndQuestion(const Database& db, int system, const UnitHolder& 
 }
 
 int addKeyUser(const Database& db, int system, const NewKeyUser& user) {
+    require(db, Action::EditKeyUsers);
     WriteTransaction transaction(db);
     KeyUserBook book(db, system, BatchWrites::Stored);
     const int userId = book.add(user);
@@ -592,16 +594,19 @@ bool UnitBook::assign(const QString& key, const QString& unitId, const QString& 
 
 IssueOutcome issueUnit(const Database& db, int system, const QString& key, const QString& unitId,
                        const LedgerStamp& by) {
+    require(db, Action::EditKeyUsers);
     return UnitBook(db, system).issue(key, unitId, by);
 }
 
 bool assignUser(const Database& db, int system, const QString& key, const QString& unitId,
                 const QString& user, const LedgerStamp& by, const QStringList& returnedBy) {
+    require(db, Action::EditKeyUsers);
     return UnitBook(db, system).assign(key, unitId, user, by, returnedBy);
 }
 
 int removeAssignment(const Database& db, int system, const QString& key, const QString& assignment,
                      AssignmentEnd end, const LedgerStamp& by) {
+    require(db, Action::EditKeyUsers);
     if (assignment.isEmpty())
         return 0;
     WriteTransaction transaction(db);
@@ -633,6 +638,7 @@ int removeAssignment(const Database& db, int system, const QString& key, const Q
 
 void deleteUnit(const Database& db, int system, const QString& key, const QString& unitId,
                 const LedgerStamp& by) {
+    require(db, Action::EditKeyUsers);
     requireKey(key);
     if (unitId.isEmpty())
         throw KeyUserRefused(QStringLiteral("Please select the unit to delete first."));
@@ -692,6 +698,7 @@ QString deleteUserQuestion(const QString& user, const std::vector<HeldUnit>& hel
 }
 
 void deleteKeyUser(const Database& db, int system, const QString& user, const LedgerStamp& by) {
+    require(db, Action::EditKeyUsers);
     if (user.isEmpty())
         throw KeyUserRefused(selectUserMessage());
     WriteTransaction transaction(db);

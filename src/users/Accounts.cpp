@@ -104,6 +104,8 @@ const QByteArray& standInHash() {
 
 std::optional<Account> logOn(const Database& db, const QString& userName, const QString& password,
                              const Clock& clock) {
+    // Whoever was logged on through the connection is no longer, whatever this attempt gives.
+    db.logOff();
     const FailuresInARow failures = failuresOf(db, userName);
     const QDateTime now = clock.now();
     if (const int wait = logOnWaitAfter(failures.count); wait > 0 && failures.last.isValid()) {
@@ -142,6 +144,7 @@ std::optional<Account> logOn(const Database& db, const QString& userName, const 
             account.permissions.*flag.member = users.field(QLatin1String(flag.field)).toBool();
         if (failures.count > 0)
             keepFailures(db, userName, 0, now);
+        db.logOnAs(account.permissions);
         return account;
     }
     if (!known)

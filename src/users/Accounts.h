@@ -68,7 +68,9 @@ private:
 // again). No account: nullopt (all permissions false); an unknown name takes as long to refuse
 // as a wrong password. A failure is counted for the name, at `clock`'s time. Throws LogOnTooSoon
 // while the name's wait lasts, AccountWithoutPassword for an account of that name whose stored
-// password is empty, DatabaseError when the accounts cannot be read.
+// password is empty, DatabaseError when the accounts cannot be read. The account found is the
+// one logged on through the connection from then on (Database::loggedOn); any other outcome
+// leaves no one logged on through it.
 std::optional<Account> logOn(const Database& db, const QString& userName, const QString& password,
                              const Clock& clock = systemClock());
 

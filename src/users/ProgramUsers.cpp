@@ -3,6 +3,7 @@
 #include "store/PasswordHash.h"
 #include "store/TextRules.h"
 #include "users/Accounts.h"
+#include "users/Rights.h"
 
 #include <QCryptographicHash>
 #include <QSqlQuery>
@@ -170,6 +171,7 @@ std::optional<ProgramUser> programUserNamed(const Database& db, const QString& u
 }
 
 int saveProgramUser(const Database& db, const AccountEdit& edit) {
+    require(db, Action::ManageAccounts);
     const QString name = edit.userName.trimmed().left(kUserNameLength);
     WriteTransaction transaction(db);
     std::optional<ProgramUser> existing;
@@ -235,6 +237,7 @@ int saveProgramUser(const Database& db, const AccountEdit& edit) {
 }
 
 void deleteProgramUser(const Database& db, int programUserId) {
+    require(db, Action::ManageAccounts);
     if (programUserId == kProtectedAccountId)
         throw AccountRefusal(
             QStringLiteral("You Cannot Delete this Account or Change it's Permissions"),

@@ -89,6 +89,13 @@ void requireRight(const Permissions& permissions, Action action) {
         throw RightRefused(rightRefusal(action));
 }
 
+void require(const Database& db, Action action) {
+    if (!db.loggedOn())
+        throw RightRefused(QStringLiteral("%1 needs a user logged on to the program.")
+                               .arg(QLatin1String(ruleOf(action).doing)));
+    requireRight(*db.loggedOn(), action);
+}
+
 QString rightsNote(Action action) {
     QStringList captions;
     for (bool Permissions::*flag : ruleOf(action).needs)

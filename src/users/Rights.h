@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Permissions.h"
+#include "store/Database.h"
 #include "store/Errors.h"
 
 #include <QString>
@@ -65,6 +66,11 @@ QString rightRefusal(Action action);
 
 // Throws RightRefused with that message unless the permissions allow the action.
 void requireRight(const Permissions& permissions, Action action);
+
+// What the core's writers call before they change anything: RightRefused unless the account
+// logged on through the connection (Database::loggedOn) may do the action, or when no one has
+// logged on through it.
+void require(const Database& db, Action action);
 
 // What a window says beside a control the account may not use: "Needs the permission \"Alter
 // Door Assignment Information\"." (the captions of the permissions window).

@@ -14,7 +14,9 @@
 #include <QTest>
 
 using namespace brassmark;
+using brassmark::test::createLoggedOn;
 using brassmark::test::fileDigest;
+using brassmark::test::openLoggedOn;
 using Result = brassmark::test::CliResult;
 
 namespace {
@@ -26,7 +28,7 @@ void addDepartments(const Database& db, int count) {
 }
 
 int departmentsIn(const QString& path) {
-    const Database db = openTheDatabase(path);
+    const Database db = openLoggedOn(path);
     return test::count(db, QStringLiteral("SELECT COUNT(*) FROM Department"));
 }
 
@@ -59,7 +61,7 @@ private Q_SLOTS:
         dir_ = std::make_unique<QTemporaryDir>();
         database_ = file(QStringLiteral("KeySystem.mdb"));
         test::useTestHashLimits();
-        const Database db = createTheDatabase(database_, QStringLiteral("admin"));
+        const Database db = createLoggedOn(database_, QStringLiteral("admin"));
         addDepartments(db, 10);
     }
 
@@ -77,7 +79,7 @@ private Q_SLOTS:
         QFETCH(QString, lock);
         QFETCH(bool, commitsMeanwhile);
         QFETCH(int, expected);
-        const Database writer = openTheDatabase(database_);
+        const Database writer = openLoggedOn(database_);
         writer.exec(QStringLiteral("BEGIN ") + lock);
         addDepartments(writer, 200);
 
@@ -109,7 +111,7 @@ private Q_SLOTS:
         const Result backedUp = cli({QStringLiteral("backup"), QStringLiteral("--to"), copy});
         QVERIFY2(backedUp.code == 0, qPrintable(backedUp.err));
         {
-            const Database db = openTheDatabase(database_);
+            const Database db = openLoggedOn(database_);
             db.exec(QStringLiteral("DELETE FROM Department"));
         }
         const QByteArray replaced = fileDigest(database_);
@@ -123,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(fileDigest(file(kept.first())), replaced);
         QVERIFY2(restored.out.contains(kept.first()), qPrintable(restored.out));
         // The restored ledger says it was restored, from which backup, and where the rest is.
-        const Database db = openTheDatabase(database_);
+        const Database db = openLoggedOn(database_);
         QSqlQuery events = db.exec(QStringLiteral("SELECT Account, Event, Note FROM KeyLedger"));
         QStringList recorded;
         while (events.next())
@@ -145,7 +147,7 @@ private Q_SLOTS:
         const QString copy = file(QStringLiteral("monday.mdb"));
         QCOMPARE(cli({QStringLiteral("backup"), QStringLiteral("--to"), copy}).code, 0);
         {
-            const Database db = openTheDatabase(database_);
+            const Database db = openLoggedOn(database_);
             AccountEdit clerk;
             clerk.userName = QStringLiteral("Clerk");
             clerk.password = clerk.confirmation = QStringLiteral("desk");
@@ -183,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         const QString copy = file(QStringLiteral("offered.mdb"));
         {
-            const Database db = openTheDatabase(database_);
+            const Database db = openLoggedOn(database_);
             WriteTransaction transaction(db);
             addDepartments(db, 3000); // several pages, so that half the file is a damaged one
             transaction.commit();
@@ -198,10 +200,10 @@ private Q_SLOTS:
         } else if (offered == QLatin1String("truncated")) {
             QVERIFY(offeredFile.resize(offeredFile.size() / 2));
         } else if (offered == QLatin1String("newer")) {
-            const Database db = openTheDatabase(copy);
+            const Database db = openLoggedOn(copy);
             db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion + 1));
         } else {
-            program = std::make_unique<Database>(openTheDatabase(database_));
+            program = std::make_unique<Database>(openLoggedOn(database_));
         }
         const QByteArray before = fileDigest(database_);
         const QStringList filesBefore = QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden);

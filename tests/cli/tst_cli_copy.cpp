@@ -102,13 +102,13 @@ void compareContents(const QMap<QString, QStringList>& actual,
 
 // The database file as it was, read without changing it.
 QMap<QString, QStringList> contentsOfFile(const QString& path) {
-    const Database db = openTheDatabase(path);
+    const Database db = openLoggedOn(path);
     return contentsOf(db);
 }
 
 QString openRefusal(const QString& where) {
     try {
-        openTheDatabase(where);
+        openLoggedOn(where);
         return {};
     } catch (const DatabaseError& error) {
         return error.message();
@@ -158,7 +158,7 @@ class TestCliCopy : public QObject {
     // value and an empty one; a row number left unused by a deleted row.
     void makeSource() {
         source_ = dir_.filePath(QStringLiteral("source.mdb"));
-        const Database db = createTheDatabase(source_, QStringLiteral("admin"));
+        const Database db = createLoggedOn(source_, QStringLiteral("admin"));
         const int system = smallDoorSystem(db);
         labelChangeKeys(db, system, {QStringLiteral("A1"), QStringLiteral("A2")});
         labelFirstMaster(db, system, QStringLiteral("AA"));
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(result.out, QStringLiteral("Copied %1 to %2: %3 rows in 13 tables\n")
                                  .arg(source_, server, QString::number(rowCount(sourceContents_))));
         {
-            const Database db = openTheDatabase(server);
+            const Database db = openLoggedOn(server);
             QCOMPARE(schemaVersionOf(db), kSchemaVersion);
             compareContents(contentsOf(db), sourceContents_);
             QVERIFY(logOn(db, QStringLiteral("Administrator"), QStringLiteral("admin")));
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(result.out, QStringLiteral("Copied %1 to %2: %3 rows in 13 tables\n")
                                  .arg(server, back, QString::number(rowCount(sourceContents_))));
         {
-            const Database db = openTheDatabase(back);
+            const Database db = openLoggedOn(back);
             QCOMPARE(schemaVersionOf(db), kSchemaVersion);
             compareContents(contentsOf(db), sourceContents_);
         }
@@ -266,7 +266,7 @@ private Q_SLOTS:
         // The server's row numbers go on past the highest copied, in every table: a copy of
         // each table's last row (its system number or name moved on where that must be unique) gets
         // the next one.
-        const Database db = openTheDatabase(server);
+        const Database db = openLoggedOn(server);
         for (auto table = sourceContents_.begin(); table != sourceContents_.end(); ++table) {
             QStringList columns = table->first().split(u'|');
             columns.removeFirst(); // rowid
@@ -312,7 +312,7 @@ private Q_SLOTS:
         QMap<QString, QStringList> serverBefore;
         if (kind == QLatin1String("file")) {
             target = QDir(newFolder()).filePath(QStringLiteral("KeySystem.mdb"));
-            createTheDatabase(target, QStringLiteral("other"));
+            createLoggedOn(target, QStringLiteral("other"));
         } else if (kind == QLatin1String("other file")) {
             target = QDir(newFolder()).filePath(QStringLiteral("notes.txt"));
             QFile file(target);
@@ -321,8 +321,8 @@ private Q_SLOTS:
         } else {
             BRASSMARK_NEW_PG_DATABASE(server_, target);
             if (kind == QLatin1String("server")) {
-                createTheDatabase(target, QStringLiteral("other"));
-                serverBefore = contentsOf(openTheDatabase(target));
+                createLoggedOn(target, QStringLiteral("other"));
+                serverBefore = contentsOf(openLoggedOn(target));
             } else {
                 QCOMPARE(
                     server_.cluster().runSql(Location::parse(target).databaseName(),
@@ -345,7 +345,7 @@ private Q_SLOTS:
             QCOMPARE(fileDigest(target), before);
             QCOMPARE(entriesOf(QFileInfo(target).absolutePath()), entries);
         } else if (kind == QLatin1String("server")) {
-            compareContents(contentsOf(openTheDatabase(target)), serverBefore);
+            compareContents(contentsOf(openLoggedOn(target)), serverBefore);
         } else {
             QVERIFY(openRefusal(target).contains(QLatin1String("not a Brassmark database")));
         }
@@ -373,7 +373,7 @@ private Q_SLOTS:
         if (change.isEmpty()) {
             QVERIFY(QFile::remove(source));
         } else {
-            const Database db = openTheDatabase(source);
+            const Database db = openLoggedOn(source);
             for (const QString& sql : change.split(QStringLiteral("; ")))
                 db.exec(sql);
         }
@@ -421,7 +421,7 @@ private Q_SLOTS:
                 QString());
             source = server;
         } else {
-            const Database db = openTheDatabase(source);
+            const Database db = openLoggedOn(source);
             if (toServer) {
                 // A number column holding a text, which SQLite keeps and a server refuses.
                 db.exec(QStringLiteral("INSERT INTO KeyLedger (EventTime, SystemNumber, Event) "

@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 using namespace brassmark;
+using brassmark::test::createLoggedOn;
+using brassmark::test::openLoggedOn;
 using Result = brassmark::test::CliResult;
 
 namespace {
@@ -31,7 +33,7 @@ struct Fixture {
     QString users = dir.filePath(QStringLiteral("users.csv"));
 
     Fixture() {
-        Database db = createTheDatabase(database, kPassword);
+        Database db = createLoggedOn(database, kPassword);
         CreateEntries entries;
         entries.systemName = QStringLiteral("Depot");
         entries.numberOfPins = QStringLiteral("5");
@@ -142,7 +144,7 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
             QSKIP("prlimit is needed to limit the size of the files written");
         Fixture fixture;
-        const QByteArray before = test::fingerprint(openTheDatabase(fixture.database));
+        const QByteArray before = test::fingerprint(openLoggedOn(fixture.database));
         const qint64 limit = room ? QFileInfo(fixture.database).size() + room : 4096;
         const Result refused = runThrough(
             QStringLiteral("trap '' XFSZ\nexec prlimit --fsize=%1 -- \"%2\" \"$@\"").arg(limit),
@@ -155,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(refused.err.count(QDir::toNativeSeparators(fixture.database) + u':'), 1);
         QVERIFY2(refused.err.contains(QStringLiteral("the disk is full. Nothing was changed.")),
                  qPrintable(refused.err));
-        QCOMPARE(test::fingerprint(openTheDatabase(fixture.database)), before);
+        QCOMPARE(test::fingerprint(openLoggedOn(fixture.database)), before);
     }
 };
 

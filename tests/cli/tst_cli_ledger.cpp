@@ -13,6 +13,7 @@
 #include <memory>
 
 using namespace brassmark;
+using brassmark::test::openLoggedOn;
 using Result = brassmark::test::CliResult;
 
 namespace {
@@ -89,7 +90,7 @@ private Q_SLOTS:
                                  "SALES\nA1,3,\n")
                      .code,
                  0);
-        Database db = openTheDatabase(database_);
+        Database db = openLoggedOn(database_);
         // A counter clerk: may issue keys but not change key users; a reader: neither.
         for (const char* account : {"2, 'Clerk', Password, 0, 0, 1, 0, 0, 0, 0",
                                     "3, 'Reader', Password, 0, 0, 0, 0, 1, 0, 0"})
@@ -201,7 +202,7 @@ private Q_SLOTS:
     // A deleted system's ledger stays readable by its number.
     void deletedSystem() {
         {
-            Database db = openTheDatabase(database_);
+            Database db = openLoggedOn(database_);
             deleteKeySystem(db, 1, test::testStamp());
         }
         const Result ledger = admin(ledgerArgs({QStringLiteral("--unit"), QStringLiteral("3")}));

@@ -11,6 +11,7 @@
 #include <memory>
 
 using namespace brassmark;
+using brassmark::test::openLoggedOn;
 
 using brassmark::test::databaseDigest;
 using Result = brassmark::test::CliResult;
@@ -40,7 +41,7 @@ class TestCliPinning : public QObject {
                           QStringLiteral("--key"), key});
     }
     template <typename Work> void withDatabase(Work work) {
-        Database db = openTheDatabase(database_);
+        Database db = openLoggedOn(database_);
         work(db);
     }
     QString create(const QStringList& options) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 using namespace brassmark;
+using brassmark::test::openLoggedOn;
 
 using brassmark::test::databaseDigest;
 using Result = brassmark::test::CliResult;
@@ -48,7 +49,7 @@ class TestCliPinSizes : public QObject {
     }
     // Runs statements on the database between two runs of the command.
     template <typename Work> void withDatabase(Work work) {
-        Database db = openTheDatabase(database_);
+        Database db = openLoggedOn(database_);
         work(db);
     }
     QStringList stored(const QString& brand) {

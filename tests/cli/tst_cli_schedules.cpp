@@ -11,6 +11,7 @@
 #include <memory>
 
 using namespace brassmark;
+using brassmark::test::openLoggedOn;
 using Result = brassmark::test::CliResult;
 
 namespace {
@@ -59,7 +60,7 @@ private Q_SLOTS:
                    QStringLiteral("--pins"), QStringLiteral("5"), QStringLiteral("--master"),
                    QStringLiteral("54321"), QStringLiteral("--yes")});
         QCOMPARE(created.code, 0);
-        Database db = openTheDatabase(database_);
+        Database db = openLoggedOn(database_);
         // A counter clerk: may issue keys but neither read cuts nor change key labels.
         db.exec(QStringLiteral("INSERT INTO ProgramUsers (ProgramUserID, UserName, Password, "
                                "CreateSystem, ReadPrintPinning, IssueKeys, AddEditProgramUsers, "
@@ -118,7 +119,7 @@ private Q_SLOTS:
                                      QStringLiteral("--system"), QStringLiteral("1"), file});
         QCOMPARE(result.code, 1);
         QCOMPARE(result.err, file + QStringLiteral(": ") + message + QLatin1Char('\n'));
-        Database db = openTheDatabase(database_);
+        Database db = openLoggedOn(database_);
         QCOMPARE(test::count(db, QStringLiteral("SELECT COUNT(*) FROM AllKeys WHERE KeyID LIKE "
                                                 "'B %'")),
                  0);

@@ -22,6 +22,8 @@
 
 using namespace brassmark;
 using brassmark::test::CliResult;
+using brassmark::test::createLoggedOn;
+using brassmark::test::openLoggedOn;
 using brassmark::test::PgTestServer;
 
 namespace {
@@ -117,7 +119,7 @@ private Q_SLOTS:
         else
             database_ = QDir(folder_).filePath(QStringLiteral("KeySystem.mdb"));
         {
-            const Database db = createTheDatabase(database_, kPassword);
+            const Database db = createLoggedOn(database_, kPassword);
             AccountEdit clerk;
             clerk.userName = QStringLiteral("Clerk");
             clerk.password = clerk.confirmation = kPassword;
@@ -142,7 +144,7 @@ private Q_SLOTS:
         QVERIFY2(result.code == 0, qPrintable(result.err));
         QCOMPARE(result.out, upgradedLine());
         QCOMPARE(versionNow(), kSchemaVersion);
-        const Database db = openTheDatabase(database_);
+        const Database db = openLoggedOn(database_);
         QCOMPARE(test::count(db, QStringLiteral("SELECT COUNT(*) FROM KeyLedger")), 0);
         QCOMPARE(test::count(db, QStringLiteral("SELECT COUNT(*) FROM KeySystem")), 1);
         const QStringList kept = keptCopies();

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QString address;
         BRASSMARK_NEW_PG_DATABASE(server_, address);
         TempDatabase file;
-        const Database server = createTheDatabase(address, QStringLiteral("admin"));
+        const Database server = createLoggedOn(address, QStringLiteral("admin"));
         const CreateEntries first = entriesOf(QStringLiteral("First"), QStringLiteral("54321"));
         QCOMPARE(generateSystem(server, first), generateSystem(file.db(), first));
         QCOMPARE(generateSystem(server, entries), generateSystem(file.db(), entries));
@@ -129,7 +129,7 @@ private Q_SLOTS:
     void progressMayReadTheDatabase() {
         QString address;
         BRASSMARK_NEW_PG_DATABASE(server_, address);
-        const Database server = createTheDatabase(address, QStringLiteral("admin"));
+        const Database server = createLoggedOn(address, QStringLiteral("admin"));
         int reports = 0;
         const int system = generateSystem(
             server, entriesOf(QStringLiteral("Tower"), QStringLiteral("8654321")),
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QString address;
         BRASSMARK_NEW_PG_DATABASE(server_, address);
         const QString name = Location::parse(address).databaseName();
-        auto db = std::make_unique<Database>(createTheDatabase(address, QStringLiteral("admin")));
+        auto db = std::make_unique<Database>(createLoggedOn(address, QStringLiteral("admin")));
         const int kept =
             generateSystem(*db, entriesOf(QStringLiteral("Depot"), QStringLiteral("54321")));
         const int keptRows = count(*db, QStringLiteral("SELECT COUNT(*) FROM Patterns"));
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QVERIFY2(detail.contains(reason), qPrintable(detail));
 
         if (how == QLatin1String("lost")) // that connection is gone; another one looks
-            db = std::make_unique<Database>(openTheDatabase(address));
+            db = std::make_unique<Database>(openLoggedOn(address));
         QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM KeySystem")), 1);
         QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM Patterns")), keptRows);
         QCOMPARE(count(*db, QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE SystemNumber = ?"),
@@ -238,8 +238,8 @@ private Q_SLOTS:
         result = cli(create);
         QVERIFY2(result.code == 0, qPrintable(result.err));
         const int stored =
-            count(openTheDatabase(address), QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE "
-                                                           "SystemNumber = 1"));
+            count(openLoggedOn(address), QStringLiteral("SELECT COUNT(*) FROM Patterns WHERE "
+                                                        "SystemNumber = 1"));
         QVERIFY2(stored > 100, qPrintable(QString::number(stored)));
 
         QCOMPARE(

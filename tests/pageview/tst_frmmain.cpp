@@ -92,7 +92,7 @@ class TestMainWindow : public QObject {
 
     // Another program (its own connection to the file) labels a key of page 1, and runs more.
     void labelElsewhere(int number, int cell, const QString& label, const QString& more = {}) {
-        const Database other = openTheDatabase(temp_->path());
+        const Database other = openLoggedOn(temp_->path());
         const std::unique_ptr<OpenKeySystem> theirs = OpenKeySystem::load(other, number);
         theirs->fillPage(1, true);
         QCOMPARE(theirs->saveKeyInfo(cell, 1, {label, {}, {}}, true),
@@ -952,7 +952,7 @@ private Q_SLOTS:
         open(number);
         QSignalSpy backToOpen(main_.get(), &frmMain::openRequested);
         {
-            const Database other = openTheDatabase(temp_->path());
+            const Database other = openLoggedOn(temp_->path());
             deleteKeySystem(other, number, testStamp());
         }
         const QByteArray before = fingerprint(temp_->db());

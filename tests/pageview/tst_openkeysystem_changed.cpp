@@ -72,7 +72,7 @@ private Q_SLOTS:
     void init() {
         temp_ = std::make_unique<TempDatabase>();
         system_ = generate(db(), QStringLiteral("654321"));
-        other_ = std::make_unique<Database>(openTheDatabase(temp_->path()));
+        other_ = std::make_unique<Database>(openLoggedOn(temp_->path()));
         open_ = OpenKeySystem::load(db(), system_);
         QVERIFY(open_);
         open_->fillPage(1, true);

@@ -6,6 +6,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "users/Rights.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -506,10 +507,22 @@ private Q_SLOTS:
         QTest::newRow("save") << "cmdRecord";
         QTest::newRow("delete") << "Command1";
     }
+    // Without the permission the sizes are there to read: the boxes take no typing and say
+    // why, the buttons say which permission they need, and nothing is stored.
     void withoutPermissionNothingHappens() {
         QFETCH(QString, button);
         state_.permissions.createSystem = false;
-        typeSize(QStringLiteral("txtBottom(4)"), QStringLiteral("5"));
+        open();
+        const QString note = rightsNote(Action::ChangePinSizes);
+        QLineEdit* box = find(QStringLiteral("txtBottom(4)"));
+        QVERIFY(box->isReadOnly());
+        QVERIFY(box->toolTip().contains(note));
+        const QString shown = box->text();
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(box, QStringLiteral("5"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), shown);
+        QVERIFY(find<QPushButton>(button)->toolTip().contains(note));
         const QStringList before = manufacturerRows(db());
         QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton);
         QCOMPARE(manufacturerRows(db()), before);
@@ -613,7 +626,7 @@ private Q_SLOTS:
         QStringList typed = sizesFor(QStringLiteral(".1"));
         typed[2] = QStringLiteral("999");
         {
-            const Database otherProgram = openTheDatabase(temp_->path());
+            const Database otherProgram = openLoggedOn(temp_->path());
             if (other.isEmpty())
                 deleteBrand(otherProgram, brand);
             else

@@ -222,7 +222,7 @@ private Q_SLOTS:
             QCOMPARE(shown, blankPinSizes());
         }
         if (!other.isEmpty()) {
-            const Database otherProgram = openTheDatabase(temp_->path());
+            const Database otherProgram = openLoggedOn(temp_->path());
             if (!brandKnown(otherProgram, brand))
                 addBrand(otherProgram, brand);
             savePinSizes(otherProgram, brand, other);

@@ -285,7 +285,7 @@ private Q_SLOTS:
         open();
         fill(kAcme);
         {
-            const Database otherProgram = openTheDatabase(temp_->path());
+            const Database otherProgram = openLoggedOn(temp_->path());
             if (other.isEmpty())
                 otherProgram.exec(QStringLiteral("DELETE FROM CompanyInfo"));
             else

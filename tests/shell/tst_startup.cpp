@@ -344,7 +344,7 @@ private Q_SLOTS:
             const QString failed = servers.start();
             QVERIFY2(failed.isEmpty(), qPrintable(failed));
             BRASSMARK_NEW_PG_DATABASE(servers, database);
-            createTheDatabase(database, QStringLiteral("Secret"));
+            createLoggedOn(database, QStringLiteral("Secret"));
         }
         temp_->close();
         makeSchemaVersionOne(database);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         if (!server) {
             QVERIFY(waitFor("frmFirst"));
             QCOMPARE(prompter_.asked.size(), 0);
-            QCOMPARE(schemaVersionOf(openTheDatabase(database)), kSchemaVersion);
+            QCOMPARE(schemaVersionOf(openLoggedOn(database)), kSchemaVersion);
             QCOMPARE(QDir(temp_->dir() + QStringLiteral("/backups"))
                          .entryList({QStringLiteral("KeySystem-v1-*")})
                          .size(),

@@ -50,12 +50,24 @@ TempDatabase::TempDatabase(const QString& adminPassword)
     : path_(testsOnServer() ? newServerDatabase()
                             : QDir(dir_.path()).filePath(QStringLiteral("KeySystem.mdb"))) {
     useTestHashLimits();
-    db_ = std::make_unique<Database>(createTheDatabase(path_, adminPassword));
+    db_ = std::make_unique<Database>(createLoggedOn(path_, adminPassword));
 }
 
 void TempDatabase::reopen() {
     db_.reset();
-    db_ = std::make_unique<Database>(openTheDatabase(path_));
+    db_ = std::make_unique<Database>(openLoggedOn(path_));
+}
+
+Database openLoggedOn(const QString& database, OpenOptions options) {
+    Database db = openTheDatabase(database, options);
+    db.logOnAs(Permissions::all());
+    return db;
+}
+
+Database createLoggedOn(const QString& database, const QString& adminPassword) {
+    Database db = createTheDatabase(database, adminPassword);
+    db.logOnAs(Permissions::all());
+    return db;
 }
 
 void makeSchemaVersionOne(const QString& database) {

@@ -18,7 +18,9 @@ inline constexpr int kSkippedExitCode = 77;
 // A new database for a test, with the seed account (password `adminPassword`): a file in a
 // temporary folder, or a new database on the test program's throw-away server when
 // testsOnServer(). path() is the file's path or the server database's address. The folder goes
-// with the object. Password hashing runs at its cheapest limits in tests.
+// with the object. Password hashing runs at its cheapest limits in tests. Its connection acts for
+// an account with every permission (Database::logOnAs), as the seed account would after a
+// log-on; a test of a refusal logs on as another account.
 class TempDatabase {
 public:
     explicit TempDatabase(const QString& adminPassword = QStringLiteral("admin"));
@@ -33,6 +35,12 @@ private:
     QString path_;
     std::unique_ptr<Database> db_;
 };
+
+// The database opened (or made, with the seed account's password) as another program has it
+// once an account with every permission has logged on to it: for a test that writes through a
+// connection of its own, as a second workstation or an earlier run of the program.
+Database openLoggedOn(const QString& database, OpenOptions options = {});
+Database createLoggedOn(const QString& database, const QString& adminPassword);
 
 // The first column of the first row of a query such as "SELECT COUNT(*) FROM ...", or -1 when
 // it returns no row.

@@ -38,7 +38,7 @@ class TestDoorsChanged : public QObject {
 private Q_SLOTS:
     void init() {
         temp_ = std::make_unique<TempDatabase>();
-        other_ = std::make_unique<Database>(openTheDatabase(temp_->path()));
+        other_ = std::make_unique<Database>(openLoggedOn(temp_->path()));
         counter_ = 0;
         saveDoor(db(), kSystem,
                  {QStringLiteral("Gate"), QStringLiteral("North"), QStringLiteral("Iron")},

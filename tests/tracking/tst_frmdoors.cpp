@@ -370,7 +370,7 @@ private Q_SLOTS:
         location()->setText(QStringLiteral("Cellar"));
         description()->setText(QStringLiteral("Wine"));
         {
-            const Database other = openTheDatabase(temp_->path());
+            const Database other = openLoggedOn(temp_->path());
             int counter = 0;
             if (otherLocation.isNull())
                 QVERIFY(deleteDoor(other, system_, label));
@@ -414,7 +414,7 @@ private Q_SLOTS:
         location()->setFocus();
         const QStringList keyedBefore = itemTexts(keyedDoors());
         {
-            const Database other = openTheDatabase(temp_->path());
+            const Database other = openLoggedOn(temp_->path());
             int counter = 0;
             saveDoor(other, system_,
                      {QStringLiteral("D7"), QStringLiteral("Roof"), QStringLiteral("Hatch")},

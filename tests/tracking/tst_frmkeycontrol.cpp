@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(rows("lstOut").size(), 2);
         const int ledgerBefore = rows("lstLedger").size();
         {
-            const Database other = openTheDatabase(temp_->path());
+            const Database other = openLoggedOn(temp_->path());
             const LedgerStamp by{QStringLiteral("counter"), clock_, {}};
             issueUnit(other, kSystem, QStringLiteral("B2"), QStringLiteral("8"), by);
             assignUser(other, kSystem, QStringLiteral("B2"), QStringLiteral("8"),

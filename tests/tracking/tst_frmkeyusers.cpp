@@ -412,7 +412,7 @@ private Q_SLOTS:
         find<QLineEdit>("txtLastName")->setText(QStringLiteral("Typed"));
         typeUnit(QStringLiteral("99"));
         {
-            const Database other = openTheDatabase(temp_->path());
+            const Database other = openLoggedOn(temp_->path());
             addKeyUser(other, kSystem,
                        {QStringLiteral("Kim"), QStringLiteral("Jo"), QStringLiteral("OFFICE")});
             issueUnit(other, kSystem, QStringLiteral("A-1"), QStringLiteral("14"), testStamp());

@@ -467,7 +467,7 @@ private Q_SLOTS:
         click("cmdAdd");
         QCOMPARE(find<QLineEdit>(QStringLiteral("txtUserID"))->text(), QStringLiteral("4"));
         {
-            const Database other = openTheDatabase(temp_->path());
+            const Database other = openLoggedOn(temp_->path());
             QCOMPARE(
                 saveProgramUser(other, {0, QStringLiteral("Guard"), QStringLiteral("gate"),
                                         QStringLiteral("gate"), only({&Permissions::runReports})}),
@@ -522,7 +522,7 @@ private Q_SLOTS:
         password()->setText(QStringLiteral("till"));
         confirmation()->setText(QStringLiteral("till"));
         {
-            const Database other = openTheDatabase(temp_->path());
+            const Database other = openLoggedOn(temp_->path());
             if (otherName.isNull())
                 deleteProgramUser(other, 2);
             else
@@ -574,7 +574,7 @@ private Q_SLOTS:
         if (editing)
             box(QStringLiteral("ckRR"))->click();
         {
-            const Database other = openTheDatabase(temp_->path());
+            const Database other = openLoggedOn(temp_->path());
             if (deleted)
                 deleteProgramUser(other, 2);
             else

@@ -35,6 +35,12 @@ class TestProgramUsers : public QObject {
             QStringLiteral("SELECT Password FROM ProgramUsers WHERE ProgramUserID = ?"), {id});
         return q.next() ? q.value(0).toByteArray() : QByteArray();
     }
+    // The account the name and password log on to, through a connection of its own, so that
+    // this one goes on acting for the administrator.
+    std::optional<Account> tryLogOn(const QString& name, const QString& password) {
+        const Database other = openTheDatabase(temp_->path());
+        return logOn(other, name, password);
+    }
     QString snapshot() {
         QString all;
         for (const ProgramUser& u : programUsers(db()))
@@ -59,7 +65,7 @@ private Q_SLOTS:
         QVERIFY(clerk);
         QCOMPARE(clerk->permissions, only({&Permissions::issueKeys}));
         QVERIFY(isPasswordHash(storedPassword(clerk_)));
-        QVERIFY(logOn(db(), QStringLiteral("clerk"), QStringLiteral("desk")));
+        QVERIFY(tryLogOn(QStringLiteral("clerk"), QStringLiteral("desk")));
     }
 
     // Every refusal names its reason and stores nothing.
@@ -140,16 +146,16 @@ private Q_SLOTS:
                                {},
                                only({&Permissions::issueKeys, &Permissions::runReports})});
         QCOMPARE(storedPassword(clerk_), before);
-        QVERIFY(logOn(db(), QStringLiteral("Counter"), QStringLiteral("desk")));
-        QCOMPARE(logOn(db(), QStringLiteral("Counter"), QStringLiteral("desk"))->permissions,
+        QVERIFY(tryLogOn(QStringLiteral("Counter"), QStringLiteral("desk")));
+        QCOMPARE(tryLogOn(QStringLiteral("Counter"), QStringLiteral("desk"))->permissions,
                  only({&Permissions::issueKeys, &Permissions::runReports}));
         saveProgramUser(db(), {clerk_,
                                QStringLiteral("Counter"),
                                QStringLiteral("new pass"),
                                QStringLiteral("new pass"),
                                {}});
-        QVERIFY(!logOn(db(), QStringLiteral("Counter"), QStringLiteral("desk")));
-        QVERIFY(logOn(db(), QStringLiteral("Counter"), QStringLiteral("new pass")));
+        QVERIFY(!tryLogOn(QStringLiteral("Counter"), QStringLiteral("desk")));
+        QVERIFY(tryLogOn(QStringLiteral("Counter"), QStringLiteral("new pass")));
     }
 
     void alteringKeysBringsReadingCuts() {
@@ -167,7 +173,7 @@ private Q_SLOTS:
             db(),
             {1, QStringLiteral("Owner"), QStringLiteral("s3cret"), QStringLiteral("s3cret"), {}});
         const std::optional<Account> owner =
-            logOn(db(), QStringLiteral("owner"), QStringLiteral("s3cret"));
+            tryLogOn(QStringLiteral("owner"), QStringLiteral("s3cret"));
         QVERIFY(owner);
         QCOMPARE(owner->permissions, Permissions::all());
         try {

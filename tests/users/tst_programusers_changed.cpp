@@ -52,7 +52,7 @@ private Q_SLOTS:
     void initTestCase() { useTestHashLimits(); }
     void init() {
         temp_ = std::make_unique<TempDatabase>();
-        other_ = std::make_unique<Database>(openTheDatabase(temp_->path()));
+        other_ = std::make_unique<Database>(openLoggedOn(temp_->path()));
         QCOMPARE(saveProgramUser(db(), {0, QStringLiteral("Clerk"), QStringLiteral("desk"),
                                         QStringLiteral("desk"), kIssue}),
                  2);

@@ -4,6 +4,7 @@
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
+#include "users/Rights.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -229,6 +230,14 @@ void frmManufacturer::buildControls() {
         useButton(cmdRecord_);
         save();
     });
+    // Without the permission the sizes are values to read: the boxes say why they take no
+    // typing, and Save and Delete which permission they need.
+    const bool mayChange = allows(state_.permissions, Action::ChangePinSizes);
+    const QString note = rightsNote(Action::ChangePinSizes);
+    for (QLineEdit* box : sizeBoxes_)
+        setFieldEditable(box, mayChange, note);
+    setAllowed(cmdRecord_, mayChange, note);
+    setAllowed(Command1_, mayChange, note);
 }
 
 bool frmManufacturer::event(QEvent* event) {

@@ -359,6 +359,8 @@ void Shell::showExit() {
 }
 
 void Shell::logOff() {
+    if (db_)
+        db_->logOff();
     state_.permissions = Permissions{};
     state_.accountName.clear();
     state_.inactivityCount = 0;

@@ -453,7 +453,8 @@ void frmDoors::assign(bool byButton) {
                                                      PromptIcon::Question) != PromptAnswer::Yes)
                 return;
         }
-        assignDoors(db_, state_.currentSystem, door, key);
+        assignDoors(db_, state_.currentSystem, door, key,
+                    byButton ? Action::KeyDoorsByButton : Action::EditDoors);
         refreshAllDoors();
     } catch (const Error& error) {
         tell(error.message(), PromptIcon::Critical);
@@ -471,7 +472,8 @@ void frmDoors::remove(bool byButton) {
         return;
     }
     try {
-        removeDoorAssignment(db_, state_.currentSystem, door);
+        removeDoorAssignment(db_, state_.currentSystem, door,
+                             byButton ? Action::KeyDoorsByButton : Action::EditDoors);
         refreshAllDoors();
     } catch (const Error& error) {
         tell(error.message(), PromptIcon::Critical);
