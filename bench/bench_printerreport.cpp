@@ -3,7 +3,7 @@
 // exits 1 when the target is missed.
 #include "create/GenerateSystem.h"
 #include "reports/PinningReport.h"
-#include "reports/forms/PrinterReportWriter.h"
+#include "reports/PrinterReportWriter.h"
 #include "store/Database.h"
 #include "support/BenchSupport.h"
 

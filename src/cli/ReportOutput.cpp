@@ -1,8 +1,8 @@
 #include "cli/ReportOutput.h"
 
 #include "cli/Command.h"
-#include "platform/forms/QtProgramPrinter.h"
-#include "reports/forms/PdfReportWriter.h"
+#include "platform/PageSetup.h"
+#include "reports/PdfReportWriter.h"
 #include "store/Files.h"
 
 #include <QGuiApplication>

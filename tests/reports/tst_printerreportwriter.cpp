@@ -1,6 +1,6 @@
 #include "platform/forms/QtProgramPrinter.h"
-#include "reports/forms/PdfReportWriter.h"
-#include "reports/forms/PrinterReportWriter.h"
+#include "reports/PdfReportWriter.h"
+#include "reports/PrinterReportWriter.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"

@@ -1,6 +1,6 @@
 #include "platform/Activity.h"
 #include "platform/AppInfo.h"
-#include "platform/forms/Logo.h"
+#include "platform/Logo.h"
 #include "shell/forms/frmAbout.h"
 #include "shell/forms/frmExit.h"
 #include "shell/forms/frmLicense.h"

@@ -3,10 +3,10 @@
 #include "pageview/LabelText.h"
 #include "pinning/PinSizes.h"
 #include "platform/BusyCursor.h"
+#include "platform/Logo.h"
 #include "platform/Printer.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
-#include "platform/forms/Logo.h"
 #include "platform/forms/StatusLine.h"
 #include "store/Errors.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PageSetup.h"
 #include "platform/Printer.h"
 #include "platform/Prompt.h"
 
@@ -33,25 +34,11 @@ private:
     QString lastFile_;
 };
 
-// The settings keys of Printer Setup's choice: the printer's name, the paper (a page size key
-// such as "A4", or "Custom" with its size in millimetres) and the orientation ("portrait" or
-// "landscape").
-inline constexpr const char* kPrinterNameSetting = "printer/name";
-inline constexpr const char* kPrinterPaperSetting = "printer/paper";
-inline constexpr const char* kPrinterPaperSizeSetting = "printer/paperMillimetres";
-inline constexpr const char* kPrinterOrientationSetting = "printer/orientation";
-
-// The margins of a PDF printout, in millimetres: a PDF page has no edge a printer cannot reach,
-// so they are narrow and the widest report lines fit A4 as well as letter paper.
-QMarginsF pdfMargins();
-
 // The program's printer set up as Printer Setup left it; with no printer at all a PDF printer
 // writing the file the user names, or null when the user names none.
 std::unique_ptr<QPrinter> openProgramPrinter(Prompter& prompter, const QString& documentName);
 // A printer of this machine with the remembered paper and orientation (Printer Setup's start).
 void applyPrinterSetup(QPrinter& printer);
-// The paper and orientation remembered, over `layout` (which keeps its margins).
-QPageLayout rememberedPageLayout(QPageLayout layout);
 // Keeps the printer, paper and orientation of a printer set up by the user for later prints.
 void rememberPrinterSetup(const QPrinter& printer);
 

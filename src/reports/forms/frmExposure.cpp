@@ -6,7 +6,7 @@
 #include "platform/forms/StatusLine.h"
 #include "reports/ExposureReport.h"
 #include "reports/PrintReport.h"
-#include "reports/forms/PrinterReportWriter.h"
+#include "reports/PrinterReportWriter.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -1,8 +1,8 @@
 #include "shell/forms/frmAbout.h"
 
 #include "platform/AppInfo.h"
+#include "platform/Logo.h"
 #include "platform/forms/HelpWindow.h"
-#include "platform/forms/Logo.h"
 #include "platform/forms/WindowPlacement.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "shell/forms/frmExit.h"
 
+#include "platform/Logo.h"
 #include "platform/forms/HelpWindow.h"
-#include "platform/forms/Logo.h"
 #include "platform/forms/WindowPlacement.h"
 
 #include <QHBoxLayout>

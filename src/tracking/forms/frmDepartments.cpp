@@ -1,9 +1,9 @@
 #include "tracking/forms/frmDepartments.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/Logo.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/HelpWindow.h"
-#include "platform/forms/Logo.h"
 #include "platform/forms/WindowPlacement.h"
 #include "store/ChangeWatcher.h"
 #include "tracking/Departments.h"

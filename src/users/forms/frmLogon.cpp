@@ -1,8 +1,8 @@
 #include "users/forms/frmLogon.h"
 
 #include "platform/BusyCursor.h"
+#include "platform/Logo.h"
 #include "platform/forms/HelpWindow.h"
-#include "platform/forms/Logo.h"
 #include "platform/forms/WindowPlacement.h"
 #include "store/Errors.h"
 #include "users/Accounts.h"

@@ -1,8 +1,8 @@
-#include "reports/forms/PdfReportWriter.h"
+#include "reports/PdfReportWriter.h"
 
-#include "platform/forms/Logo.h"
+#include "platform/Logo.h"
+#include "reports/PrinterReportWriter.h"
 #include "reports/TrueTypeSubset.h"
-#include "reports/forms/PrinterReportWriter.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>

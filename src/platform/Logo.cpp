@@ -1,4 +1,4 @@
-#include "platform/forms/Logo.h"
+#include "platform/Logo.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "reports/forms/PrinterReportWriter.h"
+#include "reports/PrinterReportWriter.h"
 
-#include "platform/forms/Logo.h"
+#include "platform/Logo.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
