@@ -1,4 +1,5 @@
 #include "cli/Command.h"
+#include "tracking/DepartmentChanges.h"
 #include "tracking/Departments.h"
 
 namespace brassmark::cli {

@@ -2,7 +2,6 @@
 
 #include "create/SystemLayout.h"
 #include "pageview/LabelText.h"
-#include "pinning/Pinning.h"
 #include "store/Errors.h"
 #include "store/ReadTransaction.h"
 #include "store/RowReader.h"

@@ -19,6 +19,11 @@ struct CellData {
 };
 using PageCells = std::array<CellData, kCellCount>;
 
+// Whether the cell cuts text (cuts and mark) carries the not-recommended mark.
+inline bool carriesSafetyMark(const QString& cellCuts, int pins) {
+    return pins >= 0 && cellCuts.size() > pins && cellCuts[pins] == u'*';
+}
+
 // Icon states: 0 unrelated, 1 selected, 2 sub key, 3 pre-master, 4 sub-master; +10 when the key
 // has an ID; +20 when it breaks the safety factor; 15 an empty cell.
 enum CellStateValue : int {

@@ -93,10 +93,6 @@ bool isMasterLevelKey(const QString& keyCuts, const QString& masterCuts, int pin
     return false;
 }
 
-bool carriesSafetyMark(const QString& cellCuts, int pins) {
-    return pins >= 0 && cellCuts.size() > pins && cellCuts[pins] == u'*';
-}
-
 PinningDecision decidePinning(const PinningCase& key) {
     auto refuse = [](QString message) {
         return PinningDecision{PinningVerdict::Refuse, std::move(message)};

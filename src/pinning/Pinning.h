@@ -44,9 +44,6 @@ QChar pinCharacter(int value);
 // master key: a cylinder keyed to such a key would also open to keys it must not.
 bool isMasterLevelKey(const QString& keyCuts, const QString& masterCuts, int pins);
 
-// Whether the cell cuts text (cuts and mark) carries the not-recommended mark.
-bool carriesSafetyMark(const QString& cellCuts, int pins);
-
 // Whether a key may be charted, decided the same way for the chart window and the command line.
 enum class PinningVerdict {
     Refuse, // no chart; the message says why (empty for an empty cell: nothing to say)

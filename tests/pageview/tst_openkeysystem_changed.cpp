@@ -6,6 +6,7 @@
 #include "support/LedgerStamps.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "tracking/DepartmentChanges.h"
 #include "tracking/Departments.h"
 
 #include <QSignalSpy>

@@ -1,3 +1,4 @@
+#include "pageview/PageTypes.h"
 #include "pinning/Pinning.h"
 #include "support/TestMain.h"
 

@@ -8,6 +8,7 @@
 #include "support/LedgerStamps.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "tracking/DepartmentChanges.h"
 #include "tracking/Departments.h"
 #include "tracking/Doors.h"
 #include "tracking/KeyUsers.h"

@@ -6,6 +6,7 @@
 #include "platform/forms/HelpWindow.h"
 #include "platform/forms/WindowPlacement.h"
 #include "store/ChangeWatcher.h"
+#include "tracking/DepartmentChanges.h"
 #include "tracking/Departments.h"
 #include "users/Rights.h"
 
