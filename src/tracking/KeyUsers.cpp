@@ -445,13 +445,19 @@ void UnitBook::readUsers() {
     if (users_)
         return;
     users_.emplace();
-    for (const StoredUser& user : storedUsers(db_, system_)) {
-        users_->named.insert(user.entry.left(kAssignedUserLength));
+    const std::vector<StoredUser> users = storedUsers(db_, system_);
+    users_->named.reserve(qsizetype(users.size()));
+    users_->departments.reserve(qsizetype(users.size()));
+    for (const StoredUser& user : users) {
+        // The entry as assignments cut it, which is assignmentName's text too when the last name
+        // leaves room for the blank after it.
+        const QString named = user.entry.left(kAssignedUserLength);
+        users_->named.insert(named);
         // Every user as userNamedBy finds them: the first whose entry, as assignments cut it, is
         // the text.
-        if (const QString text = assignmentName(user.name);
-            !text.isEmpty() && !users_->departments.contains(text))
-            users_->departments.insert(text, withoutTrailingBlanks(user.name.department));
+        if (user.name.lastname.size() < kAssignedUserLength && !named.isEmpty() &&
+            !users_->departments.contains(named))
+            users_->departments.insert(named, withoutTrailingBlanks(user.name.department));
     }
 }
 
