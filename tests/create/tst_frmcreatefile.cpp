@@ -5,6 +5,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,16 +28,10 @@ const QString kLeftWarning =
 } // namespace
 
 // The create window driven as a user would: boxes found by their names, prompts scripted.
-class TestCreateWindow : public QObject {
+class TestCreateWindow : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<frmCreateFile> window_;
 
     template <typename T = QLineEdit> T* find(const char* name) {
@@ -51,8 +46,7 @@ class TestCreateWindow : public QObject {
         Q_UNUSED(box);
     }
     void open() {
-        window_ = std::make_unique<frmCreateFile>(
-            temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
+        window_ = std::make_unique<frmCreateFile>(temp_->db(), state_, services());
         window_->show();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }

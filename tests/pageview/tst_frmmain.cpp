@@ -9,6 +9,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "users/Rights.h"
 
 #include <QAbstractButton>
@@ -35,16 +36,10 @@ using namespace brassmark;
 using namespace brassmark::test;
 
 // The main window on the 6-pin system of master key 654321, driven through its controls.
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<frmMain> main_;
 
     template <typename T = QLabel> T* find(const char* name) {
@@ -69,8 +64,7 @@ class TestMainWindow : public QObject {
         state_.currentSystem = systemNumber;
         state_.currentPage = 1;
         state_.currentCell = 0;
-        main_ = std::make_unique<frmMain>(temp_->db(), state_,
-                                          Services{prompter_, help_, clock_, random_, printer_});
+        main_ = std::make_unique<frmMain>(temp_->db(), state_, services());
         QVERIFY(main_->loadSystem());
         main_->show();
         QVERIFY(QTest::qWaitForWindowActive(main_.get()));
@@ -140,8 +134,7 @@ private Q_SLOTS:
         temp_->db().exec(
             QStringLiteral("UPDATE KeySystem SET NumberOfPins = 'x' WHERE SystemId = ?"), {number});
         state_.currentSystem = number;
-        main_ = std::make_unique<frmMain>(temp_->db(), state_,
-                                          Services{prompter_, help_, clock_, random_, printer_});
+        main_ = std::make_unique<frmMain>(temp_->db(), state_, services());
         prompter_.script = {PromptAnswer::Ok};
         QVERIFY(!main_->loadSystem());
         QCOMPARE(prompter_.texts(),

@@ -9,6 +9,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -27,16 +28,10 @@
 using namespace brassmark;
 using namespace brassmark::test;
 
-class TestMainWindowDiskFaults : public QObject {
+class TestMainWindowDiskFaults : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<frmMain> main_;
 
     template <typename T> T* find(const char* name) {
@@ -67,8 +62,7 @@ private Q_SLOTS:
         state_.currentPage = 1;
         state_.currentCell = 0;
         prompter_ = ScriptedPrompter{};
-        main_ = std::make_unique<frmMain>(temp_->db(), state_,
-                                          Services{prompter_, help_, clock_, random_, printer_});
+        main_ = std::make_unique<frmMain>(temp_->db(), state_, services());
         QVERIFY(main_->loadSystem());
         main_->show();
         QVERIFY(QTest::qWaitForWindowActive(main_.get()));

@@ -6,6 +6,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "users/Rights.h"
 
 #include <QApplication>
@@ -60,13 +61,10 @@ public:
 } // namespace
 
 // The pin sizes window driven as a user would: controls found by their names, prompts scripted.
-class tst_frmmanufacturer : public QObject {
+class tst_frmmanufacturer : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
     std::unique_ptr<frmManufacturer> window_;
 
     const Database& db() { return temp_->db(); }

@@ -7,6 +7,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -99,21 +100,13 @@ bool allWhite(const QImage& image, const QRect& area) {
 } // namespace
 
 // The pinning chart windows, opened as the main window's Pinning button opens them.
-class TestPinningChart : public QObject {
+class TestPinningChart : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     QTimer closer_;
     std::function<void(QDialog&)> whileOpen_;
     Seen seen_;
-
-    Services services() { return Services{prompter_, help_, clock_, random_, printer_}; }
 
     static OpenSystemHeader header(SystemType type = SystemType::Standard, int pins = 6) {
         OpenSystemHeader h;

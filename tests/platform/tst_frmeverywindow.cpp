@@ -19,6 +19,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "tracking/forms/frmDepartments.h"
 #include "tracking/forms/frmDoors.h"
 #include "tracking/forms/frmFindKey.h"
@@ -177,18 +178,10 @@ void checkNames(QAccessibleInterface* node, QStringList& faults) {
 // Every window of the program, built on a database with a key system open and shown as the user
 // sees it, walked for what the keyboard and screen readers need: access keys that each lead to
 // one place, menus whose every item has one, and inputs that are named by their captions.
-class TestEveryWindow : public QObject {
+class TestEveryWindow : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
-
-    Services services() { return {prompter_, help_, clock_, random_, printer_}; }
 
     std::unique_ptr<QWidget> make(const QString& name) {
         const Database& db = temp_->db();

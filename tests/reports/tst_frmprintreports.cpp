@@ -11,6 +11,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -21,20 +22,13 @@ using namespace brassmark;
 using namespace brassmark::test;
 
 // The three report windows: what they offer, and that Print sends their report to the printer.
-class TestPrintReportWindows : public QObject {
+class TestPrintReportWindows : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
     int system_ = 0;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
 
     Database& db() { return temp_->db(); }
-    Services services() { return {prompter_, help_, clock_, random_, printer_}; }
     template <typename T = QPushButton> static T* find(QWidget* window, const char* name) {
         T* widget = window->findChild<T*>(QLatin1String(name));
         if (!widget)

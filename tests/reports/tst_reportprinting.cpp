@@ -6,6 +6,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -18,20 +19,13 @@ using namespace brassmark::test;
 
 // The reports as the user starts them: from the main window and from the key issue chart
 // window, printed to a recording printer.
-class tst_reportprinting : public QObject {
+class tst_reportprinting : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<frmMain> main_;
     int system_ = 0;
 
-    Services services() { return Services{prompter_, help_, clock_, random_, printer_}; }
     template <typename T> T* find(QObject* in, const char* name) {
         T* found = in->findChild<T*>(QLatin1String(name));
         if (!found)

@@ -6,6 +6,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,16 +56,10 @@ const CompanyInfo kOther{QStringLiteral("Other"), QStringLiteral("2 Low Rd"),
 
 } // namespace
 
-class TestCompany : public QObject {
+class TestCompany : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<frmCompanyInfo> window_;
 
     QLineEdit* box(const char* name) {
@@ -80,8 +75,7 @@ class TestCompany : public QObject {
         return b;
     }
     void open() {
-        window_ = std::make_unique<frmCompanyInfo>(
-            temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
+        window_ = std::make_unique<frmCompanyInfo>(temp_->db(), state_, services());
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }

@@ -8,6 +8,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,20 +38,13 @@ template <typename T> T* child(QWidget* window, const char* name) {
 } // namespace
 
 // The about box, the exit question, the licence window and the product picture.
-class TestShellWindows : public QObject {
+class TestShellWindows : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
 
     std::unique_ptr<frmAbout> openAbout() {
-        auto about = std::make_unique<frmAbout>(
-            temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
+        auto about = std::make_unique<frmAbout>(temp_->db(), state_, services());
         about->show();
         if (!QTest::qWaitForWindowExposed(about.get()))
             qFatal("about box not shown");

@@ -12,6 +12,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "users/Accounts.h"
 
 #include <QAction>
@@ -34,20 +35,15 @@ using namespace brassmark;
 using namespace brassmark::test;
 
 // The road from start-up to an open key system, one window after another, as a user walks it.
-class TestStartup : public QObject {
+class TestStartup : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<Shell> shell_;
 
     void startShell(const QString& path, bool makeIfMissing = false) {
-        shell_ = std::make_unique<Shell>(Shell::Options{path, 0, false, {}, makeIfMissing},
-                                         Services{prompter_, help_, clock_, random_, printer_});
+        shell_ =
+            std::make_unique<Shell>(Shell::Options{path, 0, false, {}, makeIfMissing}, services());
         shell_->start();
     }
     // Waits until the shell shows the named window and returns it.

@@ -8,6 +8,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "tracking/Departments.h"
 #include "tracking/forms/frmDepartments.h"
 #include "users/Rights.h"
@@ -28,20 +29,13 @@ constexpr int kSystem = 3;
 } // namespace
 
 // The departments window on system 3, driven through its controls.
-class TestFrmDepartments : public QObject {
+class TestFrmDepartments : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<frmDepartments> window_;
 
     const Database& db() { return temp_->db(); }
-    Services services() { return Services{prompter_, help_, clock_, random_, printer_}; }
     template <typename T = QPushButton> T* find(const char* name) {
         T* widget = window_->findChild<T*>(QLatin1String(name));
         if (!widget)

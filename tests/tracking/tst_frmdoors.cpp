@@ -8,6 +8,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "tracking/Doors.h"
 #include "tracking/forms/frmDoors.h"
 #include "users/Rights.h"
@@ -76,14 +77,11 @@ QStringList texts(std::initializer_list<const char*> list) {
 } // namespace
 
 // The doors window driven as a user would: controls found by their names, prompts scripted.
-class tst_frmdoors : public QObject {
+class tst_frmdoors : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
     int system_ = 0;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
     std::unique_ptr<frmDoors> window_;
 
     const Database& db() { return temp_->db(); }

@@ -9,6 +9,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "tracking/KeyLedger.h"
 #include "tracking/forms/frmFindKey.h"
 
@@ -47,13 +48,10 @@ void label(const Database& db, int system, int page, int position, const QString
 } // namespace
 
 // The find window on its own: what it offers, what it finds and what it tells.
-class TestFindKeyWindow : public QObject {
+class TestFindKeyWindow : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
     std::unique_ptr<frmFindKey> window_;
     std::unique_ptr<QSignalSpy> found_;
     int system_ = 0;
@@ -431,15 +429,10 @@ private Q_SLOTS:
 };
 
 // The find window as the program uses it: from the main window's Search menu and back.
-class TestFindKeyRoad : public QObject {
+class TestFindKeyRoad : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<Shell> shell_;
     int system_ = 0;
 
@@ -462,8 +455,7 @@ class TestFindKeyRoad : public QObject {
     }
     QWidget* openMain() {
         temp_->db().exec(QStringLiteral("INSERT INTO CompanyInfo (CompanyName) VALUES ('Acme')"));
-        shell_ = std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false, {}},
-                                         Services{prompter_, help_, clock_, random_, printer_});
+        shell_ = std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false, {}}, services());
         shell_->start();
         QWidget* logon = waitFor("frmLogon");
         if (!logon)

@@ -5,6 +5,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "tracking/KeyLedger.h"
 #include "tracking/KeyUsers.h"
 #include "tracking/forms/frmKeyControl.h"
@@ -38,20 +39,13 @@ QStringList texts(std::initializer_list<const char*> items) {
 
 // The key control window on system 3: Lee holds unit 12 of A1, Ray unit 7 of B2, unit 13 of A1
 // is in stock; driven through its controls.
-class TestFrmKeyControl : public QObject {
+class TestFrmKeyControl : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<QDialog> window_;
 
     const Database& db() { return temp_->db(); }
-    Services services() { return Services{prompter_, help_, clock_, random_, printer_}; }
     template <typename T = QPushButton> T* find(const char* name, QWidget* in = nullptr) {
         T* widget = (in ? in : window_.get())->findChild<T*>(QLatin1String(name));
         if (!widget)

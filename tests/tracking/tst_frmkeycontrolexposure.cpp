@@ -7,6 +7,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "tracking/forms/frmKeyControl.h"
 
 #include <QApplication>
@@ -21,19 +22,11 @@ using namespace brassmark::test;
 
 // Exposure in the key control window: the lost key report of the key in the Key box, shown as
 // it prints, and printed from there; on a generated 6-pin system where A1 keys door D1.
-class TestFrmKeyControlExposure : public QObject {
+class TestFrmKeyControlExposure : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
     int system_ = 0;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
-
-    Services services() { return Services{prompter_, help_, clock_, random_, printer_}; }
 
     // The report as the text backend writes it, page breaks shown as the window shows them.
     QString expectedReport(bool withPinning) {

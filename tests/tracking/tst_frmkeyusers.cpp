@@ -9,6 +9,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "tracking/KeyUsers.h"
 #include "tracking/forms/frmKeyUsers.h"
 #include "users/Rights.h"
@@ -32,16 +33,10 @@ const char* const kGatedButtons[] = {"cmdAddUser",    "cmdAssign", "cmdDeleteUse
 } // namespace
 
 // The key users window on a few labelled keys of system 3, driven through its controls.
-class TestFrmKeyUsers : public QObject {
+class TestFrmKeyUsers : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<frmKeyUsers> window_;
 
     const Database& db() { return temp_->db(); }
@@ -69,8 +64,7 @@ class TestFrmKeyUsers : public QObject {
             .arg(name, QLatin1String(unit));
     }
     void open() {
-        window_ = std::make_unique<frmKeyUsers>(
-            db(), state_, Services{prompter_, help_, clock_, random_, printer_});
+        window_ = std::make_unique<frmKeyUsers>(db(), state_, services());
         window_->show();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
@@ -644,8 +638,7 @@ private Q_SLOTS:
         entries.numberOfPins = QStringLiteral("5");
         entries.masterKey = QStringLiteral("97531");
         generateSystem(db(), entries);
-        Shell shell(Shell::Options{temp_->path(), 0, false, {}},
-                    Services{prompter_, help_, clock_, random_, printer_});
+        Shell shell(Shell::Options{temp_->path(), 0, false, {}}, services());
         shell.start();
         QWidget* logon = nullptr;
         QTRY_VERIFY((logon = shell.currentWindow()) &&

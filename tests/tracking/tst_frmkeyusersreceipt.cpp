@@ -5,6 +5,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "tracking/KeyUsers.h"
 #include "tracking/forms/frmKeyUsers.h"
 
@@ -20,16 +21,10 @@ constexpr int kSystem = 3;
 }
 
 // The receipt of an assignment, printed from the key users window.
-class TestFrmKeyUsersReceipt : public QObject {
+class TestFrmKeyUsersReceipt : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<frmKeyUsers> window_;
 
     const Database& db() { return temp_->db(); }
@@ -40,8 +35,7 @@ class TestFrmKeyUsersReceipt : public QObject {
         return widget;
     }
     void open() {
-        window_ = std::make_unique<frmKeyUsers>(
-            db(), state_, Services{prompter_, help_, clock_, random_, printer_});
+        window_ = std::make_unique<frmKeyUsers>(db(), state_, services());
         window_->show();
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }

@@ -3,6 +3,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "users/Accounts.h"
 #include "users/forms/frmLogon.h"
 
@@ -17,16 +18,10 @@ using namespace brassmark;
 using namespace brassmark::test;
 
 // The log-on window as the user meets it: real message boxes where the focus matters.
-class TestLogonWindow : public QObject {
+class TestLogonWindow : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
 
     template <typename T = QLineEdit> static T* child(QWidget& window, const char* name) {
         T* widget = window.findChild<T*>(QLatin1String(name));
@@ -90,7 +85,7 @@ private Q_SLOTS:
 
     // A file that cannot be read is one message; the user did nothing wrong, so nothing counts.
     void databaseErrorIsNotAFailedAttempt() {
-        frmLogon logon(temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
+        frmLogon logon(temp_->db(), state_, services());
         logon.show();
         QVERIFY(QTest::qWaitForWindowExposed(&logon));
         temp_->db().exec(QStringLiteral("ALTER TABLE ProgramUsers RENAME TO Hidden"));
@@ -119,7 +114,7 @@ private Q_SLOTS:
                                         "LastFailure) VALUES (?, ?, ?)"),
                          {logOnFailureKey(QStringLiteral("Administrator")), kFreeLogOnFailures + 2,
                           clock_.now().toUTC().toString(Qt::ISODate)});
-        frmLogon logon(temp_->db(), state_, Services{prompter_, help_, clock_, random_, printer_});
+        frmLogon logon(temp_->db(), state_, services());
         logon.show();
         QVERIFY(QTest::qWaitForWindowExposed(&logon));
         prompter_.script = {PromptAnswer::Ok};

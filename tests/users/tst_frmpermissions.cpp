@@ -7,6 +7,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
+#include "support/WindowServices.h"
 #include "support/ui/ShellSteps.h"
 #include "users/Accounts.h"
 #include "users/Inactivity.h"
@@ -68,13 +69,10 @@ Q_DECLARE_METATYPE(brassmark::Permissions)
 
 // The permissions window over a file with the protected Administrator (password "admin"), a
 // clerk (2, "desk", IssueKeys) and a manager (3, "boss", AddEditProgramUsers).
-class TestPermissionsWindow : public QObject {
+class TestPermissionsWindow : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    AppState state_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
     std::unique_ptr<frmPermissions> window_;
 
     const Database& db() { return temp_->db(); }
@@ -718,20 +716,14 @@ private Q_SLOTS:
 };
 
 // Edit > Permissions from the main window of the running program.
-class TestPermissionsFromMain : public QObject {
+class TestPermissionsFromMain : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    ScriptedPrompter prompter_;
-    RecordingHelp help_;
-    FixedClock clock_;
-    ScriptedRandom random_;
-    RecordingPrinter printer_;
     std::unique_ptr<Shell> shell_;
 
     QWidget* openAs(const QString& user, const QString& password) {
-        shell_ = std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false, {}},
-                                         Services{prompter_, help_, clock_, random_, printer_});
+        shell_ = std::make_unique<Shell>(Shell::Options{temp_->path(), 0, false, {}}, services());
         shell_->start();
         return logOnAndOpenSystem(*shell_, user, password);
     }
