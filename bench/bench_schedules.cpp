@@ -4,11 +4,13 @@
 // to N doors (a system holds at most 9,999) are imported through the path the command line
 // takes (the file checked, then imported as a stream), and the same rows are written to a twin
 // file with one plain prepared statement per table in one transaction; both times and their
-// ratio are printed, on the clock and in processor time. Then a file of a million key users is
+// ratio are printed, on the clock and in processor time; this is done RUNS times on new files,
+// and the median ratio of each import is judged. Then a file of a million key users is
 // imported, with the peak of resident memory during it. Last, exporting every key and importing
 // 5,000 keyed doors.
 //
-// bench_schedules [N] (20,000 by default). Prints the figures; exits 1 when a target is missed.
+// bench_schedules [N [RUNS]] (20,000 rows and 3 runs by default). Prints the figures; exits 1
+// when a target is missed.
 #include "create/GenerateSystem.h"
 #include "pageview/LabelText.h"
 #include "pageview/OpenKeySystem.h"
@@ -212,26 +214,23 @@ QString userEntryOf(int u) {
                      QStringLiteral("DEPT%1").arg(u % kDepartments));
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 20000;
-    if (n <= 0) {
-        std::fprintf(stderr, "usage: bench_schedules [N]\n");
-        return 2;
-    }
-    QTemporaryDir dir;
-    QTemporaryDir plainDir;
-    Database db = createBenchFile(dir);
-    Database plain = createBenchFile(plainDir);
-    const int system = generateSevenPinSystem(db);
-    if (generateSevenPinSystem(plain) != system)
-        return 2;
-    bool met = true;
-    const LedgerStamp stamp{QStringLiteral("bench"), systemClock(), {}};
-    const QString now = systemClock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+// A new file and its twin, each with the system; the four imports side by side on them.
+struct Run {
+    std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
+    std::unique_ptr<QTemporaryDir> plainDir = std::make_unique<QTemporaryDir>();
+    Database db = createBenchFile(*dir);
+    Database plain = createBenchFile(*plainDir);
+    int system = 0;
     std::vector<Side> sides;
+};
+
+void measureSides(Run& run, int n) {
+    const QTemporaryDir& dir = *run.dir;
+    const Database& db = run.db;
+    const Database& plain = run.plain;
+    const int system = run.system;
+    const QString now = systemClock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    std::vector<Side>& sides = run.sides;
 
     // ---- N key labels: the first N keys of the pages, each once.
     struct Key {
@@ -306,7 +305,7 @@ int main(int argc, char* argv[]) {
     for (const KeyableKey& key : keyableKeys(db, system))
         changeKeys << withoutTrailingBlanks(key.label);
     if (changeKeys.isEmpty())
-        return 2;
+        std::exit(2);
 
     // ---- N key users.
     {
@@ -410,14 +409,54 @@ int main(int argc, char* argv[]) {
         std::printf("imported %d keyed doors\n", side.imported.summary.added);
         sides.push_back(side);
     }
+}
 
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 20000;
+    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 3;
+    if (n <= 0 || runs <= 0) {
+        std::fprintf(stderr, "usage: bench_schedules [N [RUNS]]\n");
+        return 2;
+    }
+    // Each run on new files: the ratios of a loaded machine vary from run to run, their median
+    // is judged.
+    std::vector<Run> done;
+    for (int r = 0; r < runs; ++r) {
+        Run& run = done.emplace_back();
+        run.system = generateSevenPinSystem(run.db);
+        if (generateSevenPinSystem(run.plain) != run.system)
+            return 2;
+        measureSides(run, n);
+    }
+    bool met = true;
+    const LedgerStamp stamp{QStringLiteral("bench"), systemClock(), {}};
+    // The last run's files go on to the million users.
+    const Database& db = done.back().db;
+    const Database& plain = done.back().plain;
+    const int system = done.back().system;
+    const QTemporaryDir& dir = *done.back().dir;
     // ratio: the import's time on the clock over the plain insert's; cpu: the same for their
     // processor time, which other programs sharing the processors disturb less.
     std::printf("\n%-22s %6s %9s %9s %9s %9s %7s %6s %6s\n", "import", "rows", "import ms",
                 "locked ms", "dry ms", "plain ms", "us/row", "ratio", "cpu");
-    for (const Side& side : sides) {
-        printSide(side);
-        met = side.ratio() <= kMostRatio && met;
+    for (const Run& run : done)
+        for (const Side& side : run.sides)
+            printSide(side);
+    std::printf("\n%-22s %12s %12s (of %d runs)\n", "import", "median ratio", "median cpu", runs);
+    for (std::size_t s = 0; s < done.front().sides.size(); ++s) {
+        std::vector<double> ratios;
+        std::vector<double> cpu;
+        for (const Run& run : done) {
+            ratios.push_back(run.sides[s].ratio());
+            cpu.push_back(run.sides[s].cpuRatio());
+        }
+        const double ratio = median(ratios);
+        std::printf("%-22s %12.2f %12.2f  %s\n", qPrintable(done.front().sides[s].what), ratio,
+                    median(cpu), ratio <= kMostRatio ? "OK" : "SLOW");
+        met = ratio <= kMostRatio && met;
     }
 
     // ---- A million key users, read as a stream.
