@@ -15,6 +15,7 @@
 
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -337,7 +338,7 @@ ImportSummary importDoors(const Database& db, int system, ScheduleRows& rows,
 // ---- key users
 
 // Texts met, each held once, compactly enough for the million rows a file may bring: their UTF-8
-// one after another in one block, found through a table of their places and hashes.
+// one after another in blocks, found through a table of their places and hashes.
 class TextSet {
 public:
     // Adds the text made of the parts one after another; false when it is there already.
@@ -363,12 +364,21 @@ public:
         Slot& slot = slots_[place(utf8, hash)];
         if (slot.at != 0)
             return false;
-        if (texts_.size() + utf8.size() + qsizetype(sizeof(quint32)) >= qsizetype(UINT32_MAX))
+        // Each text whole in one block; a new block when the last has no room for it.
+        const qsizetype need = qsizetype(sizeof(quint32)) + utf8.size();
+        if (blocks_.empty() || blocks_.back().size() + need > kBlockBytes) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(std::max(kBlockBytes, need));
+        }
+        QByteArray& block = blocks_.back();
+        const quint64 at =
+            quint64(blocks_.size() - 1) * quint64(kBlockBytes) + quint64(block.size());
+        if (at + 1 >= UINT32_MAX)
             throw Error(QStringLiteral("The file holds too many texts to compare."));
-        slot = {hash, quint32(texts_.size() + 1)};
+        slot = {hash, quint32(at + 1)};
         const quint32 length = quint32(utf8.size());
-        texts_.append(reinterpret_cast<const char*>(&length), sizeof length);
-        texts_.append(utf8);
+        block.append(reinterpret_cast<const char*>(&length), sizeof length);
+        block.append(utf8);
         ++count_;
         return true;
     }
@@ -376,12 +386,14 @@ public:
 private:
     struct Slot {
         quint32 hash = 0;
-        quint32 at = 0; // 1 + the text's place in texts_; 0 for an empty slot
+        quint32 at = 0; // 1 + the text's place in the blocks; 0 for an empty slot
     };
     QByteArrayView textAt(quint32 at) const {
+        const char* const text =
+            blocks_[(at - 1) / kBlockBytes].constData() + (at - 1) % kBlockBytes;
         quint32 length = 0;
-        std::memcpy(&length, texts_.constData() + at - 1, sizeof length);
-        return QByteArrayView(texts_.constData() + at - 1 + sizeof length, length);
+        std::memcpy(&length, text, sizeof length);
+        return QByteArrayView(text + sizeof length, length);
     }
     // The slot that holds the text, or the empty one it would take.
     std::size_t place(QByteArrayView utf8, quint32 hash) const {
@@ -406,7 +418,11 @@ private:
         }
     }
 
-    QByteArray texts_;
+    // The texts, each after its length, in blocks that are never moved: a million texts take
+    // their own bytes and no more, where one growing array would be copied whole, twice its
+    // size, as it grows.
+    static constexpr qsizetype kBlockBytes = 4 << 20;
+    std::vector<QByteArray> blocks_;
     std::vector<Slot> slots_; // a power of two of them, at most 70% taken
     std::size_t count_ = 0;
     QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
