@@ -262,6 +262,26 @@ private Q_SLOTS:
         }
     }
 
+    // A key stored twice on a page shows in two cells. As in the page view, a cell keeps what it
+    // showed until its page is shown again: the second cell is still unlabelled when its row
+    // comes, and both rows count as added; a second import finds both labelled.
+    void keyShownInTwoCellsOfAPage() {
+        db().exec(QStringLiteral("INSERT INTO Patterns (SystemNumber, PageNumber, Position, Cuts, "
+                                 "Master, Label, Department, Description) SELECT SystemNumber, "
+                                 "PageNumber, 108, Cuts, Master, Label, Department, Description "
+                                 "FROM Patterns WHERE SystemNumber = ? AND PageNumber = 1 AND "
+                                 "Position = 0"),
+                  {system_});
+        const QList<QStringList> rows{texts({"1", "0", "A1", "Stores", "Back", ""}),
+                                      texts({"1", "108", "A1", "Stores", "Back", ""})};
+        const ImportSummary first = importKeys(rows);
+        QCOMPARE(first.added, 2);
+        QCOMPARE(keyAt(1, 108), QStringList({QStringLiteral("A1"), QStringLiteral("STORES"),
+                                             QStringLiteral("Back")}));
+        QCOMPARE(count(db(), QStringLiteral("SELECT COUNT(*) FROM AllKeys")), 1);
+        QCOMPARE(importKeys(rows).unchanged, 2);
+    }
+
     void dryRunStoresNothing() {
         const ImportSummary summary =
             importKeys({{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("A1"),
