@@ -5,6 +5,7 @@
 #include "store/Scramble.h"
 #include "support/DoorFixtures.h"
 #include "support/LedgerStamps.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "tracking/KeyUsers.h"
 #include "tracking/Schedules.h"
@@ -650,5 +651,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSchedules)
+BRASSMARK_TEST_GUILESS_MAIN(TestSchedules)
 #include "tst_schedules.moc"
