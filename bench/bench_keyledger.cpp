@@ -12,7 +12,7 @@
 #include "store/PasswordHash.h"
 #include "support/BenchSupport.h"
 #include "tracking/KeyLedger.h"
-#include "tracking/forms/frmKeyControl.h"
+#include "tracking/frmKeyControl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

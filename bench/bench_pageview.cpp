@@ -2,14 +2,14 @@
 // selecting a cell, measured through the window itself (offscreen). Prints the figures; exits 1
 // when a target is missed.
 #include "create/GenerateSystem.h"
-#include "pageview/QuickLists.h"
-#include "pageview/forms/PageView.h"
-#include "pageview/forms/frmMain.h"
+#include "pageview/PageView.h"
+#include "pageview/frmMain.h"
 #include "platform/Help.h"
 #include "platform/Prompt.h"
 #include "store/Database.h"
 #include "store/Scramble.h"
 #include "support/BenchSupport.h"
+#include "tracking/QuickLists.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -12,8 +12,8 @@
 // bench_schedules [N [RUNS]] (20,000 rows and 3 runs by default). Prints the figures; exits 1
 // when a target is missed.
 #include "create/GenerateSystem.h"
-#include "pageview/LabelText.h"
-#include "pageview/OpenKeySystem.h"
+#include "keysystem/LabelText.h"
+#include "keysystem/OpenKeySystem.h"
 #include "platform/Clock.h"
 #include "store/Csv.h"
 #include "store/Database.h"

@@ -8,7 +8,7 @@
 #include "store/Database.h"
 #include "support/BenchSupport.h"
 #include "tracking/Doors.h"
-#include "tracking/forms/frmDoors.h"
+#include "tracking/frmDoors.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "platform/Random.h"
 #include "store/Database.h"
 #include "support/BenchSupport.h"
-#include "tracking/forms/frmKeyUsers.h"
+#include "tracking/frmKeyUsers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

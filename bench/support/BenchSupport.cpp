@@ -1,7 +1,7 @@
 #include "support/BenchSupport.h"
 
 #include "create/GenerateSystem.h"
-#include "create/SystemLayout.h"
+#include "keysystem/SystemLayout.h"
 #include "store/PasswordHash.h"
 
 #include <QSqlQuery>

@@ -1,5 +1,5 @@
 #include "platform/AppInfo.h"
-#include "shell/forms/Shell.h"
+#include "shell/Shell.h"
 #include "store/Database.h"
 #include "store/Files.h"
 #include "store/Location.h"

@@ -1,6 +1,6 @@
 #include "cli/Command.h"
+#include "keysystem/Departments.h"
 #include "tracking/DepartmentChanges.h"
-#include "tracking/Departments.h"
 
 namespace brassmark::cli {
 

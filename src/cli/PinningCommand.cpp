@@ -1,6 +1,6 @@
 #include "cli/Command.h"
-#include "pageview/LabelText.h"
-#include "pageview/OpenSystem.h"
+#include "keysystem/LabelText.h"
+#include "keysystem/OpenSystem.h"
 #include "pinning/PinSizes.h"
 #include "pinning/Pinning.h"
 #include "store/Scramble.h"

@@ -1,7 +1,7 @@
 #include "support/DoorFixtures.h"
 
 #include "create/GenerateSystem.h"
-#include "pageview/LabelText.h"
+#include "keysystem/LabelText.h"
 
 #include <QSqlQuery>
 

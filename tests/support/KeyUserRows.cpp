@@ -1,6 +1,6 @@
 #include "support/KeyUserRows.h"
 
-#include "pageview/LabelText.h"
+#include "keysystem/LabelText.h"
 
 #include <QSqlQuery>
 

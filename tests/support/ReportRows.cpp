@@ -1,7 +1,7 @@
 #include "support/ReportRows.h"
 
 #include "create/GenerateSystem.h"
-#include "pageview/LabelText.h"
+#include "keysystem/LabelText.h"
 #include "store/Scramble.h"
 
 namespace brassmark::test {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "create/SystemLayout.h"
+#include "keysystem/SystemLayout.h"
 #include "store/Database.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/forms/Shell.h"
+#include "shell/Shell.h"
 
 #include <QString>
 

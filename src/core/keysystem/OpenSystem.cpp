@@ -1,0 +1,51 @@
+#include "keysystem/OpenSystem.h"
+
+#include "store/Errors.h"
+#include "store/NumberField.h"
+#include "store/RecordSet.h"
+#include "store/Scramble.h"
+#include "store/Statements.h"
+
+#include <QSqlQuery>
+
+namespace brassmark {
+
+std::optional<OpenSystemHeader> loadOpenSystemHeader(const Database& db, int system) {
+    RecordSet row = RecordSet::select(db, statements::keySystem(system));
+    if (row.isEmpty())
+        return std::nullopt;
+    OpenSystemHeader h;
+    h.systemId = system;
+    h.name = row.field(QStringLiteral("SystemName")).toString();
+    h.address = row.field(QStringLiteral("Address")).toString();
+    h.lockBrand = row.field(QStringLiteral("LockBrand")).toString();
+    h.safetyFactor = row.field(QStringLiteral("SafetyFactor")).toString();
+    h.numberOfPins = row.field(QStringLiteral("NumberOfPins")).toString();
+    h.increment = row.field(QStringLiteral("PinIncrement")).toString();
+    // Every cuts comparison of the open system takes the first N characters: with a number of
+    // pins that cannot be read, all keys would compare equal and labelling one would label all.
+    const std::optional<int> pins = readNumberField(h.numberOfPins);
+    if (!pins || *pins < kFewestPins || *pins > kMostPins)
+        throw Error(QStringLiteral("The key system \"%1\" cannot be opened: its number of pins "
+                                   "(\"%2\") is not 5, 6 or 7.")
+                        .arg(h.name, h.numberOfPins));
+    h.pins = *pins;
+    h.masterKey = unscrambleText(row.field(QStringLiteral("MasterKey")).toByteArray());
+
+    // The special row is found by its position rather than by sorting on the label, so the
+    // result does not depend on how labels collate.
+    QSqlQuery special =
+        db.exec(QStringLiteral("SELECT Position, Cuts FROM Patterns WHERE SystemNumber = ? AND "
+                               "Position IN (?, ?) ORDER BY rowid DESC LIMIT 1"),
+                {system, kAngleRowPosition, kControlKeyRowPosition});
+    if (special.next()) {
+        h.type = systemTypeOfRow(special.value(0).toInt());
+        h.specialCuts = unscrambleText(special.value(1).toByteArray()).left(h.pins);
+    }
+    QSqlQuery pages = db.exec(
+        QStringLiteral("SELECT MAX(PageNumber) FROM Patterns WHERE SystemNumber = ?"), {system});
+    h.maxPage = pages.next() ? pages.value(0).toInt() : 0;
+    return h;
+}
+
+} // namespace brassmark
