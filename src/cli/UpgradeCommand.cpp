@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/Upgrade.h"
 
 // upgrade is the one command that changes the schema of a database on a server: the program and
 // every other command refuse a server database of an older version, so that no workstation

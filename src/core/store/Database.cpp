@@ -1,11 +1,11 @@
 #include "store/Database.h"
 
-#include "store/Backup.h"
 #include "store/Errors.h"
 #include "store/Files.h"
 #include "store/Migrations.h"
 #include "store/PasswordHash.h"
 #include "store/Schema.h"
+#include "store/Upgrade.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -509,19 +509,6 @@ Database openTheDatabase(const QString& path, OpenOptions options) {
     if (version < kSchemaVersion && options.olderSchema == OlderSchema::UpgradeFile)
         upgradeTheDatabase(db);
     return db;
-}
-
-int upgradeTheDatabase(const Database& db) {
-    // A file as it was is kept in backups/ first, inside the upgrade's transaction.
-    const int from =
-        db.location().isServer()
-            ? upgradeSchema(db)
-            : upgradeSchema(db, [&db](int version) { keepCopyBeforeUpgrade(db, version); });
-    // A newer program may have upgraded it since the open.
-    if (from > kSchemaVersion)
-        db.fail(QStringLiteral("cannot upgrade the database"),
-                QStringLiteral("it was written by a newer version of Brassmark"));
-    return from;
 }
 
 int inspectDatabaseFile(const QString& path, const QString& what) {

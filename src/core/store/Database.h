@@ -137,11 +137,7 @@ QString defaultDatabasePath();
 // without it the message names the package that brings it.
 Database openTheDatabase(const QString& path, OpenOptions options = {});
 
-// Brings the database up to this program's schema version in one write transaction, under the
-// writers' lock: a file after a copy of it is kept in backups/, a server's with no copy (the
-// server's own backups keep it). Returns the version it had, read under the lock: this
-// program's version when there was nothing to do (another program may just have upgraded it).
-int upgradeTheDatabase(const Database& db);
+// upgradeTheDatabase() (store/Upgrade.h) brings an open database up to this program's schema.
 
 // Checks a file without writing to it, as an open does: ours, not newer than this program, and
 // intact. Returns its schema version; throws DatabaseError "<file>: <what>: <reason>".

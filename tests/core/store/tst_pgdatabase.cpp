@@ -6,6 +6,7 @@
 #include "store/PasswordHash.h"
 #include "store/ReadTransaction.h"
 #include "store/RecordSet.h"
+#include "store/Upgrade.h"
 #include "support/LedgerStamps.h"
 #include "support/PgCluster.h"
 #include "support/TestMain.h"
