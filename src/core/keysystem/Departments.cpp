@@ -10,8 +10,6 @@ namespace brassmark {
 
 namespace {
 
-bool blank(const QString& text) { return withoutTrailingBlanks(text).isEmpty(); }
-
 QStringList storedNames(const Database& db, int system) {
     QStringList names;
     QSqlQuery rows = db.exec(QStringLiteral("SELECT Department FROM Department WHERE "
@@ -47,7 +45,7 @@ bool namesDepartment(const QString& text) { return !text.isEmpty() && text.front
 bool departmentCovers(const QString& listed, const QString& typed, DepartmentCover rule) {
     // A blank row names nothing, so it covers nothing: taken as a beginning, it would cover
     // every name ever typed.
-    if (blank(listed))
+    if (isBlank(listed))
         return false;
     switch (rule) {
     case DepartmentCover::SameName: return sameDepartment(listed, typed.left(kDepartmentWidth));
@@ -58,7 +56,7 @@ bool departmentCovers(const QString& listed, const QString& typed, DepartmentCov
 }
 
 QString addDepartment(const Database& db, int system, const QString& typed, DepartmentCover rule) {
-    if (typed.size() <= 1 || blank(typed))
+    if (typed.size() <= 1 || isBlank(typed))
         return {};
     for (const QString& listed : storedNames(db, system))
         if (departmentCovers(listed, typed, rule))
@@ -72,7 +70,7 @@ QString addDepartment(const Database& db, int system, const QString& typed, Depa
 QStringList departmentList(const Database& db, int system) {
     QStringList names;
     for (const QString& name : storedNames(db, system))
-        if (!name.startsWith(QLatin1String("  ")) && !blank(name))
+        if (!name.startsWith(QLatin1String("  ")) && !isBlank(name))
             names << name;
     return sortedOnce(names);
 }

@@ -16,6 +16,8 @@ QString withoutTrailingBlanks(const QString& text) {
     return text.left(end);
 }
 
+bool isBlank(const QString& text) { return withoutTrailingBlanks(text).isEmpty(); }
+
 bool hasLabel(const QString& label) { return !label.isEmpty() && label.front() != u' '; }
 
 QString paddedLabel(const QString& label) { return label.leftJustified(kLabelWidth, u' ', true); }

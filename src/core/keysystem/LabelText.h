@@ -17,6 +17,8 @@ inline constexpr int kDescriptionLength = 60;
 
 // Stored texts are blank-padded: the text without the blanks at its end.
 QString withoutTrailingBlanks(const QString& text);
+// Whether a text holds nothing but blanks (or nothing at all).
+bool isBlank(const QString& text);
 
 // A label that is empty or begins with a blank means the key has none.
 bool hasLabel(const QString& label);

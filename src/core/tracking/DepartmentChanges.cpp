@@ -13,8 +13,6 @@ namespace brassmark {
 
 namespace {
 
-bool blank(const QString& text) { return withoutTrailingBlanks(text).isEmpty(); }
-
 // The department texts stored in `table` for the system that are the same as `oldName`; with
 // onlyNamed, not those that are empty or begin with a blank. The texts are compared here, not in
 // SQL, so that capitals of every alphabet count as the same letter.
@@ -54,7 +52,7 @@ void carryToKeyUsers(const Database& db, int system, const QString& oldName,
 }
 
 void requireChosen(const QString& oldName, DepartmentChange change) {
-    if (blank(oldName))
+    if (isBlank(oldName))
         throw DepartmentRefused(selectDepartmentMessage(change));
 }
 
@@ -74,7 +72,7 @@ void renameDepartment(const Database& db, int system, const QString& oldName,
                       const QString& newName) {
     require(db, Action::ChangeDepartments);
     requireChosen(oldName, DepartmentChange::Rename);
-    if (blank(newName))
+    if (isBlank(newName))
         throw DepartmentRefused(QStringLiteral("Please type the new name of the department."));
     if (const QString refusal = controlCharacterRefusal(QStringLiteral("new name"), newName);
         !refusal.isEmpty())
