@@ -2,12 +2,12 @@
 //
 // Imports side by side: N key labels, N key users, N issued units (each held by a user) and up
 // to N doors (a system holds at most 9,999) are imported through the path the command line
-// takes (the file checked, then imported as a stream), and the same rows are written to a twin
-// file with one plain prepared statement per table in one transaction; both times and their
-// ratio are printed, on the clock and in processor time; this is done RUNS times on new files,
-// and the median ratio of each import is judged. Then a file of a million key users is
-// imported, with the peak of resident memory during it. Last, exporting every key and importing
-// 5,000 keyed doors.
+// takes (the file checked whole and its rows kept, or, for a long file, checked and then
+// imported as a stream), and the same rows are written to a twin file with one plain prepared
+// statement per table in one transaction; both times and their ratio are printed, on the clock
+// and in processor time; this is done RUNS times on new files, and the median ratio of each
+// import is judged. Then a file of a million key users is imported, with the peak of resident
+// memory during it. Last, exporting every key and importing 5,000 keyed doors.
 //
 // bench_schedules [N [RUNS]] (20,000 rows and 3 runs by default). Prints the figures; exits 1
 // when a target is missed.
@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <time.h>
 #include <vector>
@@ -181,12 +182,15 @@ Imported importFile(const Database& db, int system, Schedule schedule, const QSt
         std::exit(2);
     Imported result;
     const Stopwatch checking;
-    checkScheduleFile(schedule, file);
-    file.seek(0);
+    const std::optional<CheckedSchedule> kept = readScheduleFile(schedule, file);
+    if (!kept)
+        file.seek(0);
     result.check = checking.took();
+    const LedgerStamp by{QStringLiteral("bench"), systemClock(), {}};
     const Stopwatch importing;
-    result.summary = importSchedule(db, system, schedule, file, Permissions::all(), dryRun,
-                                    {QStringLiteral("bench"), systemClock(), {}});
+    result.summary =
+        kept ? importSchedule(db, system, *kept, Permissions::all(), dryRun, by)
+             : importSchedule(db, system, schedule, file, Permissions::all(), dryRun, by);
     result.import = importing.took();
     return result;
 }

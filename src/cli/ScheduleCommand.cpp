@@ -81,32 +81,37 @@ int commandImport(const Context& context) {
     const int system = systemNumber(parser, systemOption);
     const QString path = parser.positionalArguments().at(1);
 
-    // The file is read as a stream, twice: its text is checked before the database is opened,
-    // so that a faulty file is refused before the log-on and without the write lock; then it is
-    // imported row by row (and checked again: it may have changed in between).
+    // The file is read and checked whole before the database is opened, so that a faulty file
+    // is refused before the log-on and without the write lock. The rows of a file of ordinary
+    // size are kept and imported as they were checked; a longer file is read again as a stream
+    // and imported row by row (and checked again: it may have changed in between).
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Refusal{QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString())};
     const auto refused = [&](const QString& message) {
         return Refusal{QStringLiteral("%1: %2; nothing was imported.").arg(path, message)};
     };
+    std::optional<CheckedSchedule> kept;
     try {
-        checkScheduleFile(schedule, file);
+        kept = readScheduleFile(schedule, file);
     } catch (const CsvError& error) {
         throw refused(error.message());
     } catch (const ImportRefusal& refusal) {
         throw refused(refusal.message());
     }
-    if (!file.seek(0))
+    if (!kept && !file.seek(0))
         throw Refusal{QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString())};
 
     Database db = context.openDatabase();
     const Account account = context.logOn(db);
     requireSystem(db, system);
+    const LedgerStamp by{account.userName, systemClock(), {}};
     ImportSummary summary;
     try {
-        summary = importSchedule(db, system, schedule, file, account.permissions,
-                                 parser.isSet(dryRun), {account.userName, systemClock(), {}});
+        summary =
+            kept ? importSchedule(db, system, *kept, account.permissions, parser.isSet(dryRun), by)
+                 : importSchedule(db, system, schedule, file, account.permissions,
+                                  parser.isSet(dryRun), by);
     } catch (const CsvError& error) {
         throw refused(error.message());
     } catch (const ImportRefusal& refusal) {

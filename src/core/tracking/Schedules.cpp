@@ -13,6 +13,7 @@
 #include "tracking/TextViewIndex.h"
 #include "users/Rights.h"
 
+#include <QIODevice>
 #include <QSqlQuery>
 #include <QStringEncoder>
 #include <algorithm>
@@ -64,7 +65,10 @@ void checkHeader(Schedule schedule, const QStringList& header) {
 // lines, as its box does.
 class ScheduleRows {
 public:
-    ScheduleRows(Schedule schedule, const CsvTable& table) : table_(&table), header_(table.header) {
+    // Rows whose text was checked already are not checked again.
+    enum class Text { Unchecked, Checked };
+    ScheduleRows(Schedule schedule, const CsvTable& table, Text text = Text::Unchecked)
+        : table_(&table), header_(table.header), checked_(text == Text::Checked) {
         start(schedule);
     }
     ScheduleRows(Schedule schedule, QIODevice& file) : reader_(std::in_place, file) {
@@ -77,6 +81,8 @@ public:
             if (index_ == table_->rows.size())
                 return false;
             row = table_->rows[index_++];
+            if (checked_)
+                return true;
         } else if (!reader_->next(row)) {
             return false;
         }
@@ -100,6 +106,14 @@ public:
         while (next(row)) {
         }
     }
+    // Takes every row into a table.
+    CsvTable takeAll() {
+        CsvTable table{header_, {}};
+        CsvRow row;
+        while (next(row))
+            table.rows.push_back(std::move(row));
+        return table;
+    }
 
 private:
     void start(Schedule schedule) {
@@ -112,6 +126,7 @@ private:
     size_t index_ = 0;
     std::optional<CsvReader> reader_;
     QStringList header_;
+    bool checked_ = false;
     qsizetype keyDescription_ = -1;
 };
 
@@ -455,7 +470,7 @@ ImportSummary importUsers(const Database& db, int system, ScheduleRows& rows,
         // A user already recorded (the same names and department) is not added twice, so that
         // a schedule can be imported again.
         // The entry, as userEntry makes it: "Lastname Firstname - Department".
-        if (!known.insert({f[0], u" ", f[1], u" - ", departmentName(f[2])})) {
+        if (!known.insert({f[0], u" ", f[1], u" - ", book.storedDepartment(f[2])})) {
             ++summary.unchanged;
             continue;
         }
@@ -665,6 +680,24 @@ ImportSummary importSchedule(const Database& db, int system, Schedule schedule, 
                              const Permissions& permissions, bool dryRun, const LedgerStamp& by) {
     ScheduleRows rows(schedule, file);
     return importRows(db, system, schedule, rows, permissions, dryRun, by);
+}
+
+std::optional<CheckedSchedule> readScheduleFile(Schedule schedule, QIODevice& file,
+                                                qint64 keptBytes) {
+    // A device of no known size (a pipe) is not kept: it could be of any size.
+    const bool kept = !file.isSequential() && file.size() - file.pos() <= keptBytes;
+    ScheduleRows rows(schedule, file);
+    if (!kept) {
+        rows.checkAll();
+        return std::nullopt;
+    }
+    return CheckedSchedule(schedule, rows.takeAll());
+}
+
+ImportSummary importSchedule(const Database& db, int system, const CheckedSchedule& file,
+                             const Permissions& permissions, bool dryRun, const LedgerStamp& by) {
+    ScheduleRows rows(file.schedule(), file.table(), ScheduleRows::Text::Checked);
+    return importRows(db, system, file.schedule(), rows, permissions, dryRun, by);
 }
 
 } // namespace brassmark

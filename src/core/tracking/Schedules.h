@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 class QIODevice;
 
@@ -71,5 +72,35 @@ ImportSummary importSchedule(const Database& db, int system, Schedule schedule, 
 // Reads a schedule file from its current place to the end, as importSchedule reads it, without
 // the database: its CSV (CsvError), its header and the text of every row (ImportRefusal).
 void checkScheduleFile(Schedule schedule, QIODevice& file);
+
+// A schedule file read and checked whole, as checkScheduleFile checks it, with its rows kept:
+// importing it reads nothing again and checks nothing again.
+class CheckedSchedule {
+public:
+    Schedule schedule() const { return schedule_; }
+    const CsvTable& table() const { return table_; }
+
+private:
+    friend std::optional<CheckedSchedule> readScheduleFile(Schedule, QIODevice&, qint64);
+    CheckedSchedule(Schedule schedule, CsvTable table)
+        : schedule_(schedule), table_(std::move(table)) {}
+
+    Schedule schedule_;
+    CsvTable table_;
+};
+
+// The longest file whose rows are kept (some 30 MB of rows); a longer file is read twice, as a
+// stream, so that a file of any size is imported in little memory.
+inline constexpr qint64 kKeptScheduleBytes = qint64(4) << 20;
+
+// Checks a schedule file from its current place to the end as checkScheduleFile does (CsvError,
+// ImportRefusal). When the rest of the file is at most `keptBytes` long its rows are kept and
+// returned; otherwise nothing is, and the file is to be imported from its start again.
+std::optional<CheckedSchedule> readScheduleFile(Schedule schedule, QIODevice& file,
+                                                qint64 keptBytes = kKeptScheduleBytes);
+
+// Imports the rows of a file read and checked before, as importSchedule imports them.
+ImportSummary importSchedule(const Database& db, int system, const CheckedSchedule& file,
+                             const Permissions& permissions, bool dryRun, const LedgerStamp& by);
 
 } // namespace brassmark

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <optional>
 
 using namespace brassmark;
 using namespace brassmark::test;
@@ -635,6 +636,64 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(
             DatabaseError,
             importSchedule(importer, system_, kind, file, Permissions::all(), false, testStamp()));
+    }
+
+    // A file read once, its rows kept for the import, is refused as the stream refuses it: its
+    // CSV, its header and every row's text before any row is judged (a text fault after a bad
+    // row is the one named). A good file kept is imported as it was read.
+    void fileReadOnceIsRefusedAsTheStreamIs_data() {
+        QTest::addColumn<int>("schedule");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("refusal"); // empty: the file is good
+        const QByteArray doors("DoorLabel,DoorLocation,DoorDescription,KeyLabel\n");
+        QTest::newRow("good") << int(Schedule::Doors) << doors + "D1,,,A1\nD2,\"Hall, east\",,\n"
+                              << QString();
+        QTest::newRow("quote left open") << int(Schedule::Doors) << doors + "D1,,,A1\nD2,\"Hall,,\n"
+                                         << "line 3: a quoted field is not closed";
+        QTest::newRow("short row")
+            << int(Schedule::Users) << QByteArray("Lastname,Firstname,Department\nLee,Al,\nNg\n")
+            << "line 3: 1 fields where the header has 3";
+        QTest::newRow("not UTF-8")
+            << int(Schedule::Users) << QByteArray("Lastname,Firstname,Department\nL\xff,Al,\n")
+            << "line 2: the text is not UTF-8";
+        QTest::newRow("wrong header") << int(Schedule::Units) << QByteArray("KeyID,UnitID\nA1,1\n")
+                                      << "line 1: the header must be KeyID,UnitID,Holder";
+        QTest::newRow("control character after a bad row")
+            << int(Schedule::Doors) << doors + "D1,,,ZZ\nD2,,Side\adoor,\n"
+            << "line 3: the DoorDescription field holds a control character (U+0007), which "
+               "cannot be stored";
+    }
+    void fileReadOnceIsRefusedAsTheStreamIs() {
+        QFETCH(int, schedule);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        const Schedule kind = Schedule(schedule);
+        importKeys({texts({"1", "0", "A1", "", "", ""})});
+        // Kept, and too long to keep: the same checks.
+        std::optional<CheckedSchedule> kept;
+        for (const qint64 keptBytes : {kKeptScheduleBytes, qint64(0)}) {
+            QBuffer file(&bytes);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QString message;
+            try {
+                kept = readScheduleFile(kind, file, keptBytes);
+                QCOMPARE(kept.has_value(), keptBytes > 0);
+            } catch (const CsvError& error) {
+                message = error.message();
+            } catch (const ImportRefusal& error) {
+                message = error.message();
+            }
+            QCOMPARE(message, refusal);
+            if (keptBytes > 0 && refusal.isEmpty()) {
+                const ImportSummary summary =
+                    importSchedule(db(), system_, *kept, Permissions::all(), false, testStamp());
+                QCOMPARE(summary.added, 2);
+            }
+        }
+        if (refusal.isEmpty())
+            QCOMPARE(exportSchedule(db(), system_, kind, Permissions::all()),
+                     QStringLiteral("DoorLabel,DoorLocation,DoorDescription,KeyLabel\r\nD1,,,A1\r\n"
+                                    "D2,\"Hall, east\",,\r\n"));
     }
 
     void wrongHeaderIsRefused() {
