@@ -266,16 +266,30 @@ int KeyUserBook::add(const NewKeyUser& user) {
     users_->addInteger(userId);
     users_->addString(user.firstname);
     users_->addString(user.lastname);
-    users_->addString(departmentName(user.department));
+    Typed& department = typed(user.department);
+    users_->addString(department.stored);
     users_->addInteger(system_);
     users_->endRow();
-    addDepartmentOf(user.department);
+    if (!department.settled) {
+        addDepartmentOf(user.department);
+        // Departments are only added while the book is open: what covers the text now always
+        // will.
+        department.settled = true;
+    }
     return userId;
 }
 
+KeyUserBook::Typed& KeyUserBook::typed(const QString& text) {
+    if (const int at = typedIndex_.value(text); at >= 0)
+        return typed_[size_t(at)];
+    Typed& added = typed_.emplace_back(Typed{text, departmentName(text), false});
+    typedIndex_[added.text] = int(typed_.size() - 1); // the deque keeps it where it is
+    return added;
+}
+
+const QString& KeyUserBook::storedDepartment(const QString& text) { return typed(text).stored; }
+
 void KeyUserBook::addDepartmentOf(const QString& typed) {
-    if (settled_.contains(typed))
-        return;
     if (!departmentsRead_) {
         QSqlQuery listed = db_.exec(
             QStringLiteral("SELECT Department FROM Department WHERE SystemNumber = ?"), {system_});
@@ -296,8 +310,6 @@ void KeyUserBook::addDepartmentOf(const QString& typed) {
         if (const QString added = addDepartment(db_, system_, typed, DepartmentCover::StartOfTyped);
             !added.isEmpty())
             departments_[withoutTrailingBlanks(added).toUpper()] << added;
-    // Departments are only added while the book is open: what covers the text now always will.
-    settled_.insert(typed);
 }
 
 void KeyUserBook::finish() {
@@ -414,9 +426,10 @@ void UnitBook::record(const QString& key, const QString& unitId, const QString& 
         batch.systemName = q.next() ? q.value(0).toString() : QString();
     }
     QString department;
-    if (const QString named = holder.left(kAssignedUserLength); !named.isEmpty()) {
+    if (const QStringView named = QStringView(holder).left(kAssignedUserLength); !named.isEmpty()) {
         readUsers();
-        department = users_->departments.value(named);
+        if (const int at = users_->index.value(named); at >= 0)
+            department = users_->named[size_t(at)].department.value_or(QString());
     }
     // The events of a batch are stored together, at one commit: they carry the time of the
     // first (asking the clock for every event costs more than writing it).
@@ -438,7 +451,7 @@ void UnitBook::record(const QString& key, const QString& unitId, const QString& 
 
 bool UnitBook::namesUser(const QString& holder) {
     readUsers();
-    return users_->named.contains(holder.left(kAssignedUserLength));
+    return users_->index.value(QStringView(holder).left(kAssignedUserLength)) >= 0;
 }
 
 void UnitBook::readUsers() {
@@ -446,23 +459,54 @@ void UnitBook::readUsers() {
         return;
     users_.emplace();
     const std::vector<StoredUser> users = storedUsers(db_, system_);
-    users_->named.reserve(qsizetype(users.size()));
-    users_->departments.reserve(qsizetype(users.size()));
+    users_->index.reserve(users.size());
     for (const StoredUser& user : users) {
         // The entry as assignments cut it, which is assignmentName's text too when the last name
         // leaves room for the blank after it.
         const QString named = user.entry.left(kAssignedUserLength);
-        users_->named.insert(named);
+        int at = users_->index.value(named);
+        if (at < 0) {
+            at = int(users_->named.size());
+            // The deque keeps the text where it is.
+            users_->index[users_->named.emplace_back(NamedUser{named, std::nullopt}).named] = at;
+        }
         // Every user as userNamedBy finds them: the first whose entry, as assignments cut it, is
         // the text.
+        NamedUser& found = users_->named[size_t(at)];
         if (user.name.lastname.size() < kAssignedUserLength && !named.isEmpty() &&
-            !users_->departments.contains(named))
-            users_->departments.insert(named, withoutTrailingBlanks(user.name.department));
+            !found.department)
+            found.department = withoutTrailingBlanks(user.name.department);
     }
 }
 
 QString UnitBook::unitKey(const QString& key, const QString& unitId) {
     return paddedLabel(key) + paddedLabel(unitId);
+}
+
+QStringView UnitBook::unitKeyView(const QString& key, const QString& unitId) {
+    // paddedLabel of each, without making them.
+    unitKey_.resize(2 * kLabelWidth);
+    QChar* to = unitKey_.data();
+    for (const QString* text : {&key, &unitId}) {
+        const qsizetype taken = std::min(text->size(), qsizetype(kLabelWidth));
+        std::copy_n(text->constData(), taken, to);
+        std::fill_n(to + taken, kLabelWidth - taken, QChar(u' '));
+        to += kLabelWidth;
+    }
+    return unitKey_;
+}
+
+UnitBook::Unit* UnitBook::findUnit(QStringView key) {
+    const int at = unitIndex_.value(key);
+    return at < 0 ? nullptr : &units_[size_t(at)];
+}
+
+UnitBook::Unit& UnitBook::unit(const QString& key) {
+    if (Unit* found = findUnit(key))
+        return *found;
+    Unit& added = units_.emplace_back(Unit{key, false, {}});
+    unitIndex_[added.key] = int(units_.size() - 1); // the deque keeps it where it is
+    return added;
 }
 
 void UnitBook::readUnits() {
@@ -471,7 +515,7 @@ void UnitBook::readUnits() {
     QSqlQuery units = db_.exec(
         QStringLiteral("SELECT KeyID, UnitID FROM KeyUnit WHERE SystemNumber = ?"), {system_});
     while (units.next())
-        units_.insert(unitKey(units.value(0).toString(), units.value(1).toString()));
+        unit(unitKey(units.value(0).toString(), units.value(1).toString())).issued = true;
     largestUnit_ = nextNumber(db_, "KeyUnit", "UnitIDNumber", system_) - 1;
     unitsRead_ = true;
 }
@@ -480,7 +524,7 @@ void UnitBook::readAssignments() {
     if (assignmentsRead_)
         return;
     for (const Assignment& a : assignments(db_, system_)) {
-        QStringList& holders = holders_[unitKey(a.key, a.unitId)];
+        QStringList& holders = unit(unitKey(a.key, a.unitId)).holders;
         if (!holders.contains(a.user))
             holders << a.user;
     }
@@ -498,7 +542,8 @@ IssueOutcome UnitBook::issue(const QString& key, const QString& unitId, const Le
     if (!batch_)
         transaction.emplace(db_);
     readUnits();
-    if (units_.contains(unitKey(key, unitId)))
+    const Unit* known = findUnit(unitKeyView(key, unitId));
+    if (known && known->issued)
         return IssueOutcome::AlreadyIssued;
 
     // Units are numbered within the system's own range; numbers stored below it (from a
@@ -527,7 +572,7 @@ IssueOutcome UnitBook::issue(const QString& key, const QString& unitId, const Le
     record(key, unitId, QString(), UnitEvent::Issued, by, QStringLiteral("new unit"));
     if (transaction)
         transaction->commit();
-    units_.insert(unitKey(key, unitId));
+    unit(unitKey(key, unitId)).issued = true;
     largestUnit_ = std::max(largestUnit_, number);
     return IssueOutcome::Issued;
 }
@@ -545,8 +590,9 @@ bool UnitBook::assign(const QString& key, const QString& unitId, const QString& 
     if (!batch_)
         transaction.emplace(db_);
     readAssignments();
-    const QString unit = unitKey(key, unitId);
-    const QStringList holders = holders_.value(unit);
+    const QStringView unit = unitKeyView(key, unitId);
+    const Unit* known = findUnit(unit);
+    const QStringList holders = known ? known->holders : QStringList();
     if (holders.contains(named))
         return false;
     // One holder at a time: the copy comes back from whoever has it before it goes out again.
@@ -593,7 +639,7 @@ bool UnitBook::assign(const QString& key, const QString& unitId, const QString& 
     record(key, unitId, named, UnitEvent::Issued, by);
     if (transaction)
         transaction->commit();
-    holders_.insert(unit, {named});
+    this->unit(unitKey(key, unitId)).holders = {named};
     largestAssignment_ = number;
     return true;
 }

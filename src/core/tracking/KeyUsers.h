@@ -4,11 +4,13 @@
 #include "store/Database.h"
 #include "store/Errors.h"
 #include "tracking/KeyLedger.h"
+#include "tracking/TextViewIndex.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,9 +67,19 @@ public:
     KeyUserBook& operator=(const KeyUserBook&) = delete;
 
     int add(const NewKeyUser& user);
+    // The department a user typed as it is stored (departmentName).
+    const QString& storedDepartment(const QString& typed);
     void finish();
 
 private:
+    // A department text typed, as it is stored, and whether it is settled: listed, or covered
+    // by a listed department.
+    struct Typed {
+        QString text; // kept here for the index, which views it
+        QString stored;
+        bool settled = false;
+    };
+    Typed& typed(const QString& text);
     void addDepartmentOf(const QString& typed);
 
     const Database& db_;
@@ -77,9 +89,10 @@ private:
     std::unique_ptr<BulkInsert> users_;
     bool departmentsRead_ = false;
     // The listed departments by their name as they cover typed text (capitals, no trailing
-    // blanks), and the typed texts already settled.
+    // blanks), and the typed texts met.
     QHash<QString, QStringList> departments_;
-    QSet<QString> settled_;
+    std::deque<Typed> typed_;
+    TextViewIndex typedIndex_;
 };
 
 // An issued unit of a key and its holder: the user's entry as the assignment stored it.
@@ -183,6 +196,18 @@ public:
 private:
     // A unit as its key and unit ID are compared: both on their 12 columns.
     static QString unitKey(const QString& key, const QString& unitId);
+    // A unit the book knows of: issued (a row of KeyUnit), or held (rows of UsertoUnit), or
+    // both.
+    struct Unit {
+        QString key; // unitKey; kept here for the index, which views it
+        bool issued = false;
+        QStringList holders; // as the assignments name them
+    };
+    // The unit of a unitKey, or nothing; and the same, added when it is new.
+    Unit* findUnit(QStringView key);
+    Unit& unit(const QString& key);
+    // unitKey made in a buffer the next call reuses.
+    QStringView unitKeyView(const QString& key, const QString& unitId);
     void readUnits();
     void readAssignments();
     void readUsers(); // the system's key users, read once
@@ -200,11 +225,18 @@ private:
     std::unique_ptr<Batch> rows_; // the statements and what the ledger copies, for a batch
     bool unitsRead_ = false;
     bool assignmentsRead_ = false;
-    QSet<QString> units_;                 // unitKey of every unit
-    QHash<QString, QStringList> holders_; // unitKey -> its holders as the assignments name them
+    std::deque<Unit> units_;
+    TextViewIndex unitIndex_; // unitKey -> its place in units_
+    QString unitKey_;
+    // Every key user's entry as assignments cut it, and the department of the user an
+    // assignment with that text names (userNamedBy), when it names one.
+    struct NamedUser {
+        QString named; // kept here for the index, which views it
+        std::optional<QString> department;
+    };
     struct Users {
-        QSet<QString> named;                 // every entry as assignments cut it
-        QHash<QString, QString> departments; // text an assignment names -> that user's department
+        std::deque<NamedUser> named;
+        TextViewIndex index; // text -> its place in named
     };
     std::optional<Users> users_;
     qint64 largestUnit_ = 0; // the largest unit number stored
