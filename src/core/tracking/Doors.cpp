@@ -139,7 +139,12 @@ std::vector<DoorRecord> doorRecords(const Database& db, int system) {
 }
 
 bool isListedDoorLabel(const QString& label) {
-    return !(label + QStringLiteral("  ")).startsWith(QStringLiteral("  "));
+    // The label followed by two blanks begins with two blanks when each of its first two
+    // columns is a blank or missing.
+    const auto blank = [&label](qsizetype column) {
+        return column >= label.size() || label[column] == u' ';
+    };
+    return !(blank(0) && blank(1));
 }
 
 std::vector<DoorRecord> listedDoors(const Database& db, int system) {
@@ -331,9 +336,23 @@ DoorBook::DoorBook(const Database& db, int system)
     }
 }
 
+int DoorBook::firstOfLabel(const QString& label) const {
+    const int at = byLabel_.value(label);
+    return at < 0 ? -1 : labels_[size_t(at)].first;
+}
+
 void DoorBook::add(Row row, const QString& label) {
     const int index = int(rows_.size());
-    byLabel_[label].append(index);
+    int at = byLabel_.value(label);
+    if (at < 0) {
+        at = int(labels_.size());
+        // A QString keeps its text where it is when the vector moves it.
+        byLabel_[labels_.emplace_back(Label{label, index, index}).text] = at;
+    } else {
+        Label& rows = labels_[size_t(at)];
+        rows_[size_t(rows.last)].nextOfLabel = index;
+        rows.last = index;
+    }
     ++holders_[size_t(row.number)];
     if (row.number > top_)
         top_ = row.number;
@@ -369,7 +388,8 @@ SavedDoor DoorBook::save(const DoorFields& door, int& counter) {
         throw DoorError(QStringLiteral("A door description can have at most %1 characters.")
                             .arg(kDoorDescriptionLength));
 
-    for (int index : byLabel_.value(door.label)) {
+    for (int index = firstOfLabel(door.label); index >= 0;
+         index = rows_[size_t(index)].nextOfLabel) {
         Row& row = rows_[size_t(index)];
         if (row.deleted)
             continue;
@@ -407,7 +427,7 @@ SavedDoor DoorBook::save(const DoorFields& door, int& counter) {
 }
 
 bool DoorBook::remove(const QString& label) {
-    for (int index : byLabel_.value(label)) {
+    for (int index = firstOfLabel(label); index >= 0; index = rows_[size_t(index)].nextOfLabel) {
         Row& row = rows_[size_t(index)];
         if (row.deleted)
             continue;
@@ -435,7 +455,7 @@ int DoorBook::removeAssignment(const QString& door) {
 int DoorBook::setCutsLabel(const QString& door, const QString& cutsLabel) {
     if (batch_) {
         int changed = 0;
-        for (int index : byLabel_.value(door)) {
+        for (int index = firstOfLabel(door); index >= 0; index = rows_[size_t(index)].nextOfLabel) {
             Row& row = rows_[size_t(index)];
             if (row.deleted)
                 continue;
@@ -447,7 +467,7 @@ int DoorBook::setCutsLabel(const QString& door, const QString& cutsLabel) {
         return changed;
     }
     QList<qint64> matching;
-    for (int index : byLabel_.value(door))
+    for (int index = firstOfLabel(door); index >= 0; index = rows_[size_t(index)].nextOfLabel)
         if (!rows_[size_t(index)].deleted)
             matching << rows_[size_t(index)].rowId;
     std::optional<WriteTransaction> transaction; // one door is one statement

@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/EditOutcome.h"
 #include "store/Errors.h"
+#include "tracking/TextViewIndex.h"
 #include "users/Rights.h"
 
 #include <QHash>
@@ -208,7 +209,14 @@ private:
         qint64 doorId = 0;
         int number = 0; // 0 outside the system's range
         bool deleted = false;
-        int held = -1; // its place in held_, when the batch holds a change of it
+        int held = -1;        // its place in held_, when the batch holds a change of it
+        int nextOfLabel = -1; // the next row of the same label, in stored order
+    };
+    // The rows of one exact label (at least one), linked through the rows.
+    struct Label {
+        QString text; // kept here for the index, which views it
+        int first = 0;
+        int last = 0;
     };
     // What the batch holds for a door until finish(): a new door whole, a stored door's changes.
     struct Held {
@@ -217,6 +225,8 @@ private:
         bool cutsChanged = false;
     };
     void add(Row row, const QString& label);
+    // The first row of the label, or -1; the rest follow through Row::nextOfLabel.
+    int firstOfLabel(const QString& label) const;
     Held& held(Row& row);
     int setCutsLabel(const QString& door, const QString& cutsLabel);
 
@@ -224,10 +234,11 @@ private:
     int system_;
     std::optional<BatchWrites> batch_;
     std::vector<Held> held_;
-    std::vector<Row> rows_;              // stored order
-    QHash<QString, QList<int>> byLabel_; // exact label: rows in stored order
-    std::vector<int> holders_;           // door number: how many rows hold it
-    int top_ = 0;                        // the highest door number held
+    std::vector<Row> rows_; // stored order
+    std::vector<Label> labels_;
+    TextViewIndex byLabel_;    // exact label: its place in labels_
+    std::vector<int> holders_; // door number: how many rows hold it
+    int top_ = 0;              // the highest door number held
 };
 
 } // namespace brassmark
