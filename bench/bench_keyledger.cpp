@@ -11,8 +11,8 @@
 #include "store/Database.h"
 #include "store/PasswordHash.h"
 #include "support/BenchSupport.h"
+#include "tracking/KeyControlWindow.h"
 #include "tracking/KeyLedger.h"
-#include "tracking/frmKeyControl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -100,7 +100,7 @@ int main(int argc, char* argv[]) {
     const Services services{prompter, help, systemClock(), random, printer};
     int listed = 0;
     const double openMs = medianOf(5, [&] {
-        frmKeyControl window(db, state, services, QStringLiteral("K17"), QStringLiteral("2"));
+        KeyControlWindow window(db, state, services, QStringLiteral("K17"), QStringLiteral("2"));
         window.show();
         QCoreApplication::processEvents();
         listed = window.findChild<QTreeView*>(QStringLiteral("lstLedger"))->model()->rowCount();
@@ -108,7 +108,7 @@ int main(int argc, char* argv[]) {
 
     int listedAll = 0;
     const double openAllMs = medianOf(3, [&] {
-        frmKeyControl window(db, state, services);
+        KeyControlWindow window(db, state, services);
         window.show();
         QCoreApplication::processEvents();
         listedAll = window.findChild<QTreeView*>(QStringLiteral("lstLedger"))->model()->rowCount();
@@ -119,10 +119,10 @@ int main(int argc, char* argv[]) {
     std::printf("events of one holder: %zu in %.1f ms\n", byHolder, holderMs);
     std::printf("every event: %zu in %.1f ms\n", whole, wholeMs);
     std::printf("units out now: %.1f ms\n", outMs);
-    std::printf("opening frmKeyControl on one unit (median of 5, %d events listed): %.1f ms "
+    std::printf("opening KeyControlWindow on one unit (median of 5, %d events listed): %.1f ms "
                 "(target 300)\n",
                 listed, openMs);
-    std::printf("opening frmKeyControl on the whole ledger (median of 3, %d events listed): "
+    std::printf("opening KeyControlWindow on the whole ledger (median of 3, %d events listed): "
                 "%.1f ms\n",
                 listedAll, openAllMs);
     return openMs < 300.0 ? 0 : 1;

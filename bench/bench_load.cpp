@@ -7,11 +7,11 @@
 #include "keysystem/LabelText.h"
 #include "keysystem/OpenKeySystem.h"
 #include "keysystem/SystemLayout.h"
-#include "pageview/frmMain.h"
+#include "pageview/MainWindow.h"
 #include "pinning/PinSizes.h"
+#include "pinning/PinSizesDialog.h"
 #include "pinning/Pinning.h"
-#include "pinning/frmManufacturer.h"
-#include "pinning/frmPinningChart.h"
+#include "pinning/PinningChartWindow.h"
 #include "platform/Permissions.h"
 #include "platform/QtProgramPrinter.h"
 #include "reports/DoorsByKey.h"
@@ -23,28 +23,25 @@
 #include "reports/PagePrint.h"
 #include "reports/PdfReportWriter.h"
 #include "reports/PinningReport.h"
+#include "reports/ReportPickerDialog.h"
 #include "reports/Selection.h"
-#include "reports/frmDoorsList.h"
-#include "reports/frmKeysbyUsers.h"
-#include "reports/frmPrintKeyPages.h"
-#include "reports/frmPrintPinning.h"
-#include "shell/frmAbout.h"
-#include "shell/frmCompanyInfo.h"
-#include "shell/frmOpenFile.h"
+#include "shell/AboutDialog.h"
+#include "shell/CompanyInfoDialog.h"
+#include "shell/OpenSystemDialog.h"
 #include "store/Csv.h"
 #include "store/Scramble.h"
 #include "support/BenchSupport.h"
+#include "tracking/DepartmentsDialog.h"
 #include "tracking/Doors.h"
+#include "tracking/DoorsWindow.h"
 #include "tracking/Exposure.h"
+#include "tracking/ExposureWindow.h"
+#include "tracking/FindKeyDialog.h"
+#include "tracking/KeyControlWindow.h"
 #include "tracking/KeyUsers.h"
+#include "tracking/KeyUsersWindow.h"
 #include "tracking/Schedules.h"
-#include "tracking/frmDepartments.h"
-#include "tracking/frmDoors.h"
-#include "tracking/frmExposure.h"
-#include "tracking/frmFindKey.h"
-#include "tracking/frmKeyControl.h"
-#include "tracking/frmKeyUsers.h"
-#include "users/frmPermissions.h"
+#include "users/PermissionsDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -272,7 +269,7 @@ int main(int argc, char* argv[]) {
             for (int round = 0; round < 3; ++round) {
                 state.currentPage = 1;
                 state.currentCell = 0;
-                frmMain window(db, state, services);
+                MainWindow window(db, state, services);
                 QElapsedTimer timer;
                 timer.start();
                 window.loadSystem();
@@ -310,7 +307,8 @@ int main(int argc, char* argv[]) {
                         return 2; // the label was not stored
                 }
             }
-            figures.add(QStringLiteral("open the main window (frmMain)"), kWindowMs, median(open));
+            figures.add(QStringLiteral("open the main window (MainWindow)"), kWindowMs,
+                        median(open));
             figures.add(QStringLiteral("main window: the all-key list"), kWindowMs, median(list));
             figures.add(QStringLiteral("main window: doors of the Grand Master"), kWindowMs,
                         median(doors));
@@ -321,50 +319,65 @@ int main(int argc, char* argv[]) {
         }
         state.currentPage = 1;
         state.currentCell = 0;
-        figures.add(QStringLiteral("open the doors window (frmDoors)"), kWindowMs, opening([&] {
-                        return std::make_unique<frmDoors>(db, state, quiet.prompter, quiet.help);
+        figures.add(QStringLiteral("open the doors window (DoorsWindow)"), kWindowMs, opening([&] {
+                        return std::make_unique<DoorsWindow>(db, state, quiet.prompter, quiet.help);
                     }));
-        figures.add(QStringLiteral("open the key users window (frmKeyUsers)"), kWindowMs,
-                    opening([&] { return std::make_unique<frmKeyUsers>(db, state, services); }));
-        figures.add(QStringLiteral("open key control, whole ledger (frmKeyControl)"), kWindowMs,
-                    opening([&] { return std::make_unique<frmKeyControl>(db, state, services); }));
-        figures.add(QStringLiteral("open key control on one unit (frmKeyControl)"), kWindowMs,
+        figures.add(QStringLiteral("open the key users window (KeyUsersWindow)"), kWindowMs,
+                    opening([&] { return std::make_unique<KeyUsersWindow>(db, state, services); }));
+        figures.add(
+            QStringLiteral("open key control, whole ledger (KeyControlWindow)"), kWindowMs,
+            opening([&] { return std::make_unique<KeyControlWindow>(db, state, services); }));
+        figures.add(QStringLiteral("open key control on one unit (KeyControlWindow)"), kWindowMs,
                     opening([&] {
-                        return std::make_unique<frmKeyControl>(db, state, services, shop.unitKey,
-                                                               QStringLiteral("1"));
-                    }));
-        figures.add(QStringLiteral("open the departments window (frmDepartments)"), kWindowMs,
-                    opening([&] { return std::make_unique<frmDepartments>(db, state, services); }));
-        figures.add(QStringLiteral("open the find window (frmFindKey)"), kWindowMs, opening([&] {
-                        return std::make_unique<frmFindKey>(db, state, quiet.prompter, quiet.help);
+                        return std::make_unique<KeyControlWindow>(db, state, services, shop.unitKey,
+                                                                  QStringLiteral("1"));
                     }));
         figures.add(
-            QStringLiteral("open the accounts window (frmPermissions)"), kWindowMs, opening([&] {
-                return std::make_unique<frmPermissions>(db, state, quiet.prompter, quiet.help);
+            QStringLiteral("open the departments window (DepartmentsDialog)"), kWindowMs,
+            opening([&] { return std::make_unique<DepartmentsDialog>(db, state, services); }));
+        figures.add(QStringLiteral("open the find window (FindKeyDialog)"), kWindowMs, opening([&] {
+                        return std::make_unique<FindKeyDialog>(db, state, quiet.prompter,
+                                                               quiet.help);
+                    }));
+        figures.add(
+            QStringLiteral("open the accounts window (PermissionsDialog)"), kWindowMs, opening([&] {
+                return std::make_unique<PermissionsDialog>(db, state, quiet.prompter, quiet.help);
             }));
         figures.add(
-            QStringLiteral("open the pin sizes window (frmManufacturer)"), kWindowMs, opening([&] {
-                return std::make_unique<frmManufacturer>(db, state, quiet.prompter, quiet.help);
+            QStringLiteral("open the pin sizes window (PinSizesDialog)"), kWindowMs, opening([&] {
+                return std::make_unique<PinSizesDialog>(db, state, quiet.prompter, quiet.help);
             }));
-        figures.add(QStringLiteral("open the company window (frmCompanyInfo)"), kWindowMs,
-                    opening([&] { return std::make_unique<frmCompanyInfo>(db, state, services); }));
-        figures.add(QStringLiteral("open the about window (frmAbout)"), kWindowMs,
-                    opening([&] { return std::make_unique<frmAbout>(db, state, services); }));
-        figures.add(QStringLiteral("open the system list (frmOpenFile)"), kWindowMs,
-                    opening([&] { return std::make_unique<frmOpenFile>(db, state, services); }));
         figures.add(
-            QStringLiteral("open key issue charts selection (frmPrintKeyPages)"), kWindowMs,
-            opening([&] { return std::make_unique<frmPrintKeyPages>(db, state, services); }));
+            QStringLiteral("open the company window (CompanyInfoDialog)"), kWindowMs,
+            opening([&] { return std::make_unique<CompanyInfoDialog>(db, state, services); }));
+        figures.add(QStringLiteral("open the about window (AboutDialog)"), kWindowMs,
+                    opening([&] { return std::make_unique<AboutDialog>(db, state, services); }));
+        figures.add(
+            QStringLiteral("open the system list (OpenSystemDialog)"), kWindowMs,
+            opening([&] { return std::make_unique<OpenSystemDialog>(db, state, services); }));
+        figures.add(QStringLiteral("open key issue charts selection (frmPrintKeyPages)"), kWindowMs,
+                    opening([&] {
+                        return std::make_unique<ReportPickerDialog>(PickedReport::KeyIssueCharts,
+                                                                    db, state, services);
+                    }));
         figures.add(QStringLiteral("open doors by key selection (frmDoorsList)"), kWindowMs,
-                    opening([&] { return std::make_unique<frmDoorsList>(db, state, services); }));
+                    opening([&] {
+                        return std::make_unique<ReportPickerDialog>(PickedReport::DoorsByKey, db,
+                                                                    state, services);
+                    }));
         figures.add(QStringLiteral("open keys by user selection (frmKeysbyUsers)"), kWindowMs,
-                    opening([&] { return std::make_unique<frmKeysbyUsers>(db, state, services); }));
-        figures.add(
-            QStringLiteral("open pinning charts selection (frmPrintPinning)"), kWindowMs,
-            opening([&] { return std::make_unique<frmPrintPinning>(db, state, services); }));
-        figures.add(QStringLiteral("open the lost key window, Grand Master (frmExposure)"),
+                    opening([&] {
+                        return std::make_unique<ReportPickerDialog>(PickedReport::KeysByUser, db,
+                                                                    state, services);
+                    }));
+        figures.add(QStringLiteral("open pinning charts selection (frmPrintPinning)"), kWindowMs,
+                    opening([&] {
+                        return std::make_unique<ReportPickerDialog>(PickedReport::PinningCharts, db,
+                                                                    state, services);
+                    }));
+        figures.add(QStringLiteral("open the lost key window, Grand Master (ExposureWindow)"),
                     kWindowMs, opening([&] {
-                        return std::make_unique<frmExposure>(
+                        return std::make_unique<ExposureWindow>(
                             findExposure(db, system, shop.grandMaster), title, true, services);
                     }));
     }
@@ -372,15 +385,15 @@ int main(int argc, char* argv[]) {
     open->clearCells();
     open->fillPage(1, true);
     const OpenSystemHeader& header = open->header();
-    figures.add(QStringLiteral("open the pinning chart of a key (frmPinningChart)"), kWindowMs,
-                opening([&] {
+    figures.add(QStringLiteral("open the pinning chart of a key (StandardPinningChartWindow)"),
+                kWindowMs, opening([&] {
                     const CellData& key = open->cell(0);
                     PinningChartContents contents{header.name,     header.address, key.department,
                                                   key.description, key.label,      {}};
                     contents.columns =
                         computePinning(key.cuts, header.masterKey, QString(), header.pins,
                                        GetPinSizes(db, header.lockBrand));
-                    return std::make_unique<frmPinningChart>(contents, state, services);
+                    return std::make_unique<StandardPinningChartWindow>(contents, state, services);
                 }));
     std::printf("reports to PDF\n");
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));

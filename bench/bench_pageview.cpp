@@ -2,8 +2,8 @@
 // selecting a cell, measured through the window itself (offscreen). Prints the figures; exits 1
 // when a target is missed.
 #include "create/GenerateSystem.h"
+#include "pageview/MainWindow.h"
 #include "pageview/PageView.h"
-#include "pageview/frmMain.h"
 #include "platform/Help.h"
 #include "platform/Prompt.h"
 #include "store/Database.h"
@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
         state.currentSystem = system;
         state.currentPage = 1;
         state.currentCell = 0;
-        frmMain window(db, state, Services{prompter, help, clock, random, printer});
+        MainWindow window(db, state, Services{prompter, help, clock, random, printer});
         QElapsedTimer timer;
         timer.start();
         window.loadSystem();

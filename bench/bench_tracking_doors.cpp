@@ -8,7 +8,7 @@
 #include "store/Database.h"
 #include "support/BenchSupport.h"
 #include "tracking/Doors.h"
-#include "tracking/frmDoors.h"
+#include "tracking/DoorsWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,7 +82,7 @@ int main(int argc, char* argv[]) {
     int doorsListed = 0;
     for (int round = 0; round < 5; ++round) {
         timer.restart();
-        frmDoors window(db, state, prompter, help);
+        DoorsWindow window(db, state, prompter, help);
         window.show();
         QCoreApplication::processEvents();
         opening.push_back(msSince(timer));
@@ -96,6 +96,6 @@ int main(int argc, char* argv[]) {
     std::printf(
         "storing 5,000 doors keyed to keys (one transaction, as an import would): %.1f ms\n",
         storing);
-    std::printf("opening frmDoors (median of 5): %.1f ms (target 300)\n", open);
+    std::printf("opening DoorsWindow (median of 5): %.1f ms (target 300)\n", open);
     return open < 300.0 ? 0 : 1;
 }

@@ -9,7 +9,7 @@
 #include "platform/Random.h"
 #include "store/Database.h"
 #include "support/BenchSupport.h"
-#include "tracking/frmKeyUsers.h"
+#include "tracking/KeyUsersWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
-        frmKeyUsers window(db, state, services);
+        KeyUsersWindow window(db, state, services);
         window.show();
         QCoreApplication::processEvents();
         opening.push_back(msSince(timer));

@@ -22,7 +22,7 @@ class StatusLine;
 // How a report window uses it:
 //
 //     ReportSelectionSetup setup;
-//     setup.windowName = QStringLiteral("frmPrintKeyPages");        // objectName
+//     setup.windowName = QStringLiteral("frmPrintKeyPages"); // objectName
 //     setup.caption = QStringLiteral("Brassmark - Print Key Issue Charts");
 //     setup.candidateListName = QStringLiteral("lstAllKeys");
 //     setup.candidateHeading = QStringLiteral("All Key Patterns with Labels");

@@ -1,8 +1,8 @@
 #include "shell/Shell.h"
 
-#include "create/frmCreateFile.h"
-#include "pageview/frmMain.h"
-#include "pinning/frmManufacturer.h"
+#include "create/CreateSystemDialog.h"
+#include "pageview/MainWindow.h"
+#include "pinning/PinSizesDialog.h"
 #include "platform/Activity.h"
 #include "platform/BusyCursor.h"
 #include "platform/DraftKeeper.h"
@@ -10,32 +10,29 @@
 #include "platform/MessageBoxPrompter.h"
 #include "platform/QtProgramPrinter.h"
 #include "platform/WindowPlacement.h"
-#include "reports/frmDoorsList.h"
-#include "reports/frmKeysbyUsers.h"
-#include "reports/frmPrintKeyPages.h"
-#include "reports/frmPrintPinning.h"
+#include "reports/ReportPickerDialog.h"
+#include "shell/AboutDialog.h"
 #include "shell/Company.h"
+#include "shell/CompanyInfoDialog.h"
+#include "shell/ExitDialog.h"
 #include "shell/FirstStart.h"
 #include "shell/KeySystems.h"
-#include "shell/frmAbout.h"
-#include "shell/frmCompanyInfo.h"
-#include "shell/frmExit.h"
-#include "shell/frmFirst.h"
-#include "shell/frmLicense.h"
-#include "shell/frmOpenFile.h"
-#include "shell/frmStart.h"
+#include "shell/LicenseDialog.h"
+#include "shell/OpenSystemDialog.h"
+#include "shell/SplashWindow.h"
+#include "shell/WelcomeDialog.h"
 #include "store/Backup.h"
 #include "store/Errors.h"
-#include "tracking/frmDepartments.h"
-#include "tracking/frmDoors.h"
-#include "tracking/frmFindKey.h"
-#include "tracking/frmKeyControl.h"
-#include "tracking/frmKeyUsers.h"
+#include "tracking/DepartmentsDialog.h"
+#include "tracking/DoorsWindow.h"
+#include "tracking/FindKeyDialog.h"
+#include "tracking/KeyControlWindow.h"
+#include "tracking/KeyUsersWindow.h"
 #include "users/Accounts.h"
 #include "users/Inactivity.h"
-#include "users/frmLogoff.h"
-#include "users/frmLogon.h"
-#include "users/frmPermissions.h"
+#include "users/LogOffDialog.h"
+#include "users/LogOnDialog.h"
+#include "users/PermissionsDialog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -84,9 +81,9 @@ Shell::~Shell() {
 }
 
 void Shell::start() {
-    auto* splash = new frmStart(options_.splashFrameMs);
+    auto* splash = new SplashWindow(options_.splashFrameMs);
     replaceCurrent(splash);
-    splash->showFrame(frmStart::kOpeningFrame);
+    splash->showFrame(SplashWindow::kOpeningFrame);
     placeAtQuarter(*splash);
     splash->show();
     QCoreApplication::processEvents();
@@ -155,18 +152,18 @@ void Shell::afterSplash() {
 }
 
 void Shell::showFirstRun() {
-    frmFirst::Password password = frmFirst::Password::ChooseNow;
+    WelcomeDialog::Password password = WelcomeDialog::Password::ChooseNow;
     if (db_) {
-        password = frmFirst::Password::Chosen;
+        password = WelcomeDialog::Password::Chosen;
         try {
             BusyCursor busy; // checking a password takes a moment
             if (defaultPasswordInForce(*db_))
-                password = frmFirst::Password::Default;
+                password = WelcomeDialog::Password::Default;
         } catch (const DatabaseError&) {
             // The log-on will say what is wrong with the file; the welcome states no password.
         }
     }
-    auto* first = new frmFirst(password, services_->prompter, defaultAdminPassword());
+    auto* first = new WelcomeDialog(password, services_->prompter, defaultAdminPassword());
     replaceCurrent(first);
     connect(first, &QDialog::finished, this, [this, first](int result) {
         // Without a password there is no database to go on with: nothing is made.
@@ -193,7 +190,7 @@ bool Shell::makeTheDatabase(const QString& adminPassword) {
 }
 
 void Shell::showCompanyInfo() {
-    auto* company = new frmCompanyInfo(*db_, state_, *services_);
+    auto* company = new CompanyInfoDialog(*db_, state_, *services_);
     if (main_)
         main_->hide();
     replaceCurrent(company);
@@ -211,12 +208,12 @@ void Shell::showCompanyInfo() {
 void Shell::showLogon() {
     state_.openedFromMain = false;
     closeMain();
-    auto* logon = new frmLogon(*db_, state_, *services_);
+    auto* logon = new LogOnDialog(*db_, state_, *services_);
     replaceCurrent(logon);
     connect(logon, &QDialog::finished, this, [this, logon] {
         switch (logon->outcome()) {
-        case frmLogon::Outcome::LoggedOn: afterLogon(); break;
-        case frmLogon::Outcome::TooManyFailures: endProgram(1); break;
+        case LogOnDialog::Outcome::LoggedOn: afterLogon(); break;
+        case LogOnDialog::Outcome::TooManyFailures: endProgram(1); break;
         default: endProgram(0); break;
         }
     });
@@ -241,14 +238,14 @@ void Shell::afterLogon() {
 }
 
 void Shell::showOpenFile() {
-    auto* open = new frmOpenFile(*db_, state_, *services_);
+    auto* open = new OpenSystemDialog(*db_, state_, *services_);
     replaceCurrent(open);
     connect(open, &QDialog::finished, this, [this, open] {
         switch (open->outcome()) {
-        case frmOpenFile::Outcome::Open: showMain(); break;
-        case frmOpenFile::Outcome::New:
-        case frmOpenFile::Outcome::Create: showCreate(); break;
-        case frmOpenFile::Outcome::Closed: endProgram(0); break;
+        case OpenSystemDialog::Outcome::Open: showMain(); break;
+        case OpenSystemDialog::Outcome::New:
+        case OpenSystemDialog::Outcome::Create: showCreate(); break;
+        case OpenSystemDialog::Outcome::Closed: endProgram(0); break;
         }
     });
     if (!open->hasSystems()) {
@@ -259,10 +256,10 @@ void Shell::showOpenFile() {
 }
 
 void Shell::showCreate() {
-    auto* create = new frmCreateFile(*db_, state_, *services_);
+    auto* create = new CreateSystemDialog(*db_, state_, *services_);
     replaceCurrent(create);
     connect(create, &QDialog::finished, this, [this, create] {
-        if (create->outcome() == frmCreateFile::Outcome::EndProgram)
+        if (create->outcome() == CreateSystemDialog::Outcome::EndProgram)
             endProgram(0);
         else
             showOpenFile();
@@ -272,47 +269,53 @@ void Shell::showCreate() {
 
 void Shell::showMain() {
     closeMain();
-    auto* main = new frmMain(*db_, state_, *services_);
+    auto* main = new MainWindow(*db_, state_, *services_);
     main_ = main;
     replaceCurrent(nullptr);
     watchInactivity(*main);
-    connect(main, &frmMain::newRequested, this, [this] {
+    connect(main, &MainWindow::newRequested, this, [this] {
         closeMain();
         showCreate();
     });
-    connect(main, &frmMain::openRequested, this, [this] {
+    connect(main, &MainWindow::openRequested, this, [this] {
         closeMain();
         showOpenFile();
     });
-    connect(main, &frmMain::exitRequested, this, &Shell::showExit);
-    connect(main, &frmMain::logOffRequested, this, &Shell::logOff);
-    connect(main, &frmMain::companyInfoRequested, this, [this] {
+    connect(main, &MainWindow::exitRequested, this, &Shell::showExit);
+    connect(main, &MainWindow::logOffRequested, this, &Shell::logOff);
+    connect(main, &MainWindow::companyInfoRequested, this, [this] {
         state_.firstRun = false;
         state_.openedFromMain = true;
         showCompanyInfo();
     });
-    connect(main, &frmMain::pinSizesRequested, this, &Shell::showPinSizes);
-    connect(main, &frmMain::printerSetupRequested, this, [this] { runPrinterSetup(main_); });
-    connect(main, &frmMain::keyIssueChartRequested, this, &Shell::showKeyIssueCharts);
-    connect(main, &frmMain::doorsRequested, this, &Shell::showDoors);
-    connect(main, &frmMain::keyUsersRequested, this, &Shell::showKeyUsers);
-    connect(main, &frmMain::keyControlRequested, this, &Shell::showKeyControl);
-    connect(main, &frmMain::departmentsRequested, this, &Shell::showDepartments);
-    connect(main, &frmMain::findRequested, this, &Shell::showFindKey);
-    connect(main, &frmMain::permissionsRequested, this, &Shell::showPermissions);
-    connect(main, &frmMain::printDoorsRequested, this,
-            [this] { showReportWindow(new frmDoorsList(*db_, state_, *services_)); });
-    connect(main, &frmMain::printKeysByUsersRequested, this,
-            [this] { showReportWindow(new frmKeysbyUsers(*db_, state_, *services_)); });
-    connect(main, &frmMain::printPinningRequested, this,
-            [this] { showReportWindow(new frmPrintPinning(*db_, state_, *services_)); });
-    connect(main, &frmMain::aboutRequested, this, [this] {
-        auto* about = new frmAbout(*db_, state_, *services_, main_);
+    connect(main, &MainWindow::pinSizesRequested, this, &Shell::showPinSizes);
+    connect(main, &MainWindow::printerSetupRequested, this, [this] { runPrinterSetup(main_); });
+    connect(main, &MainWindow::keyIssueChartRequested, this, &Shell::showKeyIssueCharts);
+    connect(main, &MainWindow::doorsRequested, this, &Shell::showDoors);
+    connect(main, &MainWindow::keyUsersRequested, this, &Shell::showKeyUsers);
+    connect(main, &MainWindow::keyControlRequested, this, &Shell::showKeyControl);
+    connect(main, &MainWindow::departmentsRequested, this, &Shell::showDepartments);
+    connect(main, &MainWindow::findRequested, this, &Shell::showFindKey);
+    connect(main, &MainWindow::permissionsRequested, this, &Shell::showPermissions);
+    connect(main, &MainWindow::printDoorsRequested, this, [this] {
+        showReportWindow(
+            new ReportPickerDialog(PickedReport::DoorsByKey, *db_, state_, *services_));
+    });
+    connect(main, &MainWindow::printKeysByUsersRequested, this, [this] {
+        showReportWindow(
+            new ReportPickerDialog(PickedReport::KeysByUser, *db_, state_, *services_));
+    });
+    connect(main, &MainWindow::printPinningRequested, this, [this] {
+        showReportWindow(
+            new ReportPickerDialog(PickedReport::PinningCharts, *db_, state_, *services_));
+    });
+    connect(main, &MainWindow::aboutRequested, this, [this] {
+        auto* about = new AboutDialog(*db_, state_, *services_, main_);
         about->setAttribute(Qt::WA_DeleteOnClose);
         about->open();
     });
-    connect(main, &frmMain::licenseRequested, this, [this] {
-        auto* license = new frmLicense(state_, main_);
+    connect(main, &MainWindow::licenseRequested, this, [this] {
+        auto* license = new LicenseDialog(state_, main_);
         license->setAttribute(Qt::WA_DeleteOnClose);
         license->open();
     });
@@ -349,7 +352,7 @@ void Shell::returnToMain() {
 }
 
 void Shell::showExit() {
-    auto* exit = new frmExit(state_, main_);
+    auto* exit = new ExitDialog(state_, main_);
     exit->setAttribute(Qt::WA_DeleteOnClose);
     connect(exit, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
@@ -368,7 +371,7 @@ void Shell::logOff() {
 }
 
 void Shell::showPinSizes() {
-    auto* sizes = new frmManufacturer(*db_, state_, services_->prompter, services_->help);
+    auto* sizes = new PinSizesDialog(*db_, state_, services_->prompter, services_->help);
     main_->hide();
     replaceCurrent(sizes);
     connect(sizes, &QDialog::finished, this, &Shell::returnToMain);
@@ -376,7 +379,7 @@ void Shell::showPinSizes() {
 }
 
 void Shell::showKeyIssueCharts() {
-    auto* charts = new frmPrintKeyPages(*db_, state_, *services_);
+    auto* charts = new ReportPickerDialog(PickedReport::KeyIssueCharts, *db_, state_, *services_);
     main_->hide();
     replaceCurrent(charts);
     connect(charts, &QDialog::finished, this, &Shell::returnToMain);
@@ -391,7 +394,7 @@ void Shell::showReportWindow(QDialog* window) {
 }
 
 void Shell::showDoors() {
-    auto* doors = new frmDoors(*db_, state_, services_->prompter, services_->help);
+    auto* doors = new DoorsWindow(*db_, state_, services_->prompter, services_->help);
     main_->hide();
     replaceCurrent(doors);
     connect(doors, &QDialog::finished, this, &Shell::returnToMain);
@@ -402,7 +405,7 @@ void Shell::showDoors() {
 }
 
 void Shell::showKeyUsers() {
-    auto* users = new frmKeyUsers(*db_, state_, *services_);
+    auto* users = new KeyUsersWindow(*db_, state_, *services_);
     main_->hide();
     replaceCurrent(users);
     connect(users, &QDialog::finished, this, [this] {
@@ -417,7 +420,7 @@ void Shell::showKeyUsers() {
 }
 
 void Shell::showKeyControl() {
-    auto* control = new frmKeyControl(*db_, state_, *services_);
+    auto* control = new KeyControlWindow(*db_, state_, *services_);
     main_->hide();
     replaceCurrent(control);
     connect(control, &QDialog::finished, this, &Shell::returnToMain);
@@ -425,7 +428,7 @@ void Shell::showKeyControl() {
 }
 
 void Shell::showDepartments() {
-    auto* departments = new frmDepartments(*db_, state_, *services_);
+    auto* departments = new DepartmentsDialog(*db_, state_, *services_);
     main_->hide();
     replaceCurrent(departments);
     connect(departments, &QDialog::finished, this, [this, departments] {
@@ -439,12 +442,12 @@ void Shell::showDepartments() {
 
 void Shell::showFindKey() {
     if (!findKey_) {
-        findKey_ = new frmFindKey(*db_, state_, services_->prompter, services_->help);
+        findKey_ = new FindKeyDialog(*db_, state_, services_->prompter, services_->help);
         connect(findKey_, &QDialog::finished, this, [this] {
             findKey_ = nullptr; // ended: the next search makes a new one
             returnToMain();
         });
-        connect(findKey_, &frmFindKey::keyFound, this, [this] {
+        connect(findKey_, &FindKeyDialog::keyFound, this, [this] {
             current_ = nullptr; // hidden, not ended: the next search shows it as it is
             returnToMain();
         });
@@ -457,14 +460,14 @@ void Shell::showFindKey() {
 }
 
 void Shell::showPermissions() {
-    auto* permissions = new frmPermissions(*db_, state_, services_->prompter, services_->help);
+    auto* permissions = new PermissionsDialog(*db_, state_, services_->prompter, services_->help);
     main_->hide();
     replaceCurrent(permissions);
     connect(permissions, &QDialog::finished, this, &Shell::returnToMain);
     permissions->show();
 }
 
-void Shell::watchInactivity(frmMain& main) {
+void Shell::watchInactivity(MainWindow& main) {
     auto* timer = new QTimer(&main);
     timer->setObjectName(QStringLiteral("Timer1"));
     timer->setInterval(kInactivityTickMs);
@@ -478,10 +481,10 @@ void Shell::watchInactivity(frmMain& main) {
 void Shell::showLogoff() {
     if (logoff_ || !main_)
         return; // one warning at a time
-    auto* logoff = new frmLogoff(state_, main_);
+    auto* logoff = new LogOffDialog(state_, main_);
     logoff->setAttribute(Qt::WA_DeleteOnClose);
     logoff_ = logoff;
-    connect(logoff, &frmLogoff::timeRanOut, this, [this, logoff] {
+    connect(logoff, &LogOffDialog::timeRanOut, this, [this, logoff] {
         logoff->hide();
         // Nobody is there to answer a question left open: it gets the answer that changes
         // nothing, before the program ends under it.
@@ -508,8 +511,8 @@ QString Shell::draftKey(const QString& window) const {
 }
 
 // The key details belong to the key selected: the draft goes back to that key.
-void Shell::keepDraftsOf(frmMain& main) {
-    QPointer<frmMain> window = &main;
+void Shell::keepDraftsOf(MainWindow& main) {
+    QPointer<MainWindow> window = &main;
     DraftKeeper::Window watched{&main,
                                 draftKey(main.objectName()),
                                 QStringLiteral("the key details of the main window"),
@@ -551,11 +554,11 @@ void Shell::keepDraftsOf(QWidget& window, const QString& title, const QStringLis
 }
 
 // A department being renamed: the draft goes back to renaming it.
-void Shell::keepDraftsOf(frmDepartments& window) {
+void Shell::keepDraftsOf(DepartmentsDialog& window) {
     DraftKeeper::Window watched =
         watchedFields(window, draftKey(window.objectName()), QStringLiteral("Departments"),
                       {QStringLiteral("txtRename")});
-    QPointer<frmDepartments> departments = &window;
+    QPointer<DepartmentsDialog> departments = &window;
     watched.context = [departments] {
         const QString renamed = departments ? departments->renamedDepartment() : QString();
         return renamed.isEmpty() ? QStringList{} : QStringList{renamed};

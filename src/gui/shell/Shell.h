@@ -16,10 +16,10 @@ namespace brassmark {
 class ActivityWatch;
 class DraftKeeper;
 class F1Help;
-class frmDepartments;
-class frmFindKey;
-class frmLogoff;
-class frmMain;
+class DepartmentsDialog;
+class FindKeyDialog;
+class LogOffDialog;
+class MainWindow;
 
 // Leads the user from start-up through first run and log-on to the key systems and the main
 // window, one window at a time, and ends the program where a window says so.
@@ -80,14 +80,14 @@ private:
     void showFindKey();
     void showPermissions();
     // The main window's inactivity tick (Timer1), for as long as the window exists.
-    void watchInactivity(frmMain& main);
+    void watchInactivity(MainWindow& main);
     void showLogoff();
     // The key under which a window's typing is kept: the window in the open key system.
     QString draftKey(const QString& window) const;
     // The typing windows: what they had not saved when the program ended without the user.
-    void keepDraftsOf(frmMain& main);
+    void keepDraftsOf(MainWindow& main);
     void keepDraftsOf(QWidget& window, const QString& title, const QStringList& fields);
-    void keepDraftsOf(frmDepartments& window);
+    void keepDraftsOf(DepartmentsDialog& window);
     void endProgram(int code);
     void watchTheKeyboard();
     void replaceCurrent(QWidget* next);
@@ -104,9 +104,9 @@ private:
     std::unique_ptr<Database> db_;
     std::unique_ptr<DraftKeeper> drafts_;
     QPointer<QWidget> current_;
-    QPointer<frmMain> main_;
-    QPointer<frmFindKey> findKey_;
-    QPointer<frmLogoff> logoff_;
+    QPointer<MainWindow> main_;
+    QPointer<FindKeyDialog> findKey_;
+    QPointer<LogOffDialog> logoff_;
     bool ended_ = false;
     int exitCode_ = 0;
 };

@@ -199,7 +199,7 @@ private Q_SLOTS:
     // user was told it had been deleted), while another program (a second connection) stores
     // its own: blanks read alike however stored, and a brand added meanwhile is a change made
     // elsewhere unless it holds just the sizes being saved. Otherwise the edit is stored, a gone
-    // brand as one new row. (Changed and deleted brands: tst_frmmanufacturer.)
+    // brand as one new row. (Changed and deleted brands: tst_pinsizesdialog.)
     void editOfBlankOrGoneSizes_data() {
         QTest::addColumn<bool>("shownBlank");   // false: the brand was shown as gone
         QTest::addColumn<QStringList>("other"); // empty: the other program stores nothing

@@ -1,6 +1,6 @@
 #include "create/GenerateSystem.h"
-#include "pageview/frmMain.h"
-#include "reports/frmPrintKeyPages.h"
+#include "pageview/MainWindow.h"
+#include "reports/ReportPickerDialog.h"
 #include "support/Fakes.h"
 #include "support/KeyUserRows.h"
 #include "support/ScriptedPrompter.h"
@@ -23,7 +23,7 @@ class tst_reportprinting : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    std::unique_ptr<frmMain> main_;
+    std::unique_ptr<MainWindow> main_;
     int system_ = 0;
 
     template <typename T> T* find(QObject* in, const char* name) {
@@ -39,7 +39,7 @@ class tst_reportprinting : public QObject, public WindowServices {
     }
     void openMain() {
         state_.currentSystem = system_;
-        main_ = std::make_unique<frmMain>(temp_->db(), state_, services());
+        main_ = std::make_unique<MainWindow>(temp_->db(), state_, services());
         QVERIFY(main_->loadSystem());
         main_->show();
         QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(printPage->isEnabled(), runReports && readPrintPinning);
         QCOMPARE(find<QAction>(main_.get(), "mnuPrintKeys")->isEnabled(), runReports);
         QCOMPARE(find<QAction>(main_.get(), "mnuPrintKeyChart")->isEnabled(), runReports);
-        QSignalSpy chartWindow(main_.get(), &frmMain::keyIssueChartRequested);
+        QSignalSpy chartWindow(main_.get(), &MainWindow::keyIssueChartRequested);
         find<QAction>(main_.get(), "mnuPrintKeyChart")->trigger();
         QCOMPARE(chartWindow.count(), runReports ? 1 : 0);
         // Triggered anyway (a shortcut, automation), nothing is printed without the right.
@@ -130,7 +130,7 @@ private Q_SLOTS:
     void keyIssueChartsFromTheirWindow() {
         insertUnit(temp_->db(), system_, 1, QStringLiteral("1"), QStringLiteral("A2"));
         state_.currentSystem = system_;
-        frmPrintKeyPages window(temp_->db(), state_, services());
+        ReportPickerDialog window(PickedReport::KeyIssueCharts, temp_->db(), state_, services());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QStringLiteral("Brassmark - Print Key Issue Charts"));

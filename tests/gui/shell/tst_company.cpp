@@ -1,6 +1,6 @@
 #include "platform/Activity.h"
 #include "shell/Company.h"
-#include "shell/frmCompanyInfo.h"
+#include "shell/CompanyInfoDialog.h"
 #include "store/Errors.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
@@ -60,7 +60,7 @@ class TestCompany : public QObject, public WindowServices {
     Q_OBJECT
 
     std::unique_ptr<TempDatabase> temp_;
-    std::unique_ptr<frmCompanyInfo> window_;
+    std::unique_ptr<CompanyInfoDialog> window_;
 
     QLineEdit* box(const char* name) {
         auto* edit = window_->findChild<QLineEdit*>(QLatin1String(name));
@@ -75,7 +75,7 @@ class TestCompany : public QObject, public WindowServices {
         return b;
     }
     void open() {
-        window_ = std::make_unique<frmCompanyInfo>(temp_->db(), state_, services());
+        window_ = std::make_unique<CompanyInfoDialog>(temp_->db(), state_, services());
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }

@@ -1,24 +1,24 @@
+#include "create/CreateSystemDialog.h"
 #include "create/Entries.h"
 #include "create/GenerateSystem.h"
-#include "create/frmCreateFile.h"
-#include "pinning/frmManufacturer.h"
+#include "pinning/PinSizesDialog.h"
 #include "platform/HelpWindow.h"
-#include "shell/frmAbout.h"
-#include "shell/frmCompanyInfo.h"
-#include "shell/frmExit.h"
-#include "shell/frmFirst.h"
-#include "shell/frmLicense.h"
-#include "shell/frmOpenFile.h"
+#include "shell/AboutDialog.h"
+#include "shell/CompanyInfoDialog.h"
+#include "shell/ExitDialog.h"
+#include "shell/LicenseDialog.h"
+#include "shell/OpenSystemDialog.h"
+#include "shell/WelcomeDialog.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
-#include "tracking/frmDepartments.h"
-#include "tracking/frmDoors.h"
-#include "tracking/frmFindKey.h"
-#include "tracking/frmKeyControl.h"
-#include "tracking/frmKeyUsers.h"
-#include "users/frmLogon.h"
+#include "tracking/DepartmentsDialog.h"
+#include "tracking/DoorsWindow.h"
+#include "tracking/FindKeyDialog.h"
+#include "tracking/KeyControlWindow.h"
+#include "tracking/KeyUsersWindow.h"
+#include "users/LogOnDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -494,33 +494,33 @@ private Q_SLOTS:
         state_.currentSystem = system;
         std::unique_ptr<QWidget> shown;
         if (window == QLatin1String("frmLogon"))
-            shown = std::make_unique<frmLogon>(temp.db(), state_, services);
+            shown = std::make_unique<LogOnDialog>(temp.db(), state_, services);
         else if (window == QLatin1String("frmFirst"))
-            shown = std::make_unique<frmFirst>(frmFirst::Password::ChooseNow, prompter);
+            shown = std::make_unique<WelcomeDialog>(WelcomeDialog::Password::ChooseNow, prompter);
         else if (window == QLatin1String("frmCompanyInfo"))
-            shown = std::make_unique<frmCompanyInfo>(temp.db(), state_, services);
+            shown = std::make_unique<CompanyInfoDialog>(temp.db(), state_, services);
         else if (window == QLatin1String("frmOpenFile"))
-            shown = std::make_unique<frmOpenFile>(temp.db(), state_, services);
+            shown = std::make_unique<OpenSystemDialog>(temp.db(), state_, services);
         else if (window == QLatin1String("frmCreateFile"))
-            shown = std::make_unique<frmCreateFile>(temp.db(), state_, services);
+            shown = std::make_unique<CreateSystemDialog>(temp.db(), state_, services);
         else if (window == QLatin1String("frmManufacturer"))
-            shown = std::make_unique<frmManufacturer>(temp.db(), state_, prompter, help);
+            shown = std::make_unique<PinSizesDialog>(temp.db(), state_, prompter, help);
         else if (window == QLatin1String("frmAbout"))
-            shown = std::make_unique<frmAbout>(temp.db(), state_, services);
+            shown = std::make_unique<AboutDialog>(temp.db(), state_, services);
         else if (window == QLatin1String("frmExit"))
-            shown = std::make_unique<frmExit>(state_);
+            shown = std::make_unique<ExitDialog>(state_);
         else if (window == QLatin1String("frmLicense"))
-            shown = std::make_unique<frmLicense>(state_);
+            shown = std::make_unique<LicenseDialog>(state_);
         else if (window == QLatin1String("frmDoors"))
-            shown = std::make_unique<frmDoors>(temp.db(), state_, prompter, help);
+            shown = std::make_unique<DoorsWindow>(temp.db(), state_, prompter, help);
         else if (window == QLatin1String("frmKeyUsers"))
-            shown = std::make_unique<frmKeyUsers>(temp.db(), state_, services);
+            shown = std::make_unique<KeyUsersWindow>(temp.db(), state_, services);
         else if (window == QLatin1String("frmKeyControl"))
-            shown = std::make_unique<frmKeyControl>(temp.db(), state_, services);
+            shown = std::make_unique<KeyControlWindow>(temp.db(), state_, services);
         else if (window == QLatin1String("frmDepartments"))
-            shown = std::make_unique<frmDepartments>(temp.db(), state_, services);
+            shown = std::make_unique<DepartmentsDialog>(temp.db(), state_, services);
         else if (window == QLatin1String("frmFindKey"))
-            shown = std::make_unique<frmFindKey>(temp.db(), state_, prompter, help);
+            shown = std::make_unique<FindKeyDialog>(temp.db(), state_, prompter, help);
         QVERIFY(shown);
         QCOMPARE(shown->objectName(), window);
         shown->show();
@@ -547,8 +547,8 @@ private Q_SLOTS:
         RecordingPrinter printer;
         FileHelpViewer viewer(state_, helpFile);
         F1Help f1(viewer);
-        frmCompanyInfo company(temp.db(), state_,
-                               Services{prompter, viewer, clock, random, printer});
+        CompanyInfoDialog company(temp.db(), state_,
+                                  Services{prompter, viewer, clock, random, printer});
         company.show();
         QVERIFY(QTest::qWaitForWindowActive(&company));
         QTest::keyClick(&company, Qt::Key_F1);

@@ -1,9 +1,9 @@
 #include "platform/Activity.h"
 #include "platform/AppInfo.h"
 #include "platform/Logo.h"
-#include "shell/frmAbout.h"
-#include "shell/frmExit.h"
-#include "shell/frmLicense.h"
+#include "shell/AboutDialog.h"
+#include "shell/ExitDialog.h"
+#include "shell/LicenseDialog.h"
 #include "support/Fakes.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -43,8 +43,8 @@ class TestShellWindows : public QObject, public WindowServices {
 
     std::unique_ptr<TempDatabase> temp_;
 
-    std::unique_ptr<frmAbout> openAbout() {
-        auto about = std::make_unique<frmAbout>(temp_->db(), state_, services());
+    std::unique_ptr<AboutDialog> openAbout() {
+        auto about = std::make_unique<AboutDialog>(temp_->db(), state_, services());
         about->show();
         if (!QTest::qWaitForWindowExposed(about.get()))
             qFatal("about box not shown");
@@ -189,7 +189,7 @@ private Q_SLOTS:
     // Exit -------------------------------------------------------------------------------
 
     void exitAsksUnderTheApplicationTitle() {
-        frmExit exit(state_);
+        ExitDialog exit(state_);
         state_.applicationTitle = QStringLiteral("Brassmark for Other"); // changed since
         exit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&exit));
@@ -218,7 +218,7 @@ private Q_SLOTS:
     void exitOutcomes() {
         QFETCH(QString, how);
         QFETCH(int, result);
-        frmExit exit(state_);
+        ExitDialog exit(state_);
         exit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&exit));
         QSignalSpy finished(&exit, &QDialog::finished);
@@ -244,7 +244,7 @@ private Q_SLOTS:
         const QString shipped = QString::fromUtf8(file.readAll());
         QVERIFY(shipped.contains(QStringLiteral("Copyright (c) 2026 The Brassmark developers")));
 
-        frmLicense license(state_);
+        LicenseDialog license(state_);
         license.show();
         QVERIFY(QTest::qWaitForWindowExposed(&license));
         QCOMPARE(license.windowTitle(), QStringLiteral("License Agreement"));
@@ -255,7 +255,7 @@ private Q_SLOTS:
     }
 
     void licenseSitsMidWidthAQuarterDown() {
-        frmLicense license(state_);
+        LicenseDialog license(state_);
         license.show();
         QVERIFY(QTest::qWaitForWindowExposed(&license));
         const QRect free = license.screen()->availableGeometry();
@@ -266,7 +266,7 @@ private Q_SLOTS:
 
     void licenseClosesAndCountsActivity() {
         ActivityWatch watch(state_);
-        frmLicense license(state_);
+        LicenseDialog license(state_);
         license.show();
         QVERIFY(QTest::qWaitForWindowExposed(&license));
         state_.inactivityCount = 4;
