@@ -20,12 +20,7 @@ QString text(const RecordSet& set, const char* field) {
     return set.field(QLatin1String(field)).toString();
 }
 
-void line(ReportWriter& w, const QString& text) {
-    w.printText(text);
-    w.endLine();
-}
-
-void rule(ReportWriter& w) { line(w, QStringLiteral(" ") + run(u'_', 93)); }
+void rule(ReportWriter& w) { w.printLine(QStringLiteral(" ") + run(u'_', 93)); }
 
 struct Chart {
     QString title;
@@ -40,10 +35,10 @@ void headingLines(ReportWriter& w, const Chart& chart) {
     w.endLine();
     w.endLine();
     w.nextZone();
-    line(w, QStringLiteral("  ") + chart.title);
+    w.printLine(QStringLiteral("  ") + chart.title);
     w.setFont(11, true);
     w.nextZone();
-    line(w, QStringLiteral("        Key Issue Chart - ") + chart.systemName +
+    w.printLine(QStringLiteral("        Key Issue Chart - ") + chart.systemName +
                 QStringLiteral(" - Key ") + blankedField(chart.key, 13, kLabelWidth));
     w.nextZone();
     w.printText(QStringLiteral("        ") + paddedField(chart.description, 34) +
@@ -52,7 +47,7 @@ void headingLines(ReportWriter& w, const Chart& chart) {
     w.endLine();
     w.setFont(10, false);
     w.nextZone();
-    line(w, QStringLiteral(" ") + run(u'_', 80));
+    w.printLine(QStringLiteral(" ") + run(u'_', 80));
     w.drawLogo();
 }
 
@@ -126,7 +121,7 @@ void chartFor(ReportWriter& w, const IssueIndex& index, Chart chart) {
                 pageFull(); // after another unit's assignment
             const auto& held = data.assignments[size_t(i)];
             rule(w);
-            line(w, QStringLiteral(" ") + data.missing.marked(held.keyId, held.unitId) +
+            w.printLine(QStringLiteral(" ") + data.missing.marked(held.keyId, held.unitId) +
                         QStringLiteral(" - ") + held.userId);
             lastSlot = held.unitId;
             ++slots;
@@ -137,7 +132,7 @@ void chartFor(ReportWriter& w, const IssueIndex& index, Chart chart) {
             pageFull();
         if (unit != lastSlot) { // nobody holds this unit
             rule(w);
-            line(w, QStringLiteral(" ") + data.missing.marked(chart.key, unit));
+            w.printLine(QStringLiteral(" ") + data.missing.marked(chart.key, unit));
             lastSlot = unit;
             ++slots;
         }

@@ -12,22 +12,17 @@ namespace {
 
 constexpr int kEntriesPerPage = 26;
 
-void line(ReportWriter& w, const QString& text) {
-    w.printText(text);
-    w.endLine();
-}
-
 // The page heading; later pages set "Department" one column further right.
 void heading(ReportWriter& w, const QString& title, const QString& systemName, bool firstPage) {
     for (int i = 0; i < 2; ++i) {
         w.nextZone();
-        line(w, QStringLiteral(" "));
+        w.printLine(QStringLiteral(" "));
     }
     w.setFont(15, true);
     w.nextZone();
-    line(w, QStringLiteral("  ") + title);
+    w.printLine(QStringLiteral("  ") + title);
     w.nextZone();
-    line(w, QStringLiteral("  Key List for ") + systemName);
+    w.printLine(QStringLiteral("  Key List for ") + systemName);
     w.setFont(10, true);
     w.nextZone();
     w.nextZone();
@@ -36,18 +31,18 @@ void heading(ReportWriter& w, const QString& title, const QString& systemName, b
     w.setFont(10, false);
     for (int i = 0; i < 2; ++i) {
         w.nextZone();
-        line(w, run(u'_', 83));
+        w.printLine(run(u'_', 83));
     }
     w.setFont(10, true);
     w.nextZone();
-    line(w, QStringLiteral(" "));
-    line(w, QStringLiteral("   ") +
+    w.printLine(QStringLiteral(" "));
+    w.printLine(QStringLiteral("   ") +
                 (firstPage ? QStringLiteral(" Key ID          Page    Department                  "
                                             "Description")
                            : QStringLiteral(" Key ID          Page     Department                 "
                                             "Description")));
-    line(w, QStringLiteral("   ") + run(u'_', 94));
-    line(w, QStringLiteral("    "));
+    w.printLine(QStringLiteral("   ") + run(u'_', 94));
+    w.printLine(QStringLiteral("    "));
     w.setFont(10, false);
     w.drawLogo();
 }
@@ -96,14 +91,14 @@ void writeKeyListChart(ReportWriter& w, const QString& title, const KeyListData&
         const int column = w.column();
         const int width = ReportWriter::kPageCells - column;
         const QStringList parts = wrappedLines(entry.description, width);
-        line(w, parts.value(0));
+        w.printLine(parts.value(0));
         if (parts.size() < 2) {
-            line(w, QStringLiteral("    "));
+            w.printLine(QStringLiteral("    "));
         } else {
             QString rest = parts[1];
             if (parts.size() > 2)
                 rest = rest.left(width - 1) + QChar(0x2026);
-            line(w, QString(column, u' ') + rest);
+            w.printLine(QString(column, u' ') + rest);
         }
         if (++onPage == kEntriesPerPage) {
             footer(w, ++pagesDone);

@@ -2,6 +2,7 @@
 
 #include "keysystem/LabelText.h"
 #include "keysystem/OpenSystem.h"
+#include "keysystem/PatternReader.h"
 #include "reports/ReportFields.h"
 #include "store/ReadTransaction.h"
 #include "tracking/KeyUsers.h"
@@ -20,29 +21,24 @@ const QString kSeparator = QStringLiteral(" - ");
 
 QString indent(int columns = kIndent) { return QString(columns, u' '); }
 
-void line(ReportWriter& out, const QString& text) {
-    out.printText(text);
-    out.endLine();
-}
-
 void wrapped(ReportWriter& out, const QString& text, int column, int width) {
     for (const QString& part : wrappedLines(text, width))
-        line(out, indent(column) + part);
+        out.printLine(indent(column) + part);
 }
 
 // A caption and its value, the value wrapped under itself.
 void field(ReportWriter& out, const QString& caption, const QString& value) {
     const QStringList parts = wrappedLines(value, kWidth - kCaptionWidth);
-    line(out, indent() + paddedField(caption, kCaptionWidth) + parts.constFirst());
+    out.printLine(indent() + paddedField(caption, kCaptionWidth) + parts.constFirst());
     for (qsizetype i = 1; i < parts.size(); ++i)
-        line(out, indent(kIndent + kCaptionWidth) + parts[i]);
+        out.printLine(indent(kIndent + kCaptionWidth) + parts[i]);
 }
 
 void signature(ReportWriter& out, const QString& caption) {
     out.endLine();
     out.endLine();
-    line(out, indent() + run(u'_', 44) + QStringLiteral("   ") + run(u'_', 20));
-    line(out, indent() + paddedField(caption, 47) + QStringLiteral("Date"));
+    out.printLine(indent() + run(u'_', 44) + QStringLiteral("   ") + run(u'_', 20));
+    out.printLine(indent() + paddedField(caption, 47) + QStringLiteral("Date"));
 }
 
 } // namespace
@@ -66,12 +62,12 @@ KeyReceipt readKeyReceipt(const Database& db, int system, const QString& key, co
     receipt.key = withoutTrailingBlanks(paddedLabel(key));
     receipt.unitId = assignment->unitId;
 
-    QSqlQuery pattern = db.exec(QStringLiteral("SELECT Description FROM Patterns WHERE "
-                                               "SystemNumber = ? AND rtrim(substr(Label, 1, 12)) "
-                                               "= ? ORDER BY Label, rowid LIMIT 1"),
-                                {system, receipt.key});
-    if (pattern.next())
-        receipt.keyDescription = withoutTrailingBlanks(pattern.value(0).toString());
+    if (const std::optional<PatternRow> pattern =
+            PatternReader(db, system, PatternReader::Description)
+                .withKeyLabel(receipt.key)
+                .orderedBy(PatternReader::Order::ByLabel)
+                .first())
+        receipt.keyDescription = withoutTrailingBlanks(pattern->description);
 
     // The key user the entry names; without one, the entry's own name and department.
     QSqlQuery users = db.exec(QStringLiteral("SELECT Lastname, Firstname, Department FROM "
@@ -115,7 +111,7 @@ void companyHeading(ReportWriter& out, const CompanyInfo& company) {
         const int cells = (kIndent + kWidth) * 10 / points;
         const QStringList parts = wrappedLines(text, cells - column);
         for (const QString& piece : parts)
-            line(out, indent(column) + piece);
+            out.printLine(indent(column) + piece);
         height += double(parts.size()) * ReportWriter::lineHeightPoints(points);
     };
     part(company.name, 15, true, false);
@@ -134,11 +130,11 @@ void companyHeading(ReportWriter& out, const CompanyInfo& company) {
 void writeKeyReceipt(ReportWriter& out, const KeyReceipt& receipt) {
     const CompanyInfo& company = receipt.company;
     companyHeading(out, company);
-    line(out, indent() + run(u'_', kWidth));
+    out.printLine(indent() + run(u'_', kWidth));
     out.endLine();
 
     out.setFont(12, true);
-    line(out, indent() + QStringLiteral("Key Receipt"));
+    out.printLine(indent() + QStringLiteral("Key Receipt"));
     out.setFont(10);
     out.endLine();
     out.printText(indent() + paddedField(QStringLiteral("Date:"), kCaptionWidth));
@@ -155,15 +151,15 @@ void writeKeyReceipt(ReportWriter& out, const KeyReceipt& receipt) {
 
     if (!company.memo.trimmed().isEmpty()) {
         out.setFont(10, true);
-        line(out, indent() + QStringLiteral("Terms"));
+        out.printLine(indent() + QStringLiteral("Terms"));
         out.setFont(10);
         wrapped(out, company.memo, kIndent, kWidth);
         out.endLine();
     }
-    line(out,
-         indent() + (company.memo.trimmed().isEmpty()
-                         ? QStringLiteral("I have received the key unit above.")
-                         : QStringLiteral("I have received the key unit above on these terms.")));
+    out.printLine(indent() +
+                  (company.memo.trimmed().isEmpty()
+                       ? QStringLiteral("I have received the key unit above.")
+                       : QStringLiteral("I have received the key unit above on these terms.")));
     signature(out, QStringLiteral("Holder's signature"));
     signature(out, QStringLiteral("Issued by (name and signature)"));
     out.endDocument();

@@ -26,21 +26,16 @@ struct Issue {
     QString holder, key, unit;
 };
 
-void line(ReportWriter& out, const QString& text) {
-    out.printText(text);
-    out.endLine();
-}
-
 void heading(ReportWriter& out, const QString& title, const QString& systemName) {
     out.setFont(15, true);
     out.endLine();
     out.endLine();
     out.nextZone();
-    line(out, QStringLiteral("  ") + title);
+    out.printLine(QStringLiteral("  ") + title);
     out.setFont(11, true);
     out.nextZone();
     out.nextZone();
-    line(out, QStringLiteral("  Key Issue by User Chart for ") + systemName);
+    out.printLine(QStringLiteral("  Key Issue by User Chart for ") + systemName);
     out.nextZone();
     out.nextZone();
     out.printDate();
@@ -48,7 +43,7 @@ void heading(ReportWriter& out, const QString& title, const QString& systemName)
     out.setFont(10);
     out.nextZone();
     out.nextZone();
-    line(out, QStringLiteral(" ") + run(u'_', 77));
+    out.printLine(QStringLiteral(" ") + run(u'_', 77));
     out.drawLogo();
 }
 
@@ -130,8 +125,8 @@ void writeKeysByUserReport(const Database& db, int system, const QString& title,
     heading(out, title, systemName);
     int slots = 0;
     for (const QString& entry : std::as_const(entries)) {
-        line(out, slotRule());
-        line(out, QStringLiteral("      ") + entry);
+        out.printLine(slotRule());
+        out.printLine(QStringLiteral("      ") + entry);
         if (++slots >= kSlotsPerPage) {
             out.endDocument();
             if (out.cancelled())
@@ -141,7 +136,7 @@ void writeKeysByUserReport(const Database& db, int system, const QString& title,
         }
     }
     for (; slots < kSlotsPerPage; ++slots) {
-        line(out, slotRule());
+        out.printLine(slotRule());
         out.endLine();
     }
     out.endDocument();

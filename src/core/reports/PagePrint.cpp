@@ -11,14 +11,9 @@ namespace {
 
 constexpr int kShortLabel = 8;
 
-void line(ReportWriter& w, const QString& text) {
-    w.printText(text);
-    w.endLine();
-}
-
 void spacer(ReportWriter& w, int count = 1) {
     for (int i = 0; i < count; ++i)
-        line(w, QStringLiteral("   "));
+        w.printLine(QStringLiteral("   "));
 }
 
 bool isBlockRow(int row) { return row % 5 == 4; }
@@ -33,13 +28,13 @@ QString shortLabel(const CellData& cell) {
 void heading(ReportWriter& w, const PagePrintInput& in, const QString& documentTitle) {
     for (int i = 0; i < 2; ++i) {
         w.nextZone();
-        line(w, QStringLiteral(" "));
+        w.printLine(QStringLiteral(" "));
     }
     w.setFont(15, true);
     w.nextZone();
-    line(w, QStringLiteral("  ") + in.title);
+    w.printLine(QStringLiteral("  ") + in.title);
     w.nextZone();
-    line(w, documentTitle + QString::number(in.page));
+    w.printLine(documentTitle + QString::number(in.page));
     w.setFont(12, true);
     w.nextZone();
     w.nextZone();
@@ -49,10 +44,10 @@ void heading(ReportWriter& w, const PagePrintInput& in, const QString& documentT
     w.endLine();
     w.nextZone();
     w.nextZone();
-    line(w, QStringLiteral(" ") + in.address + QStringLiteral(" "));
+    w.printLine(QStringLiteral(" ") + in.address + QStringLiteral(" "));
     w.setFont(12, false);
     w.nextZone();
-    line(w, run(u'_', 83));
+    w.printLine(run(u'_', 83));
 }
 
 void pageView(ReportWriter& w, const PagePrintInput& in) {
@@ -70,11 +65,11 @@ void pageView(ReportWriter& w, const PagePrintInput& in) {
     for (int cell : {108, 107, 106, 105}) {
         if (empty(cell))
             continue;
-        line(w, QStringLiteral(" ") + item(cell));
+        w.printLine(QStringLiteral(" ") + item(cell));
         spacer(w);
     }
     if (!empty(104))
-        line(w, QStringLiteral(" ") + item(104));
+        w.printLine(QStringLiteral(" ") + item(104));
 
     // The column masters share one line; with cell 103 empty it runs on into the spacer.
     w.setColour(ReportColour::Blue);
@@ -84,13 +79,13 @@ void pageView(ReportWriter& w, const PagePrintInput& in) {
         if (!empty(cell))
             w.printText(item(cell));
     if (!empty(103))
-        line(w, item(103));
+        w.printLine(item(103));
     spacer(w);
 
     for (int r = 0; r < 20; ++r) {
         w.setColour(ReportColour::Blue);
         if (r % 5 == 0 && !empty(84 + r))
-            line(w, QStringLiteral("  ") + item(84 + r)); // the group's area master
+            w.printLine(QStringLiteral("  ") + item(84 + r)); // the group's area master
         if (!isBlockRow(r))
             w.setColour(ReportColour::Black);
         for (int cell : {r, r + 20, r + 40, r + 60}) {

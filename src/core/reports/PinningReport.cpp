@@ -2,6 +2,7 @@
 
 #include "keysystem/LabelText.h"
 #include "keysystem/OpenSystem.h"
+#include "keysystem/PatternReader.h"
 #include "pinning/PinSizes.h"
 #include "pinning/Pinning.h"
 #include "reports/ReportFields.h"
@@ -55,14 +56,14 @@ PinningData readPinningData(const Database& db, int system, const QStringList& l
 
     // The first pattern in label order of each label.
     QHash<QString, std::pair<QString, QByteArray>> patterns; // label -> description, cuts
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT Label, Description, Cuts FROM Patterns "
-                                            "WHERE SystemNumber = ? ORDER BY Label, rowid"),
-                             {system});
-    while (rows.next()) {
-        const QString label = paddedLabel(rows.value(0).toString());
-        if (!patterns.contains(label))
-            patterns.insert(label, {rows.value(1).toString(), rows.value(2).toByteArray()});
-    }
+    PatternReader(db, system,
+                  PatternReader::Label | PatternReader::Description | PatternReader::Cuts)
+        .orderedBy(PatternReader::Order::ByLabel)
+        .forEach([&patterns](const PatternRow& row) {
+            const QString label = paddedLabel(row.label);
+            if (!patterns.contains(label))
+                patterns.insert(label, {row.description, row.scrambledCuts});
+        });
 
     const QString control = data.icCore ? header->specialCuts : QString();
     for (const QString& label : labels) {
@@ -84,38 +85,33 @@ PinningData readPinningData(const Database& db, int system, const QStringList& l
     return data;
 }
 
-void line(ReportWriter& out, const QString& text) {
-    out.printText(text);
-    out.endLine();
-}
-
 void heading(ReportWriter& out, const QString& title, const PinningData& data) {
     out.setFont(15, true);
     out.endLine();
     out.nextZone();
-    line(out, QStringLiteral("  ") + title);
+    out.printLine(QStringLiteral("  ") + title);
     out.endLine();
     out.nextZone();
-    line(out, QStringLiteral("  Pinning Chart for ") + data.systemName);
+    out.printLine(QStringLiteral("  Pinning Chart for ") + data.systemName);
     out.nextZone();
     out.nextZone();
     out.printDate();
     out.endLine();
 
     out.setFont(10);
-    line(out, run(u'_', kRuleWidth));
+    out.printLine(run(u'_', kRuleWidth));
     out.nextZone();
-    line(out, QStringLiteral("_Pins ___0______1______2______3______4______5______6______7______"
-                             "8______9______"));
+    out.printLine(QStringLiteral("_Pins ___0______1______2______3______4______5______6______7______"
+                                 "8______9______"));
     for (const auto& [caption, first] : {std::pair{QStringLiteral("__T____"), kPinSizeCount / 2},
                                          std::pair{QStringLiteral("__B____"), 0}}) {
         QString sizes = caption;
         for (int d = 0; d < 10; ++d)
             sizes += (data.sizes[first + d] + run(u'_', 8)).left(kSizeWidth);
         out.nextZone();
-        line(out, sizes);
+        out.printLine(sizes);
     }
-    line(out, run(u'_', kRuleWidth));
+    out.printLine(run(u'_', kRuleWidth));
     out.endLine();
     out.drawLogo();
 }
@@ -133,7 +129,7 @@ void block(ReportWriter& out, const PinningData& data, size_t first) {
         for (size_t k = 0; k < values.size(); ++k)
             if (first + k < data.keys.size())
                 values[k] = data.keys[first + k].*value;
-        line(out, title + blankedField(values[0], kColumnBlanks, kColumnWidth) +
+        out.printLine(title + blankedField(values[0], kColumnBlanks, kColumnWidth) +
                       QStringLiteral("  ") + blankedField(values[1], kColumnBlanks, kColumnWidth) +
                       QStringLiteral("  ") + values[2]);
     };
@@ -145,8 +141,8 @@ void block(ReportWriter& out, const PinningData& data, size_t first) {
     }
     row(QStringLiteral("Top Pins     "), &PinningKey::top);
     row(QStringLiteral("Bottom Pins  "), &PinningKey::bottom);
-    line(out, run(u'_', kRuleWidth));
-    line(out, QStringLiteral(" "));
+    out.printLine(run(u'_', kRuleWidth));
+    out.printLine(QStringLiteral(" "));
 }
 
 } // namespace
@@ -183,7 +179,7 @@ void writePinningReport(const Database& db, int system, const QString& title,
     for (int filler = blocks; filler <= kBlocksPerPage; ++filler) {
         for (int i = 0; i < 4; ++i)
             out.endLine();
-        line(out, run(u'_', kFillerRuleWidth));
+        out.printLine(run(u'_', kFillerRuleWidth));
         out.endLine();
     }
     footer(out, pages + 1);

@@ -78,6 +78,11 @@ public:
     void printDate();
     // Ends the line; a line with nothing written is an empty line of the font in force.
     void endLine();
+    // The text at the current column, then the end of the line.
+    void printLine(const QString& text) {
+        printText(text);
+        endLine();
+    }
     // The logo at the top-left corner of the page; the text position does not move.
     void drawLogo();
     // Finishes the document; what is written next starts a new document on a new page.
