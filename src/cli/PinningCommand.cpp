@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 #include "keysystem/LabelText.h"
 #include "keysystem/OpenSystem.h"
+#include "keysystem/PatternReader.h"
 #include "pinning/PinSizes.h"
 #include "pinning/Pinning.h"
 #include "store/Scramble.h"
@@ -36,20 +37,17 @@ KeyPattern findPattern(const Database& db, int system, int pins, const QString& 
     KeyPattern key;
     if (cuts.size() != pins)
         return key;
-    QSqlQuery rows =
-        db.exec(QStringLiteral("SELECT Cuts, Label FROM Patterns WHERE SystemNumber = ? "
-                               "AND Position BETWEEN 0 AND ? ORDER BY rowid"),
-                {system, kLastCell});
-    while (rows.next()) {
-        const QString clear = unscrambleText(rows.value(0).toByteArray());
-        if (clear.left(pins) != cuts)
-            continue;
-        const QString label = rows.value(1).toString();
-        key.found = true;
-        key.labelled = key.labelled || hasLabel(label);
-        if (clear.size() > pins)
-            key.mark = clear[pins];
-    }
+    PatternReader(db, system, PatternReader::Cuts | PatternReader::Label)
+        .inCells()
+        .forEach([&](const PatternRow& row) {
+            const QString clear = unscrambleText(row.scrambledCuts);
+            if (clear.left(pins) != cuts)
+                return;
+            key.found = true;
+            key.labelled = key.labelled || hasLabel(row.label);
+            if (clear.size() > pins)
+                key.mark = clear[pins];
+        });
     return key;
 }
 

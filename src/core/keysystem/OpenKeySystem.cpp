@@ -2,6 +2,7 @@
 
 #include "keysystem/Departments.h"
 #include "keysystem/LabelText.h"
+#include "keysystem/PatternReader.h"
 #include "keysystem/SystemLayout.h"
 #include "store/Errors.h"
 #include "store/ReadTransaction.h"
@@ -44,26 +45,21 @@ OpenKeySystem::OpenKeySystem(const Database& db, OpenSystemHeader header, DataVe
 
 void OpenKeySystem::loadRows() {
     const int system = header_.systemId;
-    RowReader rows(
-        db_,
-        QStringLiteral("SELECT rowid, PageNumber, Position, Cuts, Label, Department, Description "
-                       "FROM Patterns WHERE SystemNumber = ? ORDER BY Label, rowid"),
-        {system}, QStringLiteral("cannot read the key system"));
     std::vector<Pattern> patterns;
     patterns.reserve(30000);
-    // Keys without a label hold the same blanks: rows that repeat the texts of the row before
-    // share them.
-    Pattern last{};
-    while (rows.next()) {
-        last = {rows.number(0),
-                int(rows.number(1)),
-                int(rows.number(2)),
-                unscrambleText(rows.bytes(3)),
-                rows.text(4, last.label),
-                rows.text(5, last.department),
-                rows.text(6, last.description)};
-        patterns.push_back(last);
-    }
+    PatternReader(db_, system,
+                  PatternReader::RowId | PatternReader::Page | PatternReader::Position |
+                      PatternReader::Cuts | PatternReader::Label | PatternReader::Department |
+                      PatternReader::Description)
+        .orderedBy(PatternReader::Order::ByLabel)
+        .failing(QStringLiteral("cannot read the key system"))
+        .forEach([&patterns](const PatternRow& row) {
+            // Keys without a label hold the same blanks: the reader shares a text the row
+            // before held too.
+            patterns.push_back({row.rowId, row.page, row.position,
+                                unscrambleText(row.scrambledCuts), row.label, row.department,
+                                row.description});
+        });
 
     RowReader registered(db_,
                          QStringLiteral("SELECT rowid, KeyID, Cuts FROM AllKeys WHERE "
@@ -135,14 +131,12 @@ void OpenKeySystem::reloadDepartments() {
     rows.reserve(qsizetype(patterns_.size()));
     for (qsizetype i = 0; i < qsizetype(patterns_.size()); ++i)
         rows.insert(patterns_[size_t(i)].rowId, i);
-    QSqlQuery patterns =
-        db_.exec(QStringLiteral("SELECT rowid, Department FROM Patterns WHERE SystemNumber = ?"),
-                 {header_.systemId});
-    while (patterns.next()) {
-        const auto row = rows.constFind(patterns.value(0).toLongLong());
-        if (row != rows.constEnd())
-            patterns_[size_t(*row)].department = patterns.value(1).toString();
-    }
+    PatternReader(db_, header_.systemId, PatternReader::RowId | PatternReader::Department)
+        .forEach([&](const PatternRow& pattern) {
+            const auto row = rows.constFind(pattern.rowId);
+            if (row != rows.constEnd())
+                patterns_[size_t(*row)].department = pattern.department;
+        });
 }
 
 void OpenKeySystem::index() {

@@ -1,5 +1,6 @@
 #include "keysystem/OpenSystem.h"
 
+#include "keysystem/PatternReader.h"
 #include "store/Errors.h"
 #include "store/NumberField.h"
 #include "store/RecordSet.h"
@@ -34,17 +35,15 @@ std::optional<OpenSystemHeader> loadOpenSystemHeader(const Database& db, int sys
 
     // The special row is found by its position rather than by sorting on the label, so the
     // result does not depend on how labels collate.
-    QSqlQuery special =
-        db.exec(QStringLiteral("SELECT Position, Cuts FROM Patterns WHERE SystemNumber = ? AND "
-                               "Position IN (?, ?) ORDER BY rowid DESC LIMIT 1"),
-                {system, kAngleRowPosition, kControlKeyRowPosition});
-    if (special.next()) {
-        h.type = systemTypeOfRow(special.value(0).toInt());
-        h.specialCuts = unscrambleText(special.value(1).toByteArray()).left(h.pins);
+    if (const std::optional<PatternRow> special =
+            PatternReader(db, system, PatternReader::Position | PatternReader::Cuts)
+                .atPositions({kAngleRowPosition, kControlKeyRowPosition})
+                .orderedBy(PatternReader::Order::LastStored)
+                .first()) {
+        h.type = systemTypeOfRow(special->position);
+        h.specialCuts = unscrambleText(special->scrambledCuts).left(h.pins);
     }
-    QSqlQuery pages = db.exec(
-        QStringLiteral("SELECT MAX(PageNumber) FROM Patterns WHERE SystemNumber = ?"), {system});
-    h.maxPage = pages.next() ? pages.value(0).toInt() : 0;
+    h.maxPage = lastPatternPage(db, system);
     return h;
 }
 

@@ -2,6 +2,7 @@
 
 #include "keysystem/LabelText.h"
 #include "keysystem/OpenSystem.h"
+#include "keysystem/PatternReader.h"
 #include "keysystem/SystemLayout.h"
 #include "reports/ReportFields.h"
 #include "reports/Selection.h"
@@ -64,18 +65,17 @@ DoorsData readDoorsData(const Database& db, int system) {
     data.pins = header->pins;
     data.masterKey = header->masterKey.left(header->pins);
 
-    QSqlQuery patterns = db.exec(QStringLiteral("SELECT Label, Position, Department, Description, "
-                                                "Cuts FROM Patterns WHERE SystemNumber = ? "
-                                                "ORDER BY Label, rowid"),
-                                 {system});
-    while (patterns.next()) {
-        const QString label = paddedLabel(patterns.value(0).toString());
-        if (!hasLabel(label) || data.patterns.contains(label))
-            continue;
-        data.patterns.insert(label, {patterns.value(1).toInt(), patterns.value(2).toString(),
-                                     patterns.value(3).toString(),
-                                     unscrambleText(patterns.value(4).toByteArray())});
-    }
+    PatternReader(db, system,
+                  PatternReader::Label | PatternReader::Position | PatternReader::Department |
+                      PatternReader::Description | PatternReader::Cuts)
+        .orderedBy(PatternReader::Order::ByLabel)
+        .forEach([&data](const PatternRow& row) {
+            const QString label = paddedLabel(row.label);
+            if (!hasLabel(label) || data.patterns.contains(label))
+                return;
+            data.patterns.insert(label, {row.position, row.department, row.description,
+                                         unscrambleText(row.scrambledCuts)});
+        });
 
     QSqlQuery keys = db.exec(
         QStringLiteral("SELECT KeyID, Cuts FROM AllKeys WHERE SystemNumber = ? ORDER BY rowid"),

@@ -2,6 +2,7 @@
 
 #include "keysystem/LabelText.h"
 #include "keysystem/OpenSystem.h"
+#include "keysystem/PatternReader.h"
 #include "keysystem/SystemLayout.h"
 #include "platform/ListOrder.h"
 #include "store/ReadTransaction.h"
@@ -115,11 +116,12 @@ private:
     }
 
     QString description(const QString& label) const {
-        QSqlQuery row = db_.exec(QStringLiteral("SELECT Description FROM Patterns WHERE "
-                                                "SystemNumber = ? AND rtrim(substr(Label, 1, 12)) "
-                                                "= ? ORDER BY Label, rowid LIMIT 1"),
-                                 {system_, withoutTrailingBlanks(label)});
-        return row.next() ? withoutTrailingBlanks(row.value(0).toString()) : QString();
+        const std::optional<PatternRow> row =
+            PatternReader(db_, system_, PatternReader::Description)
+                .withKeyLabel(label)
+                .orderedBy(PatternReader::Order::ByLabel)
+                .first();
+        return row ? withoutTrailingBlanks(row->description) : QString();
     }
 
     std::vector<ExposedDoor> exposedDoors(const LabelledKey& lost) const {
@@ -170,28 +172,27 @@ private:
             for (const LabelledKey& key : keys_)
                 labelledCuts_.insert(cutsOf(key));
         std::vector<Candidate>& list = pages_[page];
-        QSqlQuery rows = db_.exec(QStringLiteral("SELECT Position, Label, Cuts FROM Patterns "
-                                                 "WHERE SystemNumber = ? AND PageNumber = ? "
-                                                 "ORDER BY Position, rowid"),
-                                  {system_, page});
         const QString masterKey = header_.masterKey.left(header_.pins);
-        while (rows.next()) {
-            const int position = rows.value(0).toInt();
-            if (!isChangeKeyCell(position) || hasLabel(rows.value(1).toString()))
-                continue;
-            const QString cellCuts = unscrambleText(rows.value(2).toByteArray());
-            const QString cuts = cellCuts.left(header_.pins);
-            if (labelledCuts_.contains(cuts))
-                continue;
-            const PinningDecision decision = decidePinning(
-                {cellCuts, false, header_.masterKey, header_.type, control_, header_.pins});
-            if (decision.verdict != PinningVerdict::Chart)
-                continue;
-            // A key the lost master still opens would close nothing.
-            if (lostIsMaster_ && masterOperates(lostCuts_, masterKey, cuts, header_.pins))
-                continue;
-            list.push_back({position, cuts});
-        }
+        PatternReader(db_, system_,
+                      PatternReader::Position | PatternReader::Label | PatternReader::Cuts)
+            .onPage(page)
+            .orderedBy(PatternReader::Order::ByPosition)
+            .forEach([&](const PatternRow& row) {
+                if (!isChangeKeyCell(row.position) || hasLabel(row.label))
+                    return;
+                const QString cellCuts = unscrambleText(row.scrambledCuts);
+                const QString cuts = cellCuts.left(header_.pins);
+                if (labelledCuts_.contains(cuts))
+                    return;
+                const PinningDecision decision = decidePinning(
+                    {cellCuts, false, header_.masterKey, header_.type, control_, header_.pins});
+                if (decision.verdict != PinningVerdict::Chart)
+                    return;
+                // A key the lost master still opens would close nothing.
+                if (lostIsMaster_ && masterOperates(lostCuts_, masterKey, cuts, header_.pins))
+                    return;
+                list.push_back({row.position, cuts});
+            });
         return list;
     }
 

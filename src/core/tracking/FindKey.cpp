@@ -2,6 +2,7 @@
 
 #include "keysystem/Departments.h"
 #include "keysystem/LabelText.h"
+#include "keysystem/PatternReader.h"
 #include "keysystem/SystemLayout.h"
 #include "platform/ListOrder.h"
 #include "store/Scramble.h"
@@ -114,12 +115,6 @@ std::optional<KeyPlace> findKeyByDescription(const Database& db, int system, con
     });
 }
 
-bool hasPatterns(const Database& db, int system) {
-    QSqlQuery query = db.exec(
-        QStringLiteral("SELECT EXISTS (SELECT 1 FROM Patterns WHERE SystemNumber = ?)"), {system});
-    return query.next() && query.value(0).toBool();
-}
-
 FindLists findLists(const Database& db, int system) {
     FindLists lists;
     {
@@ -141,12 +136,10 @@ FindLists findLists(const Database& db, int system) {
                 lists.departments << name;
     }
     {
-        QSqlQuery query = db.exec(QStringLiteral("SELECT Description FROM Patterns WHERE "
-                                                 "SystemNumber = ? ORDER BY rowid"),
-                                  {system});
-        while (query.next())
-            if (const QString description = text(query, 0); listable(description))
-                lists.descriptions << description;
+        PatternReader(db, system, PatternReader::Description).forEach([&](const PatternRow& row) {
+            if (listable(row.description))
+                lists.descriptions << row.description;
+        });
     }
     lists.users = sorted(lists.users);
     lists.departments = sorted(lists.departments);

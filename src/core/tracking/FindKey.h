@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keysystem/PatternReader.h"
 #include "store/Database.h"
 
 #include <QString>
@@ -40,8 +41,8 @@ std::optional<KeyPlace> findKeyByLabel(const Database& db, int system, const QSt
 std::optional<KeyPlace> findKeyByCuts(const Database& db, int system, int pins,
                                       const QString& typed);
 std::optional<KeyPlace> findKeyByDescription(const Database& db, int system, const QString& entry);
-// Whether the system has any pattern (a search that found nothing says so only then).
-bool hasPatterns(const Database& db, int system);
+// Whether the system has any pattern (a search that found nothing says so only then): see
+// hasPatterns in keysystem/PatternReader.
 
 // The lists the find window offers, each sorted: key users (last name, first name, " - ",
 // department), departments and key descriptions (neither empty nor beginning with a blank).
