@@ -6,6 +6,7 @@
 #include "create/RandomMaster.h"
 #include "keysystem/LabelText.h"
 #include "keysystem/OpenSystem.h"
+#include "keysystem/PatternReader.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -245,19 +246,19 @@ int commandPatterns(const Context& context) {
     const std::optional<OpenSystemHeader> header = loadOpenSystemHeader(db, system);
     const int pins = header ? header->pins : 0;
 
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT PageNumber, Position, Cuts, Master, Label, "
-                                            "Department, Description FROM Patterns "
-                                            "WHERE SystemNumber = ? ORDER BY rowid"),
-                             {system});
     context.out << "PageNumber,Position,Cuts,Master,Label,Department,Description\n";
-    while (rows.next()) {
-        context.out << rows.value(0).toInt() << ',' << rows.value(1).toInt() << ','
-                    << csvField(unscrambleText(rows.value(2).toByteArray()).left(pins)) << ','
-                    << (rows.value(3).toBool() ? "True" : "False") << ','
-                    << csvField(withoutTrailingBlanks(rows.value(4).toString())) << ','
-                    << csvField(withoutTrailingBlanks(rows.value(5).toString())) << ','
-                    << csvField(withoutTrailingBlanks(rows.value(6).toString())) << '\n';
-    }
+    PatternReader(db, system,
+                  PatternReader::Page | PatternReader::Position | PatternReader::Cuts |
+                      PatternReader::Master | PatternReader::Label | PatternReader::Department |
+                      PatternReader::Description)
+        .forEach([&](const PatternRecord& row) {
+            context.out << row.page << ',' << row.position << ','
+                        << csvField(unscrambleText(row.scrambledCuts).left(pins)) << ','
+                        << (row.master ? "True" : "False") << ','
+                        << csvField(withoutTrailingBlanks(row.label)) << ','
+                        << csvField(withoutTrailingBlanks(row.department)) << ','
+                        << csvField(withoutTrailingBlanks(row.description)) << '\n';
+        });
     return Ok;
 }
 

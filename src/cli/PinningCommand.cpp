@@ -39,7 +39,7 @@ KeyPattern findPattern(const Database& db, int system, int pins, const QString& 
         return key;
     PatternReader(db, system, PatternReader::Cuts | PatternReader::Label)
         .inCells()
-        .forEach([&](const PatternRow& row) {
+        .forEach([&](const PatternRecord& row) {
             const QString clear = unscrambleText(row.scrambledCuts);
             if (clear.left(pins) != cuts)
                 return;

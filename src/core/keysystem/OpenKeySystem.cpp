@@ -53,7 +53,7 @@ void OpenKeySystem::loadRows() {
                       PatternReader::Description)
         .orderedBy(PatternReader::Order::ByLabel)
         .failing(QStringLiteral("cannot read the key system"))
-        .forEach([&patterns](const PatternRow& row) {
+        .forEach([&patterns](const PatternRecord& row) {
             // Keys without a label hold the same blanks: the reader shares a text the row
             // before held too.
             patterns.push_back({row.rowId, row.page, row.position,
@@ -132,7 +132,7 @@ void OpenKeySystem::reloadDepartments() {
     for (qsizetype i = 0; i < qsizetype(patterns_.size()); ++i)
         rows.insert(patterns_[size_t(i)].rowId, i);
     PatternReader(db_, header_.systemId, PatternReader::RowId | PatternReader::Department)
-        .forEach([&](const PatternRow& pattern) {
+        .forEach([&](const PatternRecord& pattern) {
             const auto row = rows.constFind(pattern.rowId);
             if (row != rows.constEnd())
                 patterns_[size_t(*row)].department = pattern.department;

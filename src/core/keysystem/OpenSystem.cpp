@@ -35,7 +35,7 @@ std::optional<OpenSystemHeader> loadOpenSystemHeader(const Database& db, int sys
 
     // The special row is found by its position rather than by sorting on the label, so the
     // result does not depend on how labels collate.
-    if (const std::optional<PatternRow> special =
+    if (const std::optional<PatternRecord> special =
             PatternReader(db, system, PatternReader::Position | PatternReader::Cuts)
                 .atPositions({kAngleRowPosition, kControlKeyRowPosition})
                 .orderedBy(PatternReader::Order::LastStored)

@@ -65,6 +65,12 @@ PatternReader& PatternReader::withKeyLabel(const QString& label) {
     return *this;
 }
 
+PatternReader& PatternReader::labelBeginningWith(const QString& stem) {
+    conditions_ << QStringLiteral("substr(Label, 1, length(?)) = ?");
+    binds_ << stem << stem;
+    return *this;
+}
+
 PatternReader& PatternReader::orderedBy(Order order) {
     order_ = order;
     return *this;
@@ -80,7 +86,7 @@ PatternReader& PatternReader::failing(const QString& what) {
     return *this;
 }
 
-void PatternReader::forEach(const std::function<void(const PatternRow&)>& each) const {
+void PatternReader::forEach(const std::function<void(const PatternRecord&)>& each) const {
     QStringList names;
     std::vector<Column> read;
     for (const ColumnName& c : kColumns)
@@ -100,6 +106,7 @@ void PatternReader::forEach(const std::function<void(const PatternRow&)>& each) 
     case Order::ByPlace: sql += QStringLiteral(" ORDER BY PageNumber, Position, rowid"); break;
     case Order::ByPosition: sql += QStringLiteral(" ORDER BY Position, rowid"); break;
     case Order::LastStored: sql += QStringLiteral(" ORDER BY rowid DESC"); break;
+    case Order::Any: break;
     }
     if (limit_ > 0)
         sql += QStringLiteral(" LIMIT %1").arg(limit_);
@@ -109,7 +116,7 @@ void PatternReader::forEach(const std::function<void(const PatternRow&)>& each) 
                     what_.isEmpty() ? QStringLiteral("cannot read the keys") : what_);
     // The row is reused: a text the row before held too (the blanks of unlabelled keys) is
     // shared rather than copied again.
-    PatternRow row;
+    PatternRecord row;
     while (query.next()) {
         for (int i = 0; i < int(read.size()); ++i) {
             switch (read[size_t(i)]) {
@@ -127,17 +134,17 @@ void PatternReader::forEach(const std::function<void(const PatternRow&)>& each) 
     }
 }
 
-std::vector<PatternRow> PatternReader::rows() const {
-    std::vector<PatternRow> rows;
-    forEach([&rows](const PatternRow& row) { rows.push_back(row); });
+std::vector<PatternRecord> PatternReader::rows() const {
+    std::vector<PatternRecord> rows;
+    forEach([&rows](const PatternRecord& row) { rows.push_back(row); });
     return rows;
 }
 
-std::optional<PatternRow> PatternReader::first() const {
-    std::optional<PatternRow> found;
+std::optional<PatternRecord> PatternReader::first() const {
+    std::optional<PatternRecord> found;
     PatternReader once = *this;
     once.limit_ = 1;
-    once.forEach([&found](const PatternRow& row) { found = row; });
+    once.forEach([&found](const PatternRecord& row) { found = row; });
     return found;
 }
 

@@ -12,7 +12,7 @@ namespace brassmark {
 
 // One row of the Patterns table: a key of a system, at its page and position. Only the columns
 // a reader asked for are filled.
-struct PatternRow {
+struct PatternRecord {
     qint64 rowId = 0;
     int page = 0;
     int position = 0;
@@ -30,7 +30,7 @@ struct PatternRow {
 //     PatternReader(db, system, PatternReader::Label | PatternReader::Description)
 //         .labelledOnly()
 //         .orderedBy(PatternReader::Order::ByLabel)
-//         .forEach([&](const PatternRow& row) { ... });
+//         .forEach([&](const PatternRecord& row) { ... });
 //
 // Reading throws DatabaseError (with the words given to `failing`, when given).
 class PatternReader {
@@ -51,6 +51,7 @@ public:
         ByPlace,    // by page, then position
         ByPosition, // by position (one page's rows)
         LastStored, // the row stored last first
+        Any,        // whatever order the store finds them in (a lookup)
     };
 
     PatternReader(const Database& db, int system, unsigned columns);
@@ -68,15 +69,17 @@ public:
     // Only the key labelled `label`, compared as key labels are: on their first 12 columns,
     // without the blanks at the end.
     PatternReader& withKeyLabel(const QString& label);
+    // Only the rows whose label begins with `stem`.
+    PatternReader& labelBeginningWith(const QString& stem);
     PatternReader& orderedBy(Order order);
     PatternReader& limitedTo(int rows);
     // The words of the DatabaseError when the rows cannot be read ("cannot read the keys").
     PatternReader& failing(const QString& what);
 
     // Every row asked for, in order; the row passed is reused for the next one.
-    void forEach(const std::function<void(const PatternRow&)>& each) const;
-    std::vector<PatternRow> rows() const;
-    std::optional<PatternRow> first() const;
+    void forEach(const std::function<void(const PatternRecord&)>& each) const;
+    std::vector<PatternRecord> rows() const;
+    std::optional<PatternRecord> first() const;
 
 private:
     const Database& db_;

@@ -69,7 +69,7 @@ DoorsData readDoorsData(const Database& db, int system) {
                   PatternReader::Label | PatternReader::Position | PatternReader::Department |
                       PatternReader::Description | PatternReader::Cuts)
         .orderedBy(PatternReader::Order::ByLabel)
-        .forEach([&data](const PatternRow& row) {
+        .forEach([&data](const PatternRecord& row) {
             const QString label = paddedLabel(row.label);
             if (!hasLabel(label) || data.patterns.contains(label))
                 return;

@@ -62,7 +62,7 @@ KeyReceipt readKeyReceipt(const Database& db, int system, const QString& key, co
     receipt.key = withoutTrailingBlanks(paddedLabel(key));
     receipt.unitId = assignment->unitId;
 
-    if (const std::optional<PatternRow> pattern =
+    if (const std::optional<PatternRecord> pattern =
             PatternReader(db, system, PatternReader::Description)
                 .withKeyLabel(receipt.key)
                 .orderedBy(PatternReader::Order::ByLabel)

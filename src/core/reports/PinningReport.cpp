@@ -59,7 +59,7 @@ PinningData readPinningData(const Database& db, int system, const QStringList& l
     PatternReader(db, system,
                   PatternReader::Label | PatternReader::Description | PatternReader::Cuts)
         .orderedBy(PatternReader::Order::ByLabel)
-        .forEach([&patterns](const PatternRow& row) {
+        .forEach([&patterns](const PatternRecord& row) {
             const QString label = paddedLabel(row.label);
             if (!patterns.contains(label))
                 patterns.insert(label, {row.description, row.scrambledCuts});

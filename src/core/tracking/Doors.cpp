@@ -1,6 +1,7 @@
 #include "tracking/Doors.h"
 
 #include "keysystem/LabelText.h"
+#include "keysystem/PatternReader.h"
 #include "keysystem/SystemLayout.h"
 #include "platform/ListOrder.h"
 #include "store/RowReader.h"
@@ -51,20 +52,16 @@ void forEachKeyableKey(const Database& db, int system, KeyableRead read, Take ta
     // SQL leaves out masters, rows that cannot hold a label and keys without one; hasLabel and
     // the cell positions decide.
     const bool listed = read == KeyableRead::Listed;
-    RowReader rows(
-        db,
-        QStringLiteral("SELECT Label, Position%1 FROM Patterns WHERE SystemNumber = ? "
-                       "AND Master = 0 AND Position >= 0 AND Position < ? AND Label "
-                       "<> '' AND substr(Label, 1, 1) <> ' '%2")
-            .arg(listed ? QStringLiteral(", Description") : QString(),
-                 listed ? QStringLiteral(" ORDER BY PageNumber, Position, rowid") : QString()),
-        {system, kCellCount}, QStringLiteral("cannot read the keys"));
-    while (rows.next()) {
-        QString label = rows.text(0);
-        if (!hasLabel(label) || !isCellPosition(int(rows.number(1))))
-            continue;
-        take(std::move(label), listed ? rows.text(2) : QString());
-    }
+    PatternReader(db, system,
+                  PatternReader::Label | PatternReader::Position |
+                      (listed ? PatternReader::Description : 0u))
+        .changeKeysOnly()
+        .labelledOnly()
+        .orderedBy(listed ? PatternReader::Order::ByPlace : PatternReader::Order::Any)
+        .forEach([&](const PatternRecord& row) {
+            if (hasLabel(row.label) && isCellPosition(row.position))
+                take(row.label, row.description);
+        });
 }
 
 } // namespace
@@ -106,17 +103,16 @@ bool isKeyableKey(const Database& db, int system, const QString& label) {
     if (!hasLabel(label))
         return false;
     const QString stem = labelStem(label);
-    QSqlQuery rows =
-        db.exec(QStringLiteral("SELECT Label, Position FROM Patterns WHERE SystemNumber = ? AND "
-                               "Master = 0 AND Position >= 0 AND Position < ? AND substr(Label, 1, "
-                               "length(?)) = ?"),
-                {system, kCellCount, stem, stem});
-    while (rows.next()) {
-        const QString stored = rows.value(0).toString();
-        if (hasLabel(stored) && isCellPosition(rows.value(1).toInt()) && sameLabel(stored, label))
-            return true;
-    }
-    return false;
+    bool found = false;
+    PatternReader(db, system, PatternReader::Label | PatternReader::Position)
+        .changeKeysOnly()
+        .labelBeginningWith(stem)
+        .orderedBy(PatternReader::Order::Any)
+        .forEach([&](const PatternRecord& row) {
+            found = found || (hasLabel(row.label) && isCellPosition(row.position) &&
+                              sameLabel(row.label, label));
+        });
+    return found;
 }
 
 // ---- Doors

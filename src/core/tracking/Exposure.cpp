@@ -116,7 +116,7 @@ private:
     }
 
     QString description(const QString& label) const {
-        const std::optional<PatternRow> row =
+        const std::optional<PatternRecord> row =
             PatternReader(db_, system_, PatternReader::Description)
                 .withKeyLabel(label)
                 .orderedBy(PatternReader::Order::ByLabel)
@@ -177,7 +177,7 @@ private:
                       PatternReader::Position | PatternReader::Label | PatternReader::Cuts)
             .onPage(page)
             .orderedBy(PatternReader::Order::ByPosition)
-            .forEach([&](const PatternRow& row) {
+            .forEach([&](const PatternRecord& row) {
                 if (!isChangeKeyCell(row.position) || hasLabel(row.label))
                     return;
                 const QString cellCuts = unscrambleText(row.scrambledCuts);

@@ -136,10 +136,11 @@ FindLists findLists(const Database& db, int system) {
                 lists.departments << name;
     }
     {
-        PatternReader(db, system, PatternReader::Description).forEach([&](const PatternRow& row) {
-            if (listable(row.description))
-                lists.descriptions << row.description;
-        });
+        PatternReader(db, system, PatternReader::Description)
+            .forEach([&](const PatternRecord& row) {
+                if (listable(row.description))
+                    lists.descriptions << row.description;
+            });
     }
     lists.users = sorted(lists.users);
     lists.departments = sorted(lists.departments);

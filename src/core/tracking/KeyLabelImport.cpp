@@ -3,6 +3,7 @@
 #include "keysystem/Departments.h"
 #include "keysystem/LabelText.h"
 #include "keysystem/PageTypes.h"
+#include "keysystem/PatternReader.h"
 #include "keysystem/SystemLayout.h"
 #include "store/RowReader.h"
 #include "store/Scramble.h"
@@ -30,22 +31,19 @@ KeyLabelImport::KeyLabelImport(const Database& db, OpenSystemHeader header, Batc
 
 void KeyLabelImport::readRows() {
     const int system = header_.systemId;
-    RowReader rows(
-        *db_,
-        QStringLiteral("SELECT rowid, PageNumber, Position, Cuts, Label, Department, Description "
-                       "FROM Patterns WHERE SystemNumber = ?"),
-        {system}, QStringLiteral("cannot read the key system"));
     patterns_.reserve(30000);
-    // Keys without a label hold the same blanks: rows that repeat the texts of the row before
-    // share them.
-    QString label, department, description;
-    while (rows.next()) {
-        label = rows.text(4, label);
-        department = rows.text(5, department);
-        description = rows.text(6, description);
-        patterns_.push_back({rows.number(0), int(rows.number(1)), int(rows.number(2)),
-                             unscrambleText(rows.bytes(3)), label, label, department, description});
-    }
+    // Keys without a label hold the same blanks: the reader shares a text the row before held.
+    PatternReader(*db_, system,
+                  PatternReader::RowId | PatternReader::Page | PatternReader::Position |
+                      PatternReader::Cuts | PatternReader::Label | PatternReader::Department |
+                      PatternReader::Description)
+        .orderedBy(PatternReader::Order::Any)
+        .failing(QStringLiteral("cannot read the key system"))
+        .forEach([this](const PatternRecord& row) {
+            patterns_.push_back({row.rowId, row.page, row.position,
+                                 unscrambleText(row.scrambledCuts), row.label, row.label,
+                                 row.department, row.description});
+        });
     // The angle or control-key row is no key: it fills no cell and has no cuts to be found by.
     // A list of a page is held as its first pattern's number + 1 (0 for none).
     const int n = pins();

@@ -2,6 +2,7 @@
 
 #include "keysystem/Departments.h"
 #include "keysystem/LabelText.h"
+#include "keysystem/PatternReader.h"
 #include "keysystem/SystemLayout.h"
 #include "platform/ListOrder.h"
 #include "platform/Prompt.h"
@@ -127,17 +128,16 @@ namespace {
 template <typename Take>
 void forEachLabelledKey(const Database& db, int system, bool withDescription, Take take) {
     // SQL leaves out the keys without a label; hasLabel decides.
-    RowReader q(db,
-                QStringLiteral("SELECT Label, Position%1 FROM Patterns WHERE SystemNumber = ? AND "
-                               "Label <> '' AND substr(Label, 1, 1) <> ' '")
-                    .arg(withDescription ? QStringLiteral(", Description") : QString()),
-                {system}, QStringLiteral("cannot read the keys"));
-    while (q.next()) {
-        const QString label = q.text(0);
-        // The angle and control-key rows carry a label of their own but are no keys.
-        if (hasLabel(label) && isCellPosition(int(q.number(1))))
-            take(label, withDescription ? q.text(2) : QString());
-    }
+    PatternReader(db, system,
+                  PatternReader::Label | PatternReader::Position |
+                      (withDescription ? PatternReader::Description : 0u))
+        .labelledOnly()
+        .orderedBy(PatternReader::Order::Any)
+        .forEach([&](const PatternRecord& row) {
+            // The angle and control-key rows carry a label of their own but are no keys.
+            if (hasLabel(row.label) && isCellPosition(row.position))
+                take(row.label, row.description);
+        });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "keysystem/Departments.h"
 #include "keysystem/LabelText.h"
+#include "keysystem/PatternReader.h"
 #include "keysystem/SystemLayout.h"
 #include "store/ReadTransaction.h"
 #include "store/RowReader.h"
@@ -137,22 +138,21 @@ QString exportKeys(const Database& db, int system, const Permissions& permission
     const std::optional<OpenSystemHeader> header = loadOpenSystemHeader(db, system);
     const int pins = header ? header->pins : 0;
     QString text = csvLine(scheduleHeader(Schedule::Keys, permissions));
-    QSqlQuery rows = db.exec(
-        QStringLiteral("SELECT PageNumber, Position, Label, Department, Description, Cuts "
-                       "FROM Patterns WHERE SystemNumber = ? ORDER BY PageNumber, Position, rowid"),
-        {system});
-    while (rows.next()) {
-        const QString label = rows.value(2).toString();
-        if (!hasLabel(label))
-            continue;
-        QStringList fields{QString::number(rows.value(0).toInt()),
-                           QString::number(rows.value(1).toInt()), withoutTrailingBlanks(label),
-                           withoutTrailingBlanks(rows.value(3).toString()),
-                           withoutTrailingBlanks(rows.value(4).toString())};
-        if (cuts)
-            fields << unscrambleText(rows.value(5).toByteArray()).left(pins);
-        text += csvLine(fields);
-    }
+    PatternReader(db, system,
+                  PatternReader::Page | PatternReader::Position | PatternReader::Label |
+                      PatternReader::Department | PatternReader::Description | PatternReader::Cuts)
+        .orderedBy(PatternReader::Order::ByPlace)
+        .forEach([&](const PatternRecord& row) {
+            if (!hasLabel(row.label))
+                return;
+            QStringList fields{QString::number(row.page), QString::number(row.position),
+                               withoutTrailingBlanks(row.label),
+                               withoutTrailingBlanks(row.department),
+                               withoutTrailingBlanks(row.description)};
+            if (cuts)
+                fields << unscrambleText(row.scrambledCuts).left(pins);
+            text += csvLine(fields);
+        });
     return text;
 }
 
@@ -251,21 +251,16 @@ enum class KeysNamed { Labelled, Keyable };
 
 LabelSet labelsOfKeys(const Database& db, int system, KeysNamed keys) {
     const bool keyable = keys == KeysNamed::Keyable;
-    RowReader rows(db,
-                   QStringLiteral("SELECT Label, Position FROM Patterns WHERE SystemNumber = ? "
-                                  "AND Label <> '' AND substr(Label, 1, 1) <> ' '%1")
-                       .arg(keyable ? QStringLiteral(" AND Master = 0 AND Position >= 0 AND "
-                                                     "Position < %1")
-                                          .arg(kCellCount)
-                                    : QString()),
-                   {system}, QStringLiteral("cannot read the keys"));
     LabelSet labels;
     labels.reserve(30000);
-    while (rows.next()) {
-        const QString label = rows.text(0);
-        if (hasLabel(label) && isCellPosition(int(rows.number(1))))
-            labels.insert(label);
-    }
+    PatternReader reader(db, system, PatternReader::Label | PatternReader::Position);
+    reader.labelledOnly().orderedBy(PatternReader::Order::Any);
+    if (keyable)
+        reader.changeKeysOnly();
+    reader.forEach([&labels](const PatternRecord& row) {
+        if (hasLabel(row.label) && isCellPosition(row.position))
+            labels.insert(row.label);
+    });
     return labels;
 }
 

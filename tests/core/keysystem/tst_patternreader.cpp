@@ -49,7 +49,7 @@ class TestPatternReader : public QObject {
     }
     Places placesOf(const PatternReader& reader) {
         Places places;
-        reader.forEach([&places](const PatternRow& row) {
+        reader.forEach([&places](const PatternRecord& row) {
             places << Place{row.page, row.position};
         });
         return places;
@@ -109,20 +109,20 @@ private Q_SLOTS:
         PatternReader(db(), angled_, PatternReader::Position).forEach([&](const auto&) { ++rows; });
         PatternReader(db(), angled_, PatternReader::Position)
             .inCells()
-            .forEach([&](const PatternRow& row) {
+            .forEach([&](const PatternRecord& row) {
                 QVERIFY(row.position >= 0 && row.position < kCellCount);
                 ++cells;
             });
         PatternReader(db(), angled_, PatternReader::Position | PatternReader::Master)
             .changeKeysOnly()
-            .forEach([&](const PatternRow& row) {
+            .forEach([&](const PatternRecord& row) {
                 QVERIFY(!row.master && !isMasterCell(row.position));
                 ++changeKeys;
             });
         QCOMPARE(cells, rows - 1); // all but the angle row
         QVERIFY(changeKeys > 0 && changeKeys < cells);
 
-        const std::optional<PatternRow> special =
+        const std::optional<PatternRecord> special =
             PatternReader(db(), angled_, PatternReader::Position | PatternReader::Cuts)
                 .atPositions({kAngleRowPosition, kControlKeyRowPosition})
                 .first();
@@ -140,11 +140,11 @@ private Q_SLOTS:
 
     // Only the columns asked for are read; the texts come back as stored.
     void columnsAsked() {
-        const std::vector<PatternRow> rows = PatternReader(db(), system_, PatternReader::Label)
-                                                 .onPage(1)
-                                                 .orderedBy(PatternReader::Order::ByPosition)
-                                                 .limitedTo(3)
-                                                 .rows();
+        const std::vector<PatternRecord> rows = PatternReader(db(), system_, PatternReader::Label)
+                                                    .onPage(1)
+                                                    .orderedBy(PatternReader::Order::ByPosition)
+                                                    .limitedTo(3)
+                                                    .rows();
         QCOMPARE(int(rows.size()), 3);
         QCOMPARE(rows[1].label, QStringLiteral("OFFICE 101-AB"));
         QCOMPARE(rows[2].label, QStringLiteral(" BLANK FIRST"));
