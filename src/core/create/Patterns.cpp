@@ -14,47 +14,64 @@ namespace {
 // Cell pins number their non-master values 0 to 3; a page has room for no more.
 constexpr int kCellIndexes = 4;
 
-int cutOf(const QString& master, int pin) {
-    if (pin >= master.size())
-        return 0;
-    const QChar ch = master[pin];
-    return ch >= u'0' && ch <= u'9' ? ch.unicode() - u'0' : 0;
-}
-
-// One pin's values in ascending order, with the cell index of each (-1 at master).
-struct Progression {
+// One chamber's loop: its depths in order with the master cut among them (before the first
+// deeper depth, which keeps an ascending progression ascending) when the chamber steps through
+// it, and the cell index of each (-1 at master).
+struct Loop {
     std::vector<int> values;
     std::vector<int> indexes;
 };
 
-Progression progression(int masterCut, const PatternParams& p) {
-    Progression result;
-    const int step = std::max(1, p.increment);
-    const bool sameParity = (std::abs(p.minimum) % 2) == (std::abs(masterCut) % 2);
-    int next = 0;
-    for (int v = sameParity ? p.minimum : p.minimum + 1; v <= p.maximum; v += step) {
-        result.values.push_back(v);
-        result.indexes.push_back(v == masterCut ? -1 : next++ % kCellIndexes);
+Loop loopOf(const BittingArray& array, int chamber) {
+    const ChamberProgression& progression = array.chambers[size_t(chamber)];
+    const int master = array.masterCut(chamber);
+    Loop loop;
+    bool placed = !progression.stepsThroughMaster;
+    for (std::size_t i = 0; i < progression.depths.size(); ++i) {
+        if (!placed && progression.depths[i] > master) {
+            loop.values.push_back(master);
+            loop.indexes.push_back(-1);
+            placed = true;
+        }
+        loop.values.push_back(progression.depths[i]);
+        loop.indexes.push_back(int(i) % kCellIndexes);
     }
-    return result;
+    if (!placed) {
+        loop.values.push_back(master);
+        loop.indexes.push_back(-1);
+    }
+    return loop;
 }
 
-// The page and level loops. Each page-pin loop reports how it ended so that an abandoned page
-// can unwind to the loop that has to move on.
+// The page and level loops over the progressed chambers, slowest first: the page chambers, then
+// the cell chambers A, B and C (the three fastest). Held chambers keep the master cut. Each
+// page loop reports how it ended so that an abandoned page can unwind to the loop that has to
+// move on.
 class Generator {
 public:
-    Generator(const PatternParams& params, const std::function<void(const PatternRow&)>& sink)
-        : p_(params), sink_(sink), n_(params.pins), pagePins_(params.pins - 3),
-          suffix_(QLatin1Char(' ') + QString::number(params.systemNumber)) {
-        for (int pin = 0; pin < n_; ++pin) {
-            master_.push_back(cutOf(p_.master, pin));
-            pins_.push_back(progression(master_.back(), p_));
-        }
+    Generator(const BittingArray& array, int systemNumber,
+              const std::function<void(const PatternRow&)>& sink)
+        : array_(array), sink_(sink), n_(array.chamberCount()),
+          progressed_(int(array.order.size())), pagePins_(progressed_ - kCellChambers),
+          suffix_(QLatin1Char(' ') + QString::number(systemNumber)) {
+        for (int chamber = 0; chamber < n_; ++chamber)
+            master_.push_back(array.masterCut(chamber));
         current_ = master_;
+        depthOf_.assign(size_t(n_), progressed_); // held: at master in every level row
+        for (int depth = 0; depth < progressed_; ++depth) {
+            const int chamber = array.order[size_t(progressed_ - 1 - depth)];
+            chamberAt_.push_back(chamber);
+            depthOf_[size_t(chamber)] = depth;
+            loops_.push_back(loopOf(array, chamber));
+        }
     }
 
     int run() {
-        runPagePin(0);
+        if (pagePins_ > 0)
+            runPagePin(0);
+        else
+            runPage(); // one page, whose master is the master key
+        emitMasterKey();
         return page_ - 1;
     }
 
@@ -64,40 +81,41 @@ private:
 
     // Returns kFinished when the loop ran through all its values, or the page pin whose loop
     // must move on when a page was abandoned further in.
-    int runPagePin(int pin) {
-        for (const int value : pins_[pin].values) {
-            current_[pin] = value;
-            const int outcome = pin + 1 < pagePins_ ? runPagePin(pin + 1) : runPage();
-            if (outcome != kFinished && outcome != pin)
+    int runPagePin(int depth) {
+        int& value = current_[size_t(chamberAt_[size_t(depth)])];
+        for (const int v : loops_[size_t(depth)].values) {
+            value = v;
+            const int outcome = depth + 1 < pagePins_ ? runPagePin(depth + 1) : runPage();
+            if (outcome != kFinished && outcome != depth)
                 return outcome;
         }
-        if (pin == 0)
-            emitMasterKey();
-        else
-            emitLevel(pin, levelMasterCell(topLevel(n_) - pin));
+        if (depth > 0)
+            emitLevel(depth, levelMasterCell(topLevel(progressed_) - depth));
         return kFinished;
     }
 
     int runPage() {
         int lastAtMaster = kNoPin;
-        for (int pin = 0; pin < pagePins_; ++pin)
-            if (current_[pin] == master_[pin])
-                lastAtMaster = pin;
+        for (int depth = 0; depth < pagePins_; ++depth) {
+            const auto chamber = size_t(chamberAt_[size_t(depth)]);
+            if (current_[chamber] == master_[chamber])
+                lastAtMaster = depth;
+        }
 
-        const int a = n_ - 3;
-        const int b = n_ - 2;
-        const int c = n_ - 1;
-        const Progression& pa = pins_[a];
-        const Progression& pb = pins_[b];
-        const Progression& pc = pins_[c];
-        for (std::size_t ia = 0; ia < pa.values.size(); ++ia) {
-            current_[a] = pa.values[ia];
-            for (std::size_t ib = 0; ib < pb.values.size(); ++ib) {
-                current_[b] = pb.values[ib];
-                for (std::size_t ic = 0; ic < pc.values.size(); ++ic) {
-                    current_[c] = pc.values[ic];
+        const Loop& la = loops_[size_t(pagePins_)];
+        const Loop& lb = loops_[size_t(pagePins_ + 1)];
+        const Loop& lc = loops_[size_t(pagePins_ + 2)];
+        int& a = current_[size_t(chamberAt_[size_t(pagePins_)])];
+        int& b = current_[size_t(chamberAt_[size_t(pagePins_ + 1)])];
+        int& c = current_[size_t(chamberAt_[size_t(pagePins_ + 2)])];
+        for (std::size_t ia = 0; ia < la.values.size(); ++ia) {
+            a = la.values[ia];
+            for (std::size_t ib = 0; ib < lb.values.size(); ++ib) {
+                b = lb.values[ib];
+                for (std::size_t ic = 0; ic < lc.values.size(); ++ic) {
+                    c = lc.values[ic];
                     const int position =
-                        cellPosition(pa.indexes[ia], pb.indexes[ib], pc.indexes[ic]);
+                        cellPosition(la.indexes[ia], lb.indexes[ib], lc.indexes[ic]);
                     if (position < 0)
                         continue;
                     // A page pin at its master cut belongs to the level rows, not to a page.
@@ -108,7 +126,8 @@ private:
             }
         }
         ++page_;
-        emitLevel(n_ - 3, kPageMasterCell);
+        if (pagePins_ > 0)
+            emitLevel(pagePins_, kPageMasterCell);
         return kFinished;
     }
 
@@ -135,27 +154,27 @@ private:
 
     void emitCell(int position) {
         QChar* text = rowText(n_ + 1);
-        bool breaksSafety = false;
-        for (int pin = 0; pin < n_; ++pin) {
-            text[pin] = QChar(u'0' + current_[pin]);
-            if (pin > 0 && std::abs(current_[pin] - current_[pin - 1]) > p_.safety)
-                breaksSafety = true;
-        }
-        text[n_] = breaksSafety ? u'*' : u' ';
+        for (int chamber = 0; chamber < n_; ++chamber)
+            text[chamber] = QChar(u'0' + current_[size_t(chamber)]);
+        text[n_] = breaksSafetyFactor(current_, array_.safety) ? u'*' : u' ';
         deliver(page_, position);
     }
 
-    // Pins before firstAtMaster at their current values, the rest at the master key's cuts.
+    // The chambers of the loops before firstAtMaster at their current values, the rest at the
+    // master key's cuts.
     void emitLevel(int firstAtMaster, int position) {
         QChar* text = rowText(n_);
-        for (int pin = 0; pin < n_; ++pin)
-            text[pin] = QChar(u'0' + (pin < firstAtMaster ? current_[pin] : master_[pin]));
+        for (int chamber = 0; chamber < n_; ++chamber) {
+            const auto at = size_t(chamber);
+            text[chamber] =
+                QChar(u'0' + (depthOf_[at] < firstAtMaster ? current_[at] : master_[at]));
+        }
         deliver(page_ - 1, position);
     }
 
     void emitMasterKey() {
-        row_.cutText = p_.master.leftJustified(8, QLatin1Char(' ')) + suffix_;
-        deliver(page_ - 1, masterKeyCell(n_));
+        row_.cutText = array_.master.leftJustified(8, QLatin1Char(' ')) + suffix_;
+        deliver(page_ - 1, masterKeyCell(progressed_));
     }
 
     void deliver(int page, int position) {
@@ -165,14 +184,17 @@ private:
         sink_(row_);
     }
 
-    const PatternParams& p_;
+    const BittingArray& array_;
     const std::function<void(const PatternRow&)>& sink_;
     const int n_;
+    const int progressed_;
     const int pagePins_;
     const QString suffix_;
-    std::vector<int> master_;
-    std::vector<Progression> pins_;
-    std::vector<int> current_;
+    std::vector<int> master_;    // by chamber
+    std::vector<int> current_;   // by chamber
+    std::vector<int> depthOf_;   // by chamber: its loop, slowest 0
+    std::vector<int> chamberAt_; // by loop
+    std::vector<Loop> loops_;    // by loop
     int page_ = 1;
     PatternRow row_{0, 0, QString(), false};
 };
@@ -194,7 +216,14 @@ int generatePatterns(const PatternParams& params,
     // Below four pins there is no page pin, and so no page.
     if (params.pins < 4)
         return 0;
-    return Generator(params, sink).run();
+    return generatePatterns(arrayFromParams(params), params.systemNumber, sink);
+}
+
+int generatePatterns(const BittingArray& array, int systemNumber,
+                     const std::function<void(const PatternRow&)>& sink) {
+    if (int(array.order.size()) < kCellChambers)
+        return 0;
+    return Generator(array, systemNumber, sink).run();
 }
 
 std::optional<PatternRow> specialRow(SystemType type, const QString& angleValues,

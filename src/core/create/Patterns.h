@@ -1,5 +1,6 @@
 #pragma once
 
+#include "create/BittingArray.h"
 #include "create/Entries.h"
 
 #include <QString>
@@ -34,6 +35,14 @@ struct PatternRow {
 // a time (the sink's row is only valid during the call). Returns the number of the last page.
 // Expects the ranges the create dialog keeps its boxes in and a master key of `pins` digits.
 int generatePatterns(const PatternParams& params,
+                     const std::function<void(const PatternRow&)>& sink);
+
+// The same from a key bitting array: the three fastest progressed chambers change within a page
+// (the fastest is C), the other progressed chambers step the pages in the order of progression,
+// and held chambers keep the master cut in every row. The level rows are those of a system of as
+// many pins as chambers progress; with only three there is one page, whose master is the master
+// key. Expects an array that parseBittingArray accepts (or the parameters' array).
+int generatePatterns(const BittingArray& array, int systemNumber,
                      const std::function<void(const PatternRow&)>& sink);
 
 // The extra row of an angled-cut system (the angle letters) or an interchangeable-core system
