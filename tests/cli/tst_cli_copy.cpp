@@ -357,7 +357,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
         QTest::newRow("older schema version")
-            << "DROP TABLE KeyLedger; DROP TABLE LogonFailures; PRAGMA user_version = 1"
+            << "DROP TABLE KeyLedger; DROP TABLE LogonFailures; ALTER TABLE KeySystem DROP "
+               "COLUMN BittingArray; ALTER TABLE KeySystem DROP COLUMN ProgressionOrder; "
+               "PRAGMA user_version = 1"
             << QStringLiteral("cannot open the database: it has schema version 1, older than "
                               "this program's %1")
                    .arg(kSchemaVersion);

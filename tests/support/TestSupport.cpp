@@ -75,6 +75,8 @@ void makeSchemaVersionOne(const QString& database) {
     WriteTransaction transaction(db);
     db.exec(QStringLiteral("DROP TABLE KeyLedger"));
     db.exec(QStringLiteral("DROP TABLE LogonFailures"));
+    db.exec(QStringLiteral("ALTER TABLE KeySystem DROP COLUMN BittingArray"));
+    db.exec(QStringLiteral("ALTER TABLE KeySystem DROP COLUMN ProgressionOrder"));
     if (db.location().isServer())
         db.exec(QStringLiteral("DROP FUNCTION brassmark_refuse()"));
     db.exec(db.dialect().setSchemaVersion(1));

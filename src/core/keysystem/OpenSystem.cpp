@@ -23,6 +23,8 @@ std::optional<OpenSystemHeader> loadOpenSystemHeader(const Database& db, int sys
     h.safetyFactor = row.field(QStringLiteral("SafetyFactor")).toString();
     h.numberOfPins = row.field(QStringLiteral("NumberOfPins")).toString();
     h.increment = row.field(QStringLiteral("PinIncrement")).toString();
+    h.bittingArray = row.field(QStringLiteral("BittingArray")).toString();
+    h.progressionOrder = row.field(QStringLiteral("ProgressionOrder")).toString();
     // Every cuts comparison of the open system takes the first N characters: with a number of
     // pins that cannot be read, all keys would compare equal and labelling one would label all.
     const std::optional<int> pins = readNumberField(h.numberOfPins);

@@ -14,6 +14,9 @@ struct OpenSystemHeader {
     QString name, address, lockBrand, safetyFactor, numberOfPins, increment;
     int pins = 0;
     QString masterKey; // clear cuts
+    // The key bitting array's written form and sequence of progression, for a system made from
+    // one; empty for a system of a depth range.
+    QString bittingArray, progressionOrder;
     SystemType type = SystemType::Standard;
     QString specialCuts; // angle letters or control key cuts (first N characters)
     int maxPage = 0;

@@ -131,6 +131,13 @@ void toVersionFour(const Database& db) {
     departmentsInCapitals(db);
 }
 
+// Version 4 to 5: a system keeps the key bitting array it was made from. Systems made before
+// were all made from a depth range and keep the columns empty.
+void addBittingArrayColumns(const Database& db) {
+    db.exec(QStringLiteral("ALTER TABLE KeySystem ADD COLUMN BittingArray TEXT"));
+    db.exec(QStringLiteral("ALTER TABLE KeySystem ADD COLUMN ProgressionOrder TEXT"));
+}
+
 } // namespace
 
 std::span<const MigrationStep> migrationSteps() {
@@ -139,6 +146,7 @@ std::span<const MigrationStep> migrationSteps() {
         {1, migrateToKeyLedger},          // the key ledger
         {2, mendAssignmentsNamingNobody}, // assignments that a department change left behind
         {3, toVersionFour},               // failed log-ons counted; departments in capitals
+        {4, addBittingArrayColumns},      // the key bitting array of a system
     };
     return steps;
 }

@@ -17,6 +17,8 @@ QStringList logOnFailureStatements(const Dialect& dialect) {
                            "(NameDigest)")};
 }
 
+QString bittingArrayColumns() { return QStringLiteral("BittingArray TEXT, ProgressionOrder TEXT"); }
+
 QStringList schemaStatements(const Dialect& dialect, int version) {
     const QString blob = dialect.blobType();
     auto table = [&](const char* name, const QString& columns) {
@@ -32,8 +34,9 @@ QStringList schemaStatements(const Dialect& dialect, int version) {
               QStringLiteral("SystemId INTEGER NOT NULL, SystemName TEXT, Address TEXT, "
                              "LockBrand TEXT, minimumpin TEXT, MaximumPin TEXT, "
                              "SafetyFactor TEXT, NumberOfPins TEXT, PinIncrement TEXT, "
-                             "MasterKey %1")
-                  .arg(blob)),
+                             "MasterKey %1%2")
+                  .arg(blob,
+                       version >= 5 ? QStringLiteral(", ") + bittingArrayColumns() : QString())),
         QStringLiteral("CREATE UNIQUE INDEX KeySystem_SystemId ON KeySystem (SystemId)"),
         table("Patterns", QStringLiteral("SystemNumber INTEGER NOT NULL, PageNumber INTEGER, "
                                          "Position INTEGER, Cuts %1, Master INTEGER, Label TEXT, "

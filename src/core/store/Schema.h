@@ -8,8 +8,9 @@ namespace brassmark {
 // refused instead of being misread. A new version also adds its step to migrationSteps()
 // (store/Migrations.cpp) and records its schema in tests/core/store/schemas/v<N>.sql.
 inline constexpr int kApplicationId = 0x42724D6B;
-// 2: the key ledger; 3: assignments mended; 4: failed log-ons counted, departments in capitals
-inline constexpr int kSchemaVersion = 4;
+// 2: the key ledger; 3: assignments mended; 4: failed log-ons counted, departments in capitals;
+// 5: a system's key bitting array
+inline constexpr int kSchemaVersion = 5;
 
 class Dialect;
 
@@ -17,6 +18,10 @@ class Dialect;
 // schema version `version` holds them. Rows are read back in insertion (rowid) order, so no table
 // declares its own key as the rowid.
 QStringList schemaStatements(const Dialect& dialect, int version = kSchemaVersion);
+
+// The columns a key system made from a key bitting array keeps it in (version 5): the array's
+// written form and its sequence of progression, both empty for a system of a depth range.
+QString bittingArrayColumns();
 
 // The count of failed log-ons in a row per user name, kept under a digest of the name
 // (version 4), which slows guessing.

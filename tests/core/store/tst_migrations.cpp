@@ -289,6 +289,8 @@ private Q_SLOTS:
         TempDatabase temp;
         temp.db().exec(QStringLiteral("DROP TABLE KeyLedger"));
         temp.db().exec(QStringLiteral("DROP TABLE LogonFailures"));
+        temp.db().exec(QStringLiteral("ALTER TABLE KeySystem DROP COLUMN BittingArray"));
+        temp.db().exec(QStringLiteral("ALTER TABLE KeySystem DROP COLUMN ProgressionOrder"));
         temp.db().exec(QStringLiteral("PRAGMA user_version = 1"));
         QString kept;
         upgradeSchema(
@@ -312,6 +314,8 @@ private Q_SLOTS:
         TempDatabase temp;
         const Database& db = temp.db();
         db.exec(QStringLiteral("DROP TABLE LogonFailures"));
+        db.exec(QStringLiteral("ALTER TABLE KeySystem DROP COLUMN BittingArray"));
+        db.exec(QStringLiteral("ALTER TABLE KeySystem DROP COLUMN ProgressionOrder"));
         db.exec(QStringLiteral("PRAGMA user_version = 3"));
         for (const QString& sql :
              {QStringLiteral("INSERT INTO Department VALUES ('Küche', 1), ('KÜCHE  ', 1), "
