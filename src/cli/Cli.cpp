@@ -126,10 +126,21 @@ int commandCreate(const Context& context) {
         valueOption("angles", "Angle letters (angled systems).", "LETTERS", QStringLiteral(""));
     const QCommandLineOption controlKey =
         valueOption("control-key", "Control key (ic systems).", "CUTS", QStringLiteral(""));
+    const QCommandLineOption array = valueOption(
+        "array",
+        "Key bitting array: each chamber's depths without the master cut, chamber 1 first, "
+        "separated by /, - for a held chamber (0248/1579/-/2468/1379). The master key gives "
+        "the number of pins; --min, --max, --increment and --pins are not used.",
+        "DEPTHS", QStringLiteral(""));
+    const QCommandLineOption order =
+        valueOption("order",
+                    "Sequence of progression with --array: the progressed chambers, fastest first "
+                    "(5,4,3,2,1); the last chamber fastest when not given.",
+                    "CHAMBERS", QStringLiteral(""));
     const QCommandLineOption yes(QStringLiteral("yes"),
                                  QStringLiteral("Accept the master key warnings."));
     parser.addOptions({name, address, brand, minimum, maximum, safety, pins, increment, master,
-                       type, angles, controlKey, yes});
+                       array, order, type, angles, controlKey, yes});
     if (!parseCommand(parser, context, QStringLiteral("Creates a key system and all its keys.")))
         return Ok;
 
@@ -143,6 +154,10 @@ int commandCreate(const Context& context) {
     entries.numberOfPins = parser.value(pins);
     entries.increment = parser.value(increment);
     entries.masterKey = parser.value(master);
+    entries.bittingArray = parser.value(array).trimmed();
+    entries.progressionOrder = parser.value(order).trimmed();
+    if (!entries.progressionOrder.isEmpty() && entries.bittingArray.isEmpty())
+        throw Refusal{QStringLiteral("--order goes with --array."), Usage};
     const QString typeName = parser.value(type).toLower();
     if (typeName == QLatin1String("angled"))
         entries.type = SystemType::AngledCut;
@@ -160,6 +175,8 @@ int commandCreate(const Context& context) {
           std::tuple{"pins", EntryField::NumberOfPins, entries.numberOfPins},
           std::tuple{"increment", EntryField::Increment, entries.increment}})
         checkBox(QLatin1String(option), field, text);
+    if (!entries.bittingArray.isEmpty()) // the key's own length, whatever --pins says
+        entries.numberOfPins = QString::number(entries.masterKey.size());
     if (entries.systemName.size() > 50 || entries.systemAddress.size() > 50)
         throw Refusal{QStringLiteral("The name and the address may have at most 50 characters.")};
     if (entries.type == SystemType::AngledCut &&

@@ -1,5 +1,6 @@
 #include "create/Checks.h"
 
+#include "create/BittingArray.h"
 #include "store/TextRules.h"
 
 #include <algorithm>
@@ -52,6 +53,38 @@ QString boxCaption(EntryField field) {
     case EntryField::LockBrand: return QStringLiteral("Lock Brand");
     default: return {};
     }
+}
+
+QString safetyRefusal(int safety, int difference) {
+    return QStringLiteral("You have selected a %1 cut Safety Factor, You cannot use a "
+                          " %2 cut differance between adjoining cuts in the Master Key")
+        .arg(safety)
+        .arg(difference);
+}
+
+// The checks of a system made from a key bitting array, after those of the name boxes and the
+// safety factor: the array itself, the master key against the safety factor, the control key.
+// A master key that steps as it must has no side warnings.
+std::optional<CheckFailure> checkArrayEntries(const CreateEntries& entries) {
+    const int safety = roundedValue(entries.safetyFactor);
+    try {
+        parseBittingArray(entries.masterKey, entries.bittingArray, entries.progressionOrder,
+                          safety);
+    } catch (const BittingArrayError& error) {
+        return CheckFailure{error.message(), EntryField::MasterKey};
+    }
+    const QString& master = entries.masterKey;
+    for (qsizetype i = 1; i < master.size(); ++i) {
+        const int difference = std::abs(cutValue(master[i]) - cutValue(master[i - 1]));
+        if (difference > safety)
+            return CheckFailure{safetyRefusal(safety, difference), EntryField::MasterKey};
+    }
+    if (entries.type == SystemType::IcCore && !isCutsText(entries.controlKey, int(master.size())))
+        return CheckFailure{QStringLiteral("You have selected a %1 Pin System so the Control Key "
+                                           "must be %1 Digits")
+                                .arg(master.size()),
+                            EntryField::ControlKey};
+    return std::nullopt;
 }
 
 const QString kWarningTail =
@@ -161,6 +194,11 @@ CheckOutcome checkCreateEntries(const CreateEntries& entries) {
                     field);
     }
 
+    if (!entries.bittingArray.isEmpty()) {
+        outcome.failure = checkArrayEntries(entries);
+        return outcome;
+    }
+
     const int safety = roundedValue(entries.safetyFactor);
     const int minimum = roundedValue(entries.minimumPin);
     const int maximum = roundedValue(entries.maximumPin);
@@ -178,12 +216,7 @@ CheckOutcome checkCreateEntries(const CreateEntries& entries) {
         const int previous = cutValue(master[i > 0 ? i - 1 : 0]);
         const int difference = std::abs(previous - value);
         if (difference > safety)
-            return fail(
-                QStringLiteral("You have selected a %1 cut Safety Factor, You cannot use a "
-                               " %2 cut differance between adjoining cuts in the Master Key")
-                    .arg(safety)
-                    .arg(difference),
-                EntryField::MasterKey);
+            return fail(safetyRefusal(safety, difference), EntryField::MasterKey);
         if (!isAsciiDigit(ch))
             return fail(QStringLiteral("You can not use letters as a Master Key pin!"),
                         EntryField::MasterKey);

@@ -18,6 +18,12 @@ struct CreateEntries {
     QString numberOfPins = QStringLiteral("6");
     QString increment = QStringLiteral("2");
     QString masterKey = QStringLiteral("654321");
+    // A system made from a key bitting array rather than a depth range: the array's written form
+    // ("0248/1579/-/2468/1379") and its sequence of progression ("5,4,3,1", empty for the last
+    // chamber fastest). The number of pins is then the master key's length, and the minimum,
+    // maximum and increment boxes play no part.
+    QString bittingArray;
+    QString progressionOrder;
     SystemType type = SystemType::Standard;
     QString angleValues;
     QString controlKey;

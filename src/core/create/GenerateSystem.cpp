@@ -8,6 +8,8 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace brassmark {
 
@@ -49,6 +51,38 @@ int nextSystemNumber(const Database& db) {
                : next;
 }
 
+// The numbers the KeySystem row keeps of the system's depths, as texts.
+struct KeySystemNumbers {
+    QString minimum, maximum, pins, increment;
+};
+
+KeySystemNumbers numbersOf(const CreateEntries& entries) {
+    return {plainNumberText(entries.minimumPin), plainNumberText(entries.maximumPin),
+            plainNumberText(entries.numberOfPins), plainNumberText(entries.increment)};
+}
+
+// An array has no one increment; its smallest and largest depths, master cuts among them, stand
+// for the range.
+KeySystemNumbers numbersOf(const BittingArray& array) {
+    int lowest = 9;
+    int highest = 0;
+    for (int chamber = 0; chamber < array.chamberCount(); ++chamber) {
+        std::vector<int> depths = array.chambers[size_t(chamber)].depths;
+        depths.push_back(array.masterCut(chamber));
+        lowest = std::min(lowest, *std::min_element(depths.cbegin(), depths.cend()));
+        highest = std::max(highest, *std::max_element(depths.cbegin(), depths.cend()));
+    }
+    return {QString::number(lowest), QString::number(highest),
+            QString::number(array.chamberCount()), QString()};
+}
+
+std::optional<BittingArray> arrayOf(const CreateEntries& entries) {
+    if (entries.bittingArray.isEmpty())
+        return std::nullopt;
+    return parseBittingArray(entries.masterKey, entries.bittingArray, entries.progressionOrder,
+                             roundedValue(entries.safetyFactor));
+}
+
 } // namespace
 
 GenerationError::GenerationError(QString detail)
@@ -67,22 +101,32 @@ int generateSystem(const Database& db, const CreateEntries& entries,
     try {
         WriteTransaction transaction(db);
         const int system = nextSystemNumber(db);
-        db.exec(QStringLiteral("INSERT INTO KeySystem (SystemId, SystemName, Address, LockBrand, "
-                               "minimumpin, MaximumPin, SafetyFactor, NumberOfPins, PinIncrement, "
-                               "MasterKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {system, entries.systemName, entries.systemAddress, entries.lockBrand,
-                 plainNumberText(entries.minimumPin), plainNumberText(entries.maximumPin),
-                 plainNumberText(entries.safetyFactor), plainNumberText(entries.numberOfPins),
-                 plainNumberText(entries.increment), scrambleText(entries.masterKey)});
+        const PatternParams params = patternParams(entries, system);
+        const std::optional<BittingArray> array = arrayOf(entries);
+        const KeySystemNumbers numbers = array ? numbersOf(*array) : numbersOf(entries);
+        db.exec(
+            QStringLiteral("INSERT INTO KeySystem (SystemId, SystemName, Address, LockBrand, "
+                           "minimumpin, MaximumPin, SafetyFactor, NumberOfPins, PinIncrement, "
+                           "MasterKey, BittingArray, ProgressionOrder) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {system, entries.systemName, entries.systemAddress, entries.lockBrand, numbers.minimum,
+             numbers.maximum, plainNumberText(entries.safetyFactor), numbers.pins,
+             numbers.increment, scrambleText(entries.masterKey),
+             array ? QVariant(bittingArrayText(*array)) : QVariant(QMetaType::fromType<QString>()),
+             array ? QVariant(progressionOrderText(*array))
+                   : QVariant(QMetaType::fromType<QString>())});
 
         {
-            const PatternParams params = patternParams(entries, system);
+            auto generate = [&](const std::function<void(const PatternRow&)>& sink) {
+                return array ? generatePatterns(*array, system, sink)
+                             : generatePatterns(params, sink);
+            };
             int total = 0;
             if (progress) // counting costs a fraction of storing
-                generatePatterns(params, [&](const PatternRow&) { ++total; });
+                generate([&](const PatternRow&) { ++total; });
             int done = 0;
             BulkInsert patterns(db, QStringLiteral("Patterns"), kPatternColumns);
-            const int lastPage = generatePatterns(params, [&](const PatternRow& row) {
+            const int lastPage = generate([&](const PatternRow& row) {
                 addPattern(patterns, system, row, kNoLabel);
                 if (progress && ++done % 1024 == 0) {
                     patterns.flush(); // the report may read the database

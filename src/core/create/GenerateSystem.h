@@ -26,7 +26,8 @@ bool hasKeySystems(const Database& db);
 // The label of the angle and control-key rows; it sorts after every key ID.
 QString specialRowLabel();
 
-// Stores a new key system from entries that have passed checkCreateEntries: its KeySystem row,
+// Stores a new key system from entries that have passed checkCreateEntries: its KeySystem row
+// (with its key bitting array when it is made from one),
 // every Patterns row and the special row of its type, all in one write transaction. Returns the
 // new system number. progress, when given, is called now and then with the rows stored so far and
 // the rows in all.
