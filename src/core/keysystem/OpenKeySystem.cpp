@@ -187,22 +187,20 @@ void OpenKeySystem::setCell(int index, const Pattern& p, bool readPrintPinning) 
 }
 
 void OpenKeySystem::fillPage(int page, bool readPrintPinning) {
-    const int n = pins();
-    const QString& master = header_.masterKey;
     const auto rows = pageRows_.constFind(page);
 
     // The level masters above the page: the page's first key with more and more of its pins
-    // taken from the master key. They are found by their cuts wherever they are stored.
+    // taken from the master key, in the order of progression. They are found by their cuts
+    // wherever they are stored.
     if (rows != pageRows_.constEnd()) {
         const Pattern* first = nullptr;
         for (int row : *rows)
             if (patterns_[size_t(row)].position == 0)
                 first = &patterns_[size_t(row)];
         if (first) {
-            for (int level = 0; level <= topLevel(n) && levelMasterCell(level) <= kLastCell;
+            for (int level = 0; level <= topLevelOf(header_) && levelMasterCell(level) <= kLastCell;
                  ++level) {
-                const int own = topLevel(n) - level;
-                const QString cuts = (first->cuts.left(own) + master.mid(own)).left(n);
+                const QString cuts = levelMasterCuts(header_, first->cuts, level);
                 const auto found = cutsRows_.constFind(cuts);
                 if (found != cutsRows_.constEnd() && !found->empty())
                     setCell(levelMasterCell(level), patterns_[size_t(found->back())],

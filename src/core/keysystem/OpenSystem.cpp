@@ -8,8 +8,31 @@
 #include "store/Statements.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace brassmark {
+
+namespace {
+
+// The stored sequence of progression ("5,4,3,2,1", chambers from 1, fastest first); a system of
+// a depth range stores none and progresses every chamber, the last fastest. A chamber the text
+// names twice or out of range is left out.
+std::vector<int> progressionOf(const QString& order, int pins) {
+    std::vector<int> chambers;
+    for (const QStringView part : QStringView(order).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int chamber = part.trimmed().toInt(&ok) - 1;
+        if (ok && chamber >= 0 && chamber < pins &&
+            std::find(chambers.begin(), chambers.end(), chamber) == chambers.end())
+            chambers.push_back(chamber);
+    }
+    if (chambers.empty())
+        for (int chamber = pins - 1; chamber >= 0; --chamber)
+            chambers.push_back(chamber);
+    return chambers;
+}
+
+} // namespace
 
 std::optional<OpenSystemHeader> loadOpenSystemHeader(const Database& db, int system) {
     RecordSet row = RecordSet::select(db, statements::keySystem(system));
@@ -46,7 +69,24 @@ std::optional<OpenSystemHeader> loadOpenSystemHeader(const Database& db, int sys
         h.specialCuts = unscrambleText(special->scrambledCuts).left(h.pins);
     }
     h.maxPage = lastPatternPage(db, system);
+    h.progression = progressionOf(h.progressionOrder, h.pins);
     return h;
+}
+
+int topLevelOf(const OpenSystemHeader& header) { return int(header.progression.size()) - 3; }
+
+int masterKeyCellOf(const OpenSystemHeader& header) {
+    return levelMasterCell(std::max(0, topLevelOf(header)));
+}
+
+QString levelMasterCuts(const OpenSystemHeader& header, const QString& firstCuts, int level) {
+    QString cuts = firstCuts.left(header.pins);
+    const int fixed = std::min(int(header.progression.size()), 3 + level);
+    for (int i = 0; i < fixed; ++i)
+        if (const int chamber = header.progression[size_t(i)];
+            chamber < cuts.size() && chamber < header.masterKey.size())
+            cuts[chamber] = header.masterKey[chamber];
+    return cuts;
 }
 
 } // namespace brassmark

@@ -121,12 +121,11 @@ void KeyLabelImport::showPage(int page) {
     for (int i = first; i >= 0; i = patterns_[size_t(i)].nextOnPage)
         if (patterns_[size_t(i)].position == 0 && shownOver(i, pageFirst))
             pageFirst = i;
-    const int n = pins();
     if (pageFirst >= 0) {
         const QString& own = patterns_[size_t(pageFirst)].cuts;
-        for (int level = 0; level <= topLevel(n) && levelMasterCell(level) <= kLastCell; ++level) {
-            const int kept = topLevel(n) - level;
-            const QString cuts = (own.left(kept) + header_.masterKey.mid(kept)).left(n);
+        for (int level = 0; level <= topLevelOf(header_) && levelMasterCell(level) <= kLastCell;
+             ++level) {
+            const QString cuts = levelMasterCuts(header_, own, level);
             if (const int found = lastOfCuts(cuts); found >= 0)
                 cells_[size_t(levelMasterCell(level))] = found;
         }

@@ -89,7 +89,7 @@ QStringList doorEntries(const OpenKeySystem& open, int cell, const QString& keyI
     } else {
         const int pins = open.pins();
         const QString& selected = open.cell(cell).cuts;
-        const QString& master = open.cell(masterKeyCell(pins)).cuts;
+        const QString& master = open.cell(masterKeyCellOf(open.header())).cuts;
         QStringList subs;
         for (const OpenKeySystem::LabelRecord& record : open.labelRecords())
             if (masterOperates(selected, master, record.cuts, pins))

@@ -559,7 +559,7 @@ void MainWindow::stepToKey(int step) {
         txtKeyID_->selectAll(); // the system's first or last key: the key stays
         return;
     }
-    state_.currentCell = step > 0 ? 0 : masterKeyCell(open_->pins());
+    state_.currentCell = step > 0 ? 0 : masterKeyCellOf(open_->header());
     scrlPage_->setValue(page); // fills the page and selects the key
 }
 

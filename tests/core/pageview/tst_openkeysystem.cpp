@@ -149,6 +149,29 @@ private Q_SLOTS:
         }
     }
 
+    // A system of a key bitting array with a held chamber (2) and the first chamber fastest:
+    // cells of chambers 1, 3 and 4, pages of chamber 5. Its level rows are those of its four
+    // progressed chambers: the page master at 104 (chambers 1, 3, 4 at the master's cuts), the
+    // master key at 105, nothing above.
+    void arraySystemLevelMasters() {
+        CreateEntries entries;
+        entries.systemName = QStringLiteral("Annex");
+        entries.numberOfPins = QStringLiteral("5");
+        entries.masterKey = QStringLiteral("63405");
+        entries.bittingArray = QStringLiteral("0248/-/0268/2468/1379");
+        entries.progressionOrder = QStringLiteral("1,3,4,5");
+        const int system = generateSystem(temp_->db(), entries);
+        auto open = OpenKeySystem::load(temp_->db(), system);
+        QCOMPARE(masterKeyCellOf(open->header()), 105);
+        open->clearCells();
+        open->fillPage(2, true);
+        QCOMPARE(open->cell(104).cuts.left(5), QStringLiteral("63403"));
+        QCOMPARE(open->cell(105).cuts.left(5), QStringLiteral("63405"));
+        for (int c = 106; c < kCellCount; ++c)
+            QVERIFY(open->cell(c).isEmpty());
+        QCOMPARE(open->cell(0).cuts.mid(1, 1), QStringLiteral("3")); // the held chamber
+    }
+
     // What lights up for each kind of selected cell (before the ID and safety marks).
     void relations_data() {
         QTest::addColumn<int>("selected");
